@@ -1,0 +1,35 @@
+# One way to declare a GoogleTest program for every target:
+#  - native builds run it directly (test cases discovered after the build);
+#  - the 64-bit Windows build runs it under Wine, inside the harness fixture
+#    (own WINEPREFIX, persistent wineserver, Xvfb when there is no display);
+#  - the 32-bit release build compiles it but does not run it.
+include(GoogleTest)
+
+set(QRVL_HARNESS ${CMAKE_SOURCE_DIR}/cmake/wine-harness.sh)
+set(QRVL_WINE_STATE ${CMAKE_BINARY_DIR}/wine)
+
+if(QRVL_WINE_TESTS)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${QRVL_HARNESS} run ${QRVL_WINE_STATE})
+  add_test(NAME wine_harness_setup COMMAND ${QRVL_HARNESS} setup ${QRVL_WINE_STATE})
+  add_test(NAME wine_harness_teardown COMMAND ${QRVL_HARNESS} teardown ${QRVL_WINE_STATE})
+  set_tests_properties(wine_harness_setup PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
+  set_tests_properties(wine_harness_teardown PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
+endif()
+
+# qrvl_add_gtest(<target> SOURCES ... [LIBS ...] [GUI])
+# GUI: the tests drive real windows on the shared display and run one at a time.
+function(qrvl_add_gtest target)
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest_main)
+  if(QRVL_WINE_TESTS)
+    # Test cases are read from the sources: listing them would need Wine at build time.
+    gtest_add_tests(TARGET ${target} SOURCES ${ARG_SOURCES} TEST_LIST cases)
+    set_tests_properties(${cases} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 120)
+    if(ARG_GUI)
+      set_tests_properties(${cases} PROPERTIES RESOURCE_LOCK display)
+    endif()
+  elseif(NOT QRVL_WINDOWS)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 30)
+  endif()
+endfunction()

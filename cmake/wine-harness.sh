@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# Wine test harness: one private prefix per build folder, one persistent
+# wineserver per test run, an Xvfb display when none is given, and the drives
+# the starter meets on a user's machine (CD-ROMs with chosen labels, a hard disk).
+#
+#   wine-harness.sh setup    STATE     create what is missing, start the services
+#   wine-harness.sh run      STATE exe [args...]   run a Windows program in it
+#   wine-harness.sh teardown STATE     stop the services of this run
+#
+# STATE is a folder of its own (the prefix lives in STATE/prefix).
+set -euo pipefail
+
+cmd=${1:?usage: wine-harness.sh setup|run|teardown STATE ...}
+state=${2:?state folder}
+shift 2
+mkdir -p "$state"
+state=$(cd "$state" && pwd)
+
+WINE64=${QRVL_WINE64:-/usr/lib/wine/wine64}
+WINESERVER=${QRVL_WINESERVER:-/usr/lib/wine/wineserver}
+export WINEPREFIX="$state/prefix"
+export WINEDEBUG=${WINEDEBUG:--all}
+# No Mono or Gecko download prompts while the prefix is made.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+envfile="$state/harness.env"
+
+# Drives every prefix gets: letter, type, label. The labels are chosen for the
+# starter's tests: an accepted label in lower case (with a layout profile),
+# an accepted label without a profile, a foreign disc, and a hard disk.
+DRIVES=(
+  "r cdrom qv_frans1"
+  "s cdrom QV_DEMO"
+  "t cdrom OTHERDISC"
+  "h hd DATA"
+)
+
+log() { echo "wine-harness: $*" >&2; }
+
+start_display() {
+  if [[ -n "${DISPLAY:-}" ]]; then
+    echo "DISPLAY=$DISPLAY" >"$envfile"
+    return
+  fi
+  local n
+  for n in $(seq 90 160); do
+    [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
+    setsid Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$state/xvfb.log" 2>&1 </dev/null &
+    local pid=$!
+    local i
+    for i in $(seq 1 100); do
+      [[ -S /tmp/.X11-unix/X$n ]] && break
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if [[ -S /tmp/.X11-unix/X$n ]]; then
+      printf 'DISPLAY=:%s\nXVFB_PID=%s\n' "$n" "$pid" >"$envfile"
+      return
+    fi
+    kill "$pid" 2>/dev/null || true
+  done
+  log "could not start Xvfb"
+  exit 1
+}
+
+load_env() {
+  # shellcheck disable=SC1090
+  [[ -f "$envfile" ]] && source "$envfile"
+  export DISPLAY
+}
+
+make_prefix() {
+  if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+    log "creating prefix $WINEPREFIX"
+    "$WINE64" wineboot -i >"$state/wineboot.log" 2>&1 </dev/null || true
+    "$WINESERVER" -w
+  fi
+}
+
+make_drives() {
+  local reg="$state/drives.reg" spec letter kind label dir
+  printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Wine\\Drives]\n' >"$reg"
+  for spec in "${DRIVES[@]}"; do
+    read -r letter kind label <<<"$spec"
+    dir="$state/drives/$letter"
+    mkdir -p "$dir"
+    printf '%s\n' "$label" >"$dir/.windows-label"
+    ln -sfn "$dir" "$WINEPREFIX/dosdevices/$letter:"
+    if [[ $kind == cdrom ]]; then
+      printf '"%s:"="cdrom"\n' "$letter" >>"$reg"
+    else
+      printf '"%s:"="hd"\n' "$letter" >>"$reg"
+    fi
+  done
+  "$WINE64" regedit /S "$reg" >/dev/null 2>&1 </dev/null
+  # Drive types are read when the server starts.
+  "$WINESERVER" -k 2>/dev/null || true
+  "$WINESERVER" -w 2>/dev/null || true
+}
+
+case "$cmd" in
+  setup)
+    start_display
+    load_env
+    make_prefix
+    make_drives
+    "$WINESERVER" -p >/dev/null 2>&1 </dev/null
+    # Start the desktop process now, so the first test does not pay for it.
+    "$WINE64" cmd /c exit 0 >/dev/null 2>&1 </dev/null || true
+    log "ready: prefix $WINEPREFIX, display $DISPLAY"
+    ;;
+  run)
+    if [[ ! -f "$envfile" || ! -f "$WINEPREFIX/system.reg" ]]; then
+      "$0" setup "$state"
+    fi
+    load_env
+    exec "$WINE64" "$@"
+    ;;
+  teardown)
+    load_env || true
+    "$WINESERVER" -k 2>/dev/null || true
+    if [[ -n "${XVFB_PID:-}" ]]; then
+      kill "$XVFB_PID" 2>/dev/null || true
+    fi
+    rm -f "$envfile"
+    ;;
+  *)
+    log "unknown command $cmd"
+    exit 2
+    ;;
+esac

@@ -1,0 +1,54 @@
+#include "Files.h"
+
+#include <windows.h>
+
+#include "Errors.h"
+#include "Handles.h"
+
+namespace qrvl::win {
+
+bool FileExists(const std::string& path) {
+  const DWORD a = ::GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool DirectoryExists(const std::string& path) {
+  const DWORD a = ::GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+  UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) ThrowLastError("Cannot open file \"" + path + "\"");
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(file.Get(), &size)) ThrowLastError("Cannot read file \"" + path + "\"");
+  if (size.QuadPart > 0x7FFFFFFF) throw PlatformError("File \"" + path + "\" is too large");
+  std::vector<uint8_t> bytes(static_cast<size_t>(size.QuadPart));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD got = 0;
+    const DWORD want = static_cast<DWORD>(bytes.size() - done);
+    if (!::ReadFile(file.Get(), bytes.data() + done, want, &got, nullptr))
+      ThrowLastError("Cannot read file \"" + path + "\"");
+    if (got == 0) break;  // shorter than it said: keep what is there
+    done += got;
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+std::string ProgramFileName() {
+  std::string name(MAX_PATH, '\0');
+  for (;;) {
+    const DWORD n = ::GetModuleFileNameA(nullptr, name.data(), static_cast<DWORD>(name.size()));
+    if (n == 0) ThrowLastError("Cannot get the program's file name");
+    if (n < name.size()) {
+      name.resize(n);
+      return name;
+    }
+    name.resize(name.size() * 2);
+  }
+}
+
+}  // namespace qrvl::win

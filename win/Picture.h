@@ -1,0 +1,51 @@
+// A picture decoded from a file (JPEG and every other format the system's
+// imaging component reads) into a bitmap ready for drawing.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "Handles.h"
+
+namespace qrvl::win {
+
+class Picture {
+ public:
+  Picture() = default;
+  // Replaces the picture; throws PlatformError naming the file when it cannot be decoded.
+  void LoadFromFile(const std::string& path);
+
+  bool Empty() const { return !bitmap_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  HBITMAP Bitmap() const { return static_cast<HBITMAP>(bitmap_.Get()); }
+  // Top-down 32-bit BGRX pixels, Width() * Height() of them.
+  const uint32_t* Pixels() const { return pixels_; }
+
+  void Draw(HDC dc, int x, int y) const;
+  void CopyFrom(const Picture& other);
+
+ private:
+  UniqueGdiObject bitmap_;
+  uint32_t* pixels_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+
+  void Allocate(int width, int height);
+};
+
+// COM for this thread, for as long as the object lives.
+class ComInitializer {
+ public:
+  ComInitializer();
+  ~ComInitializer();
+  ComInitializer(const ComInitializer&) = delete;
+  ComInitializer& operator=(const ComInitializer&) = delete;
+
+ private:
+  bool initialized_ = false;
+};
+
+}  // namespace qrvl::win
