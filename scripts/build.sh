@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Configures and builds every preset (or the ones named).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+presets=("$@")
+((${#presets[@]})) || presets=(native native-asan win32 win64)
+for p in "${presets[@]}"; do
+  echo "== build $p"
+  cmake --preset "$p" >/dev/null
+  cmake --build --preset "$p"
+done

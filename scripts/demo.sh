@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The main job: set-up, build every preset, generate the demo course, run the
+# starter on it under Wine (on Xvfb when there is no display) and save a
+# screenshot of its window.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+bash scripts/setup.sh
+bash scripts/build.sh
+
+out="$root/build/demo"
+rm -rf "$out"
+mkdir -p "$out"
+python3 tools/make_demo_course.py "$out/course" >/dev/null
+cp build/win64/bin/Start.exe "$out/course/"
+cp build/win32/bin/Start.exe "$out/Start-win32-release.exe"
+
+harness="$root/cmake/wine-harness.sh"
+state="$out/wine"
+"$harness" setup "$state" >/dev/null
+cleanup() { "$harness" teardown "$state" >/dev/null 2>&1 || true; }
+trap cleanup EXIT
+# shellcheck disable=SC1091
+source "$state/harness.env"
+export DISPLAY
+
+"$harness" run "$state" "$out/course/Start.exe" &
+id=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quorvel$' | head -n 1)
+# Wait until the window shows the picture, not the first blank frame.
+for _ in $(seq 1 50); do
+  import -window "$id" "$out/start-screen.png" 2>/dev/null || true
+  colours=$(convert "$out/start-screen.png" -format '%k' info: 2>/dev/null || echo 0)
+  ((colours > 16)) && break
+  sleep 0.2
+done
+echo "demo: the starter's window: $out/start-screen.png ($(identify -format '%wx%h' "$out/start-screen.png"))"

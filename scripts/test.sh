@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The test command: set-up, build, then every CTest suite. Ends with one line
+# that adds up all suites.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+start=$(date +%s)
+bash scripts/setup.sh || exit 1
+bash scripts/build.sh || exit 1
+
+total_passed=0
+total_failed=0
+status=0
+for p in native native-asan win32 win64; do
+  echo "== test $p"
+  log="build/$p/ctest-summary.log"
+  ctest --preset "$p" 2>&1 | tee "$log"
+  rc=${PIPESTATUS[0]}
+  ((rc == 0)) || status=1
+  line=$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
+  if [[ $line =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
+    failed=${BASH_REMATCH[1]}
+    all=${BASH_REMATCH[2]}
+    total_failed=$((total_failed + failed))
+    total_passed=$((total_passed + all - failed))
+    echo "suite $p: $((all - failed)) passed, $failed failed"
+  else
+    echo "suite $p: no summary"
+    status=1
+  fi
+done
+echo "wall time: $(($(date +%s) - start)) s"
+echo "total: $total_passed passed, $total_failed failed"
+exit $status

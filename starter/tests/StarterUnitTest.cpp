@@ -1,0 +1,99 @@
+// The starter's entry units against the real (Wine) system: drives, labels,
+// files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "Errors.h"
+#include "GetLexiconInfoFormCaptionUnit.h"
+#include "MainFormUnit.h"
+#include "Start.h"
+#include "TestSupport.h"
+#include "VertaalUnit.h"
+#include "startup/StartupRules.h"
+
+using namespace qrvl;
+using namespace qrvl::starter;
+
+namespace {
+
+std::string Drive(const char* var) {
+  const char* v = std::getenv(var);
+  EXPECT_TRUE(v && *v) << var << " is not set (run the tests through ctest)";
+  return v ? v : "";
+}
+
+}  // namespace
+
+TEST(VolumeLabels, HarnessDrivesAreCdRomsWithTheirLabels) {
+  EXPECT_EQ(::GetDriveTypeA((Drive("QRVL_CD_KNOWN") + "\\").c_str()), static_cast<UINT>(DRIVE_CDROM));
+  EXPECT_EQ(ReadVolumeLabel(Drive("QRVL_CD_KNOWN")), "qv_frans1");
+  EXPECT_NE(::GetDriveTypeA((Drive("QRVL_HARD_DISK") + "\\").c_str()), static_cast<UINT>(DRIVE_CDROM));
+}
+
+TEST(VolumeLabels, KnownLabelInLowerCaseIsAccepted) {
+  EXPECT_TRUE(IsKnownCdLabel(Drive("QRVL_CD_KNOWN")));
+  EXPECT_TRUE(IsKnownCdLabel(Drive("QRVL_CD_KNOWN_NO_PROFILE")));
+  EXPECT_FALSE(IsKnownCdLabel(Drive("QRVL_CD_OTHER")));
+  EXPECT_FALSE(IsKnownCdLabel(Drive("QRVL_CD_KNOWN") + "\\"));  // not letter and colon
+}
+
+TEST(VolumeLabels, UnreadableVolumeIsAnUnknownDiscNotAnError) {
+  // A sub-folder is no volume root, and a letter without a drive has no volume:
+  // reading fails with the system's error ...
+  const std::string sub = Drive("QRVL_CD_KNOWN") + "\\nosuchfolder";
+  EXPECT_THROW(ReadVolumeLabel(sub), win::PlatformError);
+  EXPECT_FALSE(TryReadVolumeLabel(sub).has_value());
+  std::string unused;
+  for (char c = 'k'; c <= 'q'; ++c) {
+    const std::string root = std::string(1, c) + ":\\";
+    if (::GetDriveTypeA(root.c_str()) == DRIVE_NO_ROOT_DIR) {
+      unused = std::string(1, c) + ":";
+      break;
+    }
+  }
+  ASSERT_FALSE(unused.empty());
+  EXPECT_THROW(ReadVolumeLabel(unused), win::PlatformError);
+  // ... and the known-disc test treats it as an unknown disc.
+  EXPECT_NO_THROW(EXPECT_FALSE(IsKnownCdLabel(unused)));
+}
+
+TEST(ContentCheckOnDisk, PracticePageDecidesTestOnly) {
+  test::TempFolder world;
+  test::CopyTree(test::PathFromEnvironment("QRVL_DEMO_COURSE"), world.Path());
+  TestOnly = false;
+  EXPECT_TRUE(CheckContent(world.Path()));
+  EXPECT_FALSE(TestOnly);
+
+  ASSERT_TRUE(::DeleteFileA((world / "content\\oefen\\start.html").c_str()));
+  EXPECT_TRUE(CheckContent(world.Path()));
+  EXPECT_TRUE(TestOnly);
+
+  TestOnly = false;
+  ASSERT_TRUE(::DeleteFileA((world / "about\\about.jpg").c_str()));
+  EXPECT_FALSE(CheckContent(world.Path()));
+  EXPECT_FALSE(TestOnly);
+}
+
+TEST(UiTexts, MissingFileLeavesAnEmptyTable) {
+  test::TempFolder world;
+  test::CopyTree(test::PathFromEnvironment("QRVL_DEMO_COURSE"), world.Path());
+  ContentRoot = world.Path();
+  LoadUiTexts();
+  EXPECT_EQ(UiText(15), "Quorvel");
+  EXPECT_EQ(UiText(18), "");
+
+  ASSERT_TRUE(::DeleteFileA((world / "UI\\texts\\UI.txt").c_str()));
+  try {
+    LoadUiTexts();
+    ADD_FAILURE() << "a missing UI text file must be reported";
+  } catch (const win::PlatformError& e) {
+    EXPECT_NE(std::string(e.what()).find("UI.txt"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(UiText(15), "");  // the old texts are gone, the table is empty
+  FreeUiTexts();
+}
+
+TEST(LexiconWindow, CaptionIsSpelledOut) {
+  EXPECT_EQ(LexiconCaption(), "L O C A L   Q U O R V E L   L E X I C O N   S E R V E R");
+}

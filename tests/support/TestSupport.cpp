@@ -1,0 +1,293 @@
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+#include "Picture.h"
+
+namespace qrvl::test {
+
+std::string ToWindowsPath(const std::string& path) {
+  if (path.empty() || path[0] != '/') return path;
+  std::string w = "Z:" + path;
+  for (char& c : w)
+    if (c == '/') c = '\\';
+  return w;
+}
+
+std::string PathFromEnvironment(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v || !*v) {
+    ADD_FAILURE() << "environment variable " << name << " is not set (run the tests through ctest)";
+    return {};
+  }
+  return ToWindowsPath(v);
+}
+
+TempFolder::TempFolder() {
+  char base[MAX_PATH + 1] = {};
+  ::GetTempPathA(sizeof base, base);
+  static std::atomic<int> counter{0};
+  for (;;) {
+    path_ = std::string(base) + "qrvltest" + std::to_string(::GetCurrentProcessId()) + "_" +
+            std::to_string(counter++);
+    if (::CreateDirectoryA(path_.c_str(), nullptr)) break;
+    if (::GetLastError() != ERROR_ALREADY_EXISTS) throw std::runtime_error("cannot create " + path_);
+  }
+}
+
+TempFolder::~TempFolder() { RemoveTree(path_); }
+
+void CopyTree(const std::string& from, const std::string& to) {
+  ::CreateDirectoryA(to.c_str(), nullptr);
+  WIN32_FIND_DATAA fd;
+  win::UniqueFind find(::FindFirstFileA((from + "\\*").c_str(), &fd));
+  if (!find) return;
+  do {
+    const std::string name = fd.cFileName;
+    if (name == "." || name == "..") continue;
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      CopyTree(from + "\\" + name, to + "\\" + name);
+    else if (!::CopyFileA((from + "\\" + name).c_str(), (to + "\\" + name).c_str(), FALSE))
+      throw std::runtime_error("cannot copy " + from + "\\" + name);
+  } while (::FindNextFileA(find.Get(), &fd));
+}
+
+void RemoveTree(const std::string& path) {
+  WIN32_FIND_DATAA fd;
+  {
+    win::UniqueFind find(::FindFirstFileA((path + "\\*").c_str(), &fd));
+    if (find) {
+      do {
+        const std::string name = fd.cFileName;
+        if (name == "." || name == "..") continue;
+        const std::string full = path + "\\" + name;
+        ::SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+          RemoveTree(full);
+        else
+          ::DeleteFileA(full.c_str());
+      } while (::FindNextFileA(find.Get(), &fd));
+    }
+  }
+  ::RemoveDirectoryA(path.c_str());
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary);
+  out << content;
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+bool DeleteFileIfExists(const std::string& path) { return ::DeleteFileA(path.c_str()) != 0; }
+
+ChildProcess::ChildProcess(const std::string& exe, const std::string& arguments, const std::string& folder) {
+  std::string cmd = "\"" + exe + "\"";
+  if (!arguments.empty()) cmd += " " + arguments;
+  STARTUPINFOA si{sizeof(si)};
+  if (!::CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &si, &info_))
+    throw std::runtime_error("cannot start " + exe + " (error " + std::to_string(::GetLastError()) + ")");
+  ::WaitForInputIdle(info_.hProcess, 5000);
+}
+
+ChildProcess::~ChildProcess() {
+  Kill();
+  if (info_.hThread) ::CloseHandle(info_.hThread);
+  if (info_.hProcess) ::CloseHandle(info_.hProcess);
+}
+
+bool ChildProcess::Running() const { return ::WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
+
+std::optional<DWORD> ChildProcess::WaitForExit(std::chrono::milliseconds timeout) {
+  if (::WaitForSingleObject(info_.hProcess, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0)
+    return std::nullopt;
+  DWORD code = 0;
+  ::GetExitCodeProcess(info_.hProcess, &code);
+  return code;
+}
+
+void ChildProcess::Kill() {
+  if (info_.hProcess && Running()) {
+    ::TerminateProcess(info_.hProcess, 255);
+    ::WaitForSingleObject(info_.hProcess, 5000);
+  }
+}
+
+bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (pred()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+std::string WindowText(HWND hwnd) {
+  char buf[2048] = {};
+  // WM_GETTEXT reaches controls of other processes too, GetWindowText does not.
+  ::SendMessageTimeoutA(hwnd, WM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG, 2000,
+                        nullptr);
+  return buf;
+}
+
+std::string ClassName(HWND hwnd) {
+  char buf[256] = {};
+  ::GetClassNameA(hwnd, buf, sizeof buf);
+  return buf;
+}
+
+namespace {
+
+struct EnumState {
+  DWORD pid;
+  const char* className;
+  bool visibleOnly;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectTopLevel(HWND hwnd, LPARAM lp) {
+  auto* s = reinterpret_cast<EnumState*>(lp);
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(hwnd, &pid);
+  if (pid != s->pid) return TRUE;
+  if (s->visibleOnly && !::IsWindowVisible(hwnd)) return TRUE;
+  if (s->className && ClassName(hwnd) != s->className) return TRUE;
+  s->found.push_back(hwnd);
+  return TRUE;
+}
+
+struct ChildState {
+  const char* className;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectChild(HWND hwnd, LPARAM lp) {
+  auto* s = reinterpret_cast<ChildState*>(lp);
+  if (!s->className || ClassName(hwnd) == s->className) s->found.push_back(hwnd);
+  return TRUE;
+}
+
+}  // namespace
+
+std::vector<HWND> TopLevelWindows(DWORD pid, const char* className, bool visibleOnly) {
+  EnumState s{pid, className, visibleOnly, {}};
+  ::EnumWindows(&CollectTopLevel, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+HWND WaitForWindow(DWORD pid, const char* className, const char* caption, std::chrono::milliseconds timeout) {
+  HWND result = nullptr;
+  WaitUntil(
+      [&] {
+        for (HWND h : TopLevelWindows(pid, className, true)) {
+          if (!caption || WindowText(h) == caption) {
+            result = h;
+            return true;
+          }
+        }
+        return false;
+      },
+      timeout);
+  return result;
+}
+
+std::vector<std::string> ChildTexts(HWND hwnd, const char* className) {
+  ChildState s{className, {}};
+  ::EnumChildWindows(hwnd, &CollectChild, reinterpret_cast<LPARAM>(&s));
+  std::vector<std::string> texts;
+  for (HWND h : s.found) texts.push_back(WindowText(h));
+  return texts;
+}
+
+HWND FindChild(HWND hwnd, const char* className, const char* text) {
+  ChildState s{className, {}};
+  ::EnumChildWindows(hwnd, &CollectChild, reinterpret_cast<LPARAM>(&s));
+  for (HWND h : s.found)
+    if (!text || WindowText(h) == text) return h;
+  return nullptr;
+}
+
+void ClickButton(HWND button) { ::PostMessageA(button, BM_CLICK, 0, 0); }
+
+void PostKey(HWND hwnd, UINT vk) {
+  const UINT scan = ::MapVirtualKeyA(vk, MAPVK_VK_TO_VSC);
+  ::PostMessageA(hwnd, WM_KEYDOWN, vk, 1 | (scan << 16));
+  if (vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_TAB || vk == VK_SPACE) {
+    const char ch = vk == VK_RETURN ? '\r' : vk == VK_ESCAPE ? '\x1b' : vk == VK_TAB ? '\t' : ' ';
+    ::PostMessageA(hwnd, WM_CHAR, static_cast<WPARAM>(ch), 1 | (scan << 16));
+  }
+  ::PostMessageA(hwnd, WM_KEYUP, vk, 1 | (scan << 16) | (1u << 30) | (1u << 31));
+}
+
+Pixels CaptureScreen(const RECT& r) {
+  Pixels p;
+  p.width = r.right - r.left;
+  p.height = r.bottom - r.top;
+  p.data.assign(static_cast<size_t>(p.width) * p.height, 0);
+  win::WindowDc screen(nullptr);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = p.width;
+  bi.bmiHeader.biHeight = -p.height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  win::UniqueGdiObject dib(::CreateDIBSection(screen.Get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+  win::UniqueMemoryDc mem(::CreateCompatibleDC(screen.Get()));
+  {
+    win::SelectedObject sel(mem.Get(), dib.Get());
+    ::BitBlt(mem.Get(), 0, 0, p.width, p.height, screen.Get(), r.left, r.top, SRCCOPY);
+  }
+  ::GdiFlush();
+  std::memcpy(p.data.data(), bits, p.data.size() * 4);
+  return p;
+}
+
+Pixels CaptureClient(HWND hwnd) {
+  RECT r;
+  ::GetClientRect(hwnd, &r);
+  POINT tl{0, 0};
+  ::ClientToScreen(hwnd, &tl);
+  return CaptureScreen(RECT{tl.x, tl.y, tl.x + r.right, tl.y + r.bottom});
+}
+
+Pixels LoadPicture(const std::string& path) {
+  static thread_local win::ComInitializer com;
+  win::Picture pic;
+  pic.LoadFromFile(path);
+  Pixels p;
+  p.width = pic.Width();
+  p.height = pic.Height();
+  p.data.assign(pic.Pixels(), pic.Pixels() + static_cast<size_t>(p.width) * p.height);
+  return p;
+}
+
+size_t CountDifferentPixels(const Pixels& whole, int x, int y, const Pixels& part, int tolerance) {
+  size_t diff = 0;
+  for (int j = 0; j < part.height; ++j) {
+    for (int i = 0; i < part.width; ++i) {
+      const int wx = x + i, wy = y + j;
+      if (wx < 0 || wy < 0 || wx >= whole.width || wy >= whole.height) {
+        ++diff;
+        continue;
+      }
+      const uint32_t a = whole.At(wx, wy), b = part.At(i, j);
+      for (int shift = 0; shift < 24; shift += 8) {
+        const int ca = static_cast<int>((a >> shift) & 0xFF), cb = static_cast<int>((b >> shift) & 0xFF);
+        if (std::abs(ca - cb) > tolerance) {
+          ++diff;
+          break;
+        }
+      }
+    }
+  }
+  return diff;
+}
+
+}  // namespace qrvl::test
