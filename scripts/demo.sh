@@ -33,4 +33,17 @@ for _ in $(seq 1 50); do
   ((colours > 16)) && break
   sleep 0.2
 done
+
+# The menu: click the start area, then point at the practice item.
+xdotool mousemove --window "$id" 460 295 click 1
+xdotool mousemove --window "$id" 100 330
+for _ in $(seq 1 50); do
+  import -window "$id" "$out/menu-screen.png" 2>/dev/null || true
+  # A pixel of the practice item's pointer-over picture (amber).
+  px=$(convert "$out/menu-screen.png" -format '%[fx:int(255*p{68,316}.r)],%[fx:int(255*p{68,316}.b)]' info: 2>/dev/null || echo 0,0)
+  r=${px%,*} b=${px#*,}
+  ((r > 180 && b < 120)) && break
+  sleep 0.2
+done
+echo "demo: the menu with the practice item highlighted: $out/menu-screen.png"
 echo "demo: the starter's window: $out/start-screen.png ($(identify -format '%wx%h' "$out/start-screen.png"))"

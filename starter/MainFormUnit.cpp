@@ -1,8 +1,17 @@
 #include "MainFormUnit.h"
 
+#include <windowsx.h>
+
 #include "Application.h"
+#include "CourseLaunchUnit.h"
+#include "Files.h"
 #include "Handles.h"
+#include "RealisatieFormUnit.h"
+#include "Start.h"
 #include "VertaalUnit.h"
+#include "menu/LaunchRules.h"
+#include "menu/ProductConfig.h"
+#include "startup/StartupRules.h"
 
 namespace qrvl::starter {
 
@@ -10,8 +19,19 @@ std::string ContentRoot;
 bool KnownCdLabel = false;
 bool TestOnly = false;
 
+using menu::MenuItem;
+
+namespace {
+
+HCURSOR HandCursor() { return ::LoadCursor(nullptr, IDC_HAND); }
+HCURSOR ArrowCursor() { return ::LoadCursor(nullptr, IDC_ARROW); }
+
+void Inform(const std::string& text) { win::Application::Instance().ShowInformation(text); }
+
+}  // namespace
+
 void TMainForm::Create() {
-  RegisterWindowClass(kMainWindowClass, ::LoadCursor(nullptr, IDC_ARROW), nullptr, CS_DBLCLKS);
+  RegisterWindowClass(kMainWindowClass, nullptr, nullptr);
   // Borderless; WS_EX_APPWINDOW gives it the taskbar button that shows the title.
   CreateHandle(kMainWindowClass, win::Application::Instance().Title().c_str(), WS_POPUP | WS_CLIPCHILDREN,
                WS_EX_APPWINDOW, 0, 0, 640, 480);
@@ -22,6 +42,7 @@ void TMainForm::Create() {
 void TMainForm::Show() {
   ::ShowWindow(Handle(), SW_SHOW);
   ::SetForegroundWindow(Handle());
+  ::InvalidateRect(Handle(), nullptr, FALSE);
   ::UpdateWindow(Handle());
 }
 
@@ -30,10 +51,12 @@ void TMainForm::FormCreate() {
   // failure is reported once and every text is empty.
   win::Guarded([] { LoadUiTexts(); });
   win::Guarded([this] {
+    highLightLeft_ = -HighLightImage.Width();
     LoadPictures();
     SetClientSizeCentred(MainImage.Width(), MainImage.Height());
     CheckPlayerComponents();
     launchAllowed_ = true;
+    ApplyLayoutProfile(ContentRoot);
   });
 }
 
@@ -53,7 +76,183 @@ void TMainForm::CheckPlayerComponents() {
   // The player components are brought up to date here.
 }
 
+void TMainForm::ApplyLayoutProfile(const std::string& root) {
+  // The label is that of the volume holding the content, so a course in a
+  // sub-folder of a product CD still gets its layout. A label that cannot be
+  // read counts as an unknown disc.
+  std::optional<std::string> label;
+  if (KnownCdLabel) label = TryReadVolumeLabel(VolumeRootOf(root));
+  const menu::LayoutProfile& row = menu::SelectLayoutProfile(KnownCdLabel, label);
+  win::Application::Instance().SetTitle(std::string(row.Title));
+  spots_ = menu::SpotsOfProfile(row);
+  if (row.TestOnly) TestOnly = true;
+}
+
 void TMainForm::FormDestroy() { FreeUiTexts(); }
+
+bool TMainForm::FormCloseQuery() { return true; }
+
+// --- start picture --------------------------------------------------------
+
+void TMainForm::StartScreenHit(int x, int y, bool click) {
+  const menu::StartTarget target = menu::StartScreenHitTest(spots_, TestOnly, x, y);
+  if (!click) {
+    startCursor_ = target == menu::StartTarget::None ? ArrowCursor() : HandCursor();
+    ::SetCursor(win::Application::Instance().ScreenCursor() ? win::Application::Instance().ScreenCursor()
+                                                            : startCursor_);
+    return;
+  }
+  switch (target) {
+    case menu::StartTarget::Help: OpenHelpPage(); break;
+    case menu::StartTarget::About: ShowAbout(); break;
+    case menu::StartTarget::Publisher: OpenWebSite(std::string(menu::PublisherWebAddress())); break;
+    case menu::StartTarget::Maker: OpenWebSite(std::string(menu::MakerWebAddress())); break;
+    case menu::StartTarget::Start:
+      if (TestOnly)
+        LaunchCoursePage(CoursePart::Test);
+      else
+        SwitchToMenu();
+      break;
+    case menu::StartTarget::End: EndSession(); break;
+    case menu::StartTarget::None: break;
+  }
+}
+
+void TMainForm::MainStartImageMouseMove(int x, int y) { StartScreenHit(x, y, false); }
+void TMainForm::MainStartImageMouseDown(int x, int y) { StartScreenHit(x, y, true); }
+
+void TMainForm::SwitchToMenu() {
+  mainStartVisible_ = false;
+  ::InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+// --- menu picture ---------------------------------------------------------
+
+const win::Picture* TMainForm::PointerOverPicture(MenuItem item) const {
+  switch (item) {
+    case MenuItem::Test: return &TestImageME;
+    case MenuItem::Practice: return &OefenImageME;
+    case MenuItem::End: return &EindeImageME;
+    case MenuItem::None: break;
+  }
+  return nullptr;
+}
+
+const win::Picture* TMainForm::PressedPicture(MenuItem item) const {
+  switch (item) {
+    case MenuItem::Test: return &TestImageMD;
+    case MenuItem::Practice: return &OefenImageMD;
+    case MenuItem::End: return &EindeImageMD;
+    case MenuItem::None: break;
+  }
+  return nullptr;
+}
+
+menu::MenuItemSizes TMainForm::ItemSizes() const {
+  return {{TestImageME.Width(), TestImageME.Height()},
+          {OefenImageME.Width(), OefenImageME.Height()},
+          {EindeImageME.Width(), EindeImageME.Height()}};
+}
+
+void TMainForm::MainImageMouseMove(int x, int y) {
+  const MenuItem item = menu::MenuHitTest(ItemSizes(), x, y);
+  if (item == MenuItem::None) {
+    if (highLightVisible_) {
+      highLightVisible_ = false;
+      ::InvalidateRect(Handle(), nullptr, FALSE);
+    }
+    return;
+  }
+  const menu::MenuItemPlace* place = menu::PlaceOf(item);
+  HighLightImage.CopyFrom(*PointerOverPicture(item));
+  highLightLeft_ = place->Left;
+  highLightTop_ = place->Top;
+  highLightVisible_ = true;
+  ::InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+bool TMainForm::OverHighLight(int x, int y) const {
+  return !mainStartVisible_ && highLightVisible_ && !HighLightImage.Empty() && x >= highLightLeft_ &&
+         x < highLightLeft_ + HighLightImage.Width() && y >= highLightTop_ &&
+         y < highLightTop_ + HighLightImage.Height();
+}
+
+void TMainForm::HighLightImageMouseDown() {
+  const MenuItem item = menu::ItemAtHighlightLeft(highLightLeft_);
+  if (item == MenuItem::None) return;
+  HighLightImage.CopyFrom(*PressedPicture(item));
+  ::InvalidateRect(Handle(), nullptr, FALSE);
+  ::UpdateWindow(Handle());
+}
+
+void TMainForm::HighLightImageMouseUp() {
+  switch (menu::ItemAtHighlightLeft(highLightLeft_)) {
+    case MenuItem::End: EndSession(); break;
+    case MenuItem::Practice: LaunchCoursePage(CoursePart::Practice); break;
+    case MenuItem::Test: LaunchCoursePage(CoursePart::Test); break;
+    case MenuItem::None: break;
+  }
+}
+
+void TMainForm::MouseDown(int x, int y) {
+  if (mainStartVisible_) {
+    MainStartImageMouseDown(x, y);
+  } else if (OverHighLight(x, y)) {
+    // The release belongs to the highlight wherever the pointer goes meanwhile.
+    highLightPressed_ = true;
+    ::SetCapture(Handle());
+    HighLightImageMouseDown();
+  }
+}
+
+void TMainForm::MouseUp() {
+  if (!highLightPressed_) return;
+  highLightPressed_ = false;
+  if (::GetCapture() == Handle()) ::ReleaseCapture();
+  HighLightImageMouseUp();
+}
+
+// --- actions --------------------------------------------------------------
+
+void TMainForm::LaunchCoursePage(CoursePart part) {
+  if (!launchAllowed_) {
+    Inform(menu::Paragraphs(UiText(13), UiText(14)));
+    return;
+  }
+  const std::string page =
+      ContentRoot + std::string(part == CoursePart::Practice ? startup::kPracticeStartPage : startup::kTestStartPage);
+  if (!win::FileExists(page)) {
+    Inform(menu::PageMissingMessage(UiText(8), page));
+    return;
+  }
+  if (StartBrowser(LocateBrowser(page), menu::PageParameter(page)))
+    launchAllowed_ = false;
+  else
+    Inform(UiText(12));
+}
+
+void TMainForm::OpenHelpPage() {
+  const std::string page = ContentRoot + std::string(startup::kHelpPage);
+  if (!StartBrowser(LocateBrowser(page), menu::PageParameter(page))) Inform(UiText(12));
+}
+
+void TMainForm::OpenWebSite(const std::string& address) {
+  // The browser is found through the practice page, also for a test-only course.
+  const std::string browser = LocateBrowser(ContentRoot + std::string(startup::kPracticeStartPage));
+  if (!StartBrowser(browser, address)) Inform(UiText(12));
+}
+
+void TMainForm::ShowAbout() {
+  TRealisatieForm about;
+  about.ShowModal(ContentRoot + "\\about\\about.jpg");
+}
+
+void TMainForm::EndSession() {
+  // Closing passes through the close query like every other close.
+  ::PostMessageA(Handle(), WM_CLOSE, 0, 0);
+}
+
+// --- window ---------------------------------------------------------------
 
 void TMainForm::Paint(HDC dc) {
   RECT client;
@@ -64,7 +263,12 @@ void TMainForm::Paint(HDC dc) {
   if (!back || !bitmap) return;
   win::SelectedObject sel(back.Get(), bitmap.Get());
   ::FillRect(back.Get(), &client, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
-  (mainStartVisible_ ? MainStartImage : MainImage).Draw(back.Get(), 0, 0);
+  if (mainStartVisible_) {
+    MainStartImage.Draw(back.Get(), 0, 0);
+  } else {
+    MainImage.Draw(back.Get(), 0, 0);
+    if (highLightVisible_) HighLightImage.Draw(back.Get(), highLightLeft_, highLightTop_);
+  }
   ::BitBlt(dc, 0, 0, client.right, client.bottom, back.Get(), 0, 0, SRCCOPY);
 }
 
@@ -83,13 +287,41 @@ LRESULT TMainForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       Paint(reinterpret_cast<HDC>(wParam));
       return 0;
     case WM_SETCURSOR:
+      if (LOWORD(lParam) != HTCLIENT) break;
       if (HCURSOR c = win::Application::Instance().ScreenCursor()) {
         ::SetCursor(c);
-        return TRUE;
+      } else if (mainStartVisible_) {
+        ::SetCursor(startCursor_ ? startCursor_ : ArrowCursor());
+      } else {
+        POINT p;
+        ::GetCursorPos(&p);
+        ::ScreenToClient(Handle(), &p);
+        ::SetCursor(OverHighLight(p.x, p.y) ? HandCursor() : ArrowCursor());
       }
-      break;
+      return TRUE;
+    case WM_MOUSEMOVE: {
+      const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+      if (mainStartVisible_)
+        MainStartImageMouseMove(x, y);
+      else if (!highLightPressed_ && !OverHighLight(x, y))  // the highlight covers the picture
+        MainImageMouseMove(x, y);
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      MouseDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      return 0;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+      MouseUp();
+      return 0;
+    case WM_CAPTURECHANGED:
+      if (reinterpret_cast<HWND>(lParam) != Handle()) highLightPressed_ = false;
+      return 0;
     case WM_CLOSE:
-      ::DestroyWindow(Handle());
+      if (FormCloseQuery()) ::DestroyWindow(Handle());
       return 0;
     case WM_DESTROY:
       FormDestroy();

@@ -1,10 +1,13 @@
-// The picture menu: the starter's only visible window.
+// The picture menu: the starter's only visible window. First the start
+// picture with its hot spots, then the menu picture with three items and a
+// highlight that follows the pointer.
 #pragma once
 
 #include <string>
 
 #include "Picture.h"
 #include "Window.h"
+#include "menu/MenuGeometry.h"
 
 namespace qrvl::starter {
 
@@ -15,6 +18,8 @@ extern bool TestOnly;            // the course has no practice part
 
 inline constexpr const char* kMainWindowClass = "TMainForm";
 
+enum class CoursePart { Practice, Test };
+
 class TMainForm : public win::Window {
  public:
   // Creates the window hidden and runs its creation steps; a failing step is
@@ -22,7 +27,11 @@ class TMainForm : public win::Window {
   void Create();
   void Show();
 
-  bool LaunchAllowed() const { return launchAllowed_; }
+  void ApplyLayoutProfile(const std::string& root);
+  void StartScreenHit(int x, int y, bool click);
+  void LaunchCoursePage(CoursePart part);
+  void EndSession();
+  void ShowAbout();
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -36,13 +45,39 @@ class TMainForm : public win::Window {
   win::Picture TestImageMD;
   win::Picture EindeImageME;
   win::Picture EindeImageMD;
+  win::Picture HighLightImage;
+
+  menu::StartScreenSpots spots_;
   bool mainStartVisible_ = true;
+  int highLightLeft_ = 0;
+  int highLightTop_ = 0;
+  bool highLightVisible_ = true;  // visible but parked left of the window
+  bool highLightPressed_ = false; // a button went down on the highlight
+  HCURSOR startCursor_ = nullptr;
   bool launchAllowed_ = false;
 
   void FormCreate();
   void FormDestroy();
+  bool FormCloseQuery();
   void LoadPictures();
   void CheckPlayerComponents();
+
+  void MainStartImageMouseMove(int x, int y);
+  void MainStartImageMouseDown(int x, int y);
+  void MainImageMouseMove(int x, int y);
+  void HighLightImageMouseDown();
+  void HighLightImageMouseUp();
+  bool OverHighLight(int x, int y) const;
+  void MouseDown(int x, int y);
+  void MouseUp();
+
+  void OpenHelpPage();
+  void OpenWebSite(const std::string& address);
+  void SwitchToMenu();
+  menu::MenuItemSizes ItemSizes() const;
+  const win::Picture* PointerOverPicture(menu::MenuItem item) const;
+  const win::Picture* PressedPicture(menu::MenuItem item) const;
+
   void Paint(HDC dc);
 };
 

@@ -38,6 +38,17 @@ bool IsKnownCdLabel(const std::string& drive) {
   return startup::IsKnownCdLabelResult(drive, TryReadVolumeLabel(drive));
 }
 
+std::string VolumeRootOf(const std::string& path) {
+  char volume[MAX_PATH + 1] = {};
+  std::string root;
+  if (::GetVolumePathNameA((path + "\\").c_str(), volume, sizeof volume))
+    root = volume;
+  else
+    root = startup::DrivePartOfPath(path);
+  while (!root.empty() && (root.back() == '\\' || root.back() == '/')) root.pop_back();
+  return root;
+}
+
 bool CheckContent(const std::string& root) {
   const startup::ContentCheck check = startup::CheckContentFiles(root, &win::FileExists);
   if (check.Complete && check.TestOnly) TestOnly = true;

@@ -18,6 +18,9 @@ std::string ReadVolumeLabel(const std::string& root);
 // The label, or nothing when it cannot be read (no disc in the drive).
 std::optional<std::string> TryReadVolumeLabel(const std::string& root);
 bool IsKnownCdLabel(const std::string& drive);
+// The root of the volume that holds path, without a trailing separator ("R:"
+// for "R:\course").
+std::string VolumeRootOf(const std::string& path);
 
 // The whole run of the program; its exit code.
 int RunStarter();

@@ -4,46 +4,10 @@
 
 #include <algorithm>
 
-#include "TestSupport.h"
+#include "StarterWorld.h"
 
 using namespace qrvl::test;
 
-namespace {
-
-constexpr const char* kMainClass = "TMainForm";
-constexpr const char* kDialogClass = "#32770";
-
-bool Contains(const std::vector<std::string>& v, const std::string& s) {
-  return std::find(v.begin(), v.end(), s) != v.end();
-}
-
-// A course folder (or an empty folder) with Start.exe in it.
-class StarterWorld : public ::testing::Test {
- protected:
-  void MakeCourse(const char* courseVar = "QRVL_DEMO_COURSE") {
-    CopyTree(PathFromEnvironment(courseVar), world_.Path());
-  }
-  std::string InstallStarter(const std::string& folder) {
-    const std::string exe = folder + "\\Start.exe";
-    EXPECT_TRUE(::CopyFileA(PathFromEnvironment("QRVL_START_EXE").c_str(), exe.c_str(), FALSE));
-    return exe;
-  }
-  std::string Exe() { return InstallStarter(world_.Path()); }
-
-  // Closes an error box with its OK button; returns its caption and texts.
-  static std::pair<std::string, std::vector<std::string>> AnswerMessageBox(HWND box) {
-    auto texts = ChildTexts(box, "Static");
-    const std::string caption = WindowText(box);
-    HWND ok = FindChild(box, "Button", "OK");
-    EXPECT_NE(ok, nullptr);
-    if (ok) ClickButton(ok);
-    return {caption, texts};
-  }
-
-  TempFolder world_;
-};
-
-}  // namespace
 
 TEST_F(StarterWorld, StartPictureIsShownCentredAtItsSize) {
   MakeCourse();

@@ -86,6 +86,61 @@ void WriteFile(const std::string& path, const std::string& content) {
 
 bool DeleteFileIfExists(const std::string& path) { return ::DeleteFileA(path.c_str()) != 0; }
 
+ScopedRegistryDefault::ScopedRegistryDefault(HKEY root, std::string path, std::optional<std::string> value)
+    : root_(root), path_(std::move(path)) {
+  HKEY key = nullptr;
+  if (::RegOpenKeyExA(root_, path_.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
+    existed_ = true;
+    char buf[4096];
+    DWORD size = sizeof buf, type = 0;
+    if (::RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buf), &size) == ERROR_SUCCESS &&
+        type == REG_SZ)
+      old_ = std::string(buf, strnlen(buf, size));
+    ::RegCloseKey(key);
+  }
+  SetRegistryDefault(root_, path_, value);
+}
+
+ScopedRegistryDefault::~ScopedRegistryDefault() {
+  if (existed_) {
+    ::RegDeleteTreeA(root_, path_.c_str());
+    HKEY key = nullptr;
+    ::RegCreateKeyExA(root_, path_.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+    if (key) {
+      if (old_) ::RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(old_->c_str()),
+                                 static_cast<DWORD>(old_->size() + 1));
+      ::RegCloseKey(key);
+    }
+  } else {
+    ::RegDeleteTreeA(root_, path_.c_str());
+  }
+}
+
+void SetRegistryDefault(HKEY root, const std::string& path, const std::optional<std::string>& value) {
+  if (!value) {
+    ::RegDeleteTreeA(root, path.c_str());
+    ::RegDeleteKeyA(root, path.c_str());
+    return;
+  }
+  HKEY key = nullptr;
+  if (::RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    throw std::runtime_error("cannot create registry key " + path);
+  ::RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value->c_str()),
+                   static_cast<DWORD>(value->size() + 1));
+  ::RegCloseKey(key);
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 ChildProcess::ChildProcess(const std::string& exe, const std::string& arguments, const std::string& folder) {
   std::string cmd = "\"" + exe + "\"";
   if (!arguments.empty()) cmd += " " + arguments;
@@ -223,6 +278,38 @@ void PostKey(HWND hwnd, UINT vk) {
     ::PostMessageA(hwnd, WM_CHAR, static_cast<WPARAM>(ch), 1 | (scan << 16));
   }
   ::PostMessageA(hwnd, WM_KEYUP, vk, 1 | (scan << 16) | (1u << 30) | (1u << 31));
+}
+
+void MovePointer(HWND hwnd, int x, int y) {
+  POINT target{x, y};
+  ::ClientToScreen(hwnd, &target);
+  // Under X the warp comes back as a motion event some time later, and a late
+  // one can undo a newer position: repeat until the position holds.
+  int steady = 0;
+  WaitUntil(
+      [&] {
+        POINT now;
+        ::GetCursorPos(&now);
+        if (now.x == target.x && now.y == target.y) return ++steady >= 3;
+        steady = 0;
+        ::SetCursorPos(target.x, target.y);
+        return false;
+      },
+      5s);
+}
+
+void PressButton(bool down, bool right) {
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = right ? (down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP)
+                        : (down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
+  ::SendInput(1, &in, sizeof in);
+}
+
+void ClickAt(HWND hwnd, int x, int y, bool right) {
+  MovePointer(hwnd, x, y);
+  PressButton(true, right);
+  PressButton(false, right);
 }
 
 Pixels CaptureScreen(const RECT& r) {

@@ -40,6 +40,26 @@ void RemoveTree(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 bool DeleteFileIfExists(const std::string& path);
 
+// Sets the default value of a registry key for the scope (nothing: the key is
+// removed with its subkeys) and puts back what was there before.
+class ScopedRegistryDefault {
+ public:
+  ScopedRegistryDefault(HKEY root, std::string path, std::optional<std::string> value);
+  ~ScopedRegistryDefault();
+  ScopedRegistryDefault(const ScopedRegistryDefault&) = delete;
+  ScopedRegistryDefault& operator=(const ScopedRegistryDefault&) = delete;
+
+ private:
+  HKEY root_;
+  std::string path_;
+  bool existed_ = false;
+  std::optional<std::string> old_;
+};
+void SetRegistryDefault(HKEY root, const std::string& path, const std::optional<std::string>& value);
+
+// Lines a file holds now (CR LF or LF ends); none when it does not exist.
+std::vector<std::string> ReadLines(const std::string& path);
+
 // A program under test; killed at the end of the scope if still running.
 class ChildProcess {
  public:
@@ -80,6 +100,12 @@ HWND FindChild(HWND hwnd, const char* className, const char* text);
 void ClickButton(HWND button);
 // Posts a key to a window as the keyboard would (down, char, up).
 void PostKey(HWND hwnd, UINT virtualKey);
+
+// Real input through the system: the pointer to a point of a window's client
+// area, and a button going down or up wherever the pointer is.
+void MovePointer(HWND hwnd, int x, int y);
+void PressButton(bool down, bool right = false);
+void ClickAt(HWND hwnd, int x, int y, bool right = false);
 
 // Pixels of the screen rectangle, top-down BGRX.
 struct Pixels {

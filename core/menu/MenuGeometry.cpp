@@ -1,0 +1,68 @@
+#include "menu/MenuGeometry.h"
+
+#include "text/AnsiText.h"
+
+namespace qrvl::menu {
+
+StartScreenSpots SpotsOfProfile(const LayoutProfile& p) {
+  StartScreenSpots s;
+  s.HelpSpot = {9, 66, 10, 25};
+  s.AboutSpot = {p.AboutLeft, 623, 7, 25};
+  s.PublisherSpot = {11, 101, 456, 469};
+  s.MakerSpot = {p.Maker.Left, p.Maker.Right, p.Maker.Top, p.Maker.Bottom};
+  s.StartSpot = {p.Start.Left, p.Start.Right, p.Start.Top, p.Start.Bottom};
+  return s;
+}
+
+const LayoutProfile& SelectLayoutProfile(bool knownCdLabel, const std::optional<std::string>& label) {
+  if (knownCdLabel && label) {
+    const std::string upper = text::UpperAscii(*label);
+    for (const LayoutProfile& row : LayoutProfileRows()) {
+      for (std::string_view l : row.Labels)
+        if (!l.empty() && l == upper) return row;
+    }
+  }
+  return DefaultLayoutProfile();
+}
+
+StartTarget StartScreenHitTest(const StartScreenSpots& s, bool testOnly, int x, int y) {
+  if (s.HelpSpot.Contains(x, y)) return StartTarget::Help;
+  if (s.AboutSpot.Contains(x, y)) return StartTarget::About;
+  if (s.PublisherSpot.Contains(x, y)) return StartTarget::Publisher;
+  if (s.MakerSpot.Contains(x, y)) return StartTarget::Maker;
+  if (s.StartSpot.Contains(x, y)) return StartTarget::Start;
+  if (testOnly && kEndSpot.Contains(x, y)) return StartTarget::End;
+  return StartTarget::None;
+}
+
+ItemSize MenuItemSizes::Of(MenuItem item) const {
+  switch (item) {
+    case MenuItem::Test: return Test;
+    case MenuItem::Practice: return Practice;
+    case MenuItem::End: return End;
+    case MenuItem::None: break;
+  }
+  return {};
+}
+
+const MenuItemPlace* PlaceOf(MenuItem item) {
+  for (const MenuItemPlace& p : kMenuItems)
+    if (p.Item == item) return &p;
+  return nullptr;
+}
+
+MenuItem MenuHitTest(const MenuItemSizes& sizes, int x, int y) {
+  for (const MenuItemPlace& p : kMenuItems) {
+    const ItemSize s = sizes.Of(p.Item);
+    if (x >= p.Left && x <= p.Left + s.Width && y >= p.Top && y <= p.Top + s.Height) return p.Item;
+  }
+  return MenuItem::None;
+}
+
+MenuItem ItemAtHighlightLeft(int left) {
+  for (const MenuItemPlace& p : kMenuItems)
+    if (p.Left == left) return p.Item;
+  return MenuItem::None;
+}
+
+}  // namespace qrvl::menu

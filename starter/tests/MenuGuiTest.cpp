@@ -1,0 +1,266 @@
+// The picture menu driven with real pointer input: hot spots, highlight,
+// course launch with stand-in browsers, the about window.
+#include <gtest/gtest.h>
+
+#include "StarterWorld.h"
+
+using namespace qrvl::test;
+
+namespace {
+
+constexpr const char* kInternetExplorerServer = "CLSID\\{0002DF01-0000-0000-C000-000000000046}\\LocalServer32";
+
+// Item places on the menu picture and a point inside each.
+struct ItemOnScreen {
+  const char* name;
+  int left, top;
+  const char* over;
+  const char* pressed;
+};
+constexpr ItemOnScreen kPractice{"practice", 65, 313, "ME_Oefen.jpg", "MD_Oefen.jpg"};
+constexpr ItemOnScreen kTest{"test", 456, 313, "ME_Test.jpg", "MD_Test.jpg"};
+constexpr ItemOnScreen kEnd{"end", 290, 423, "ME_Einde.jpg", "MD_Einde.jpg"};
+
+class MenuWorld : public StarterWorld {
+ protected:
+  // The stand-in browser in this world; what it was started with lands in its log.
+  std::string InstallBrowser() {
+    browser_ = world_ / "browser\\fake_browser.exe";
+    ::CreateDirectoryA((world_ / "browser").c_str(), nullptr);
+    EXPECT_TRUE(::CopyFileA(PathFromEnvironment("QRVL_FAKE_BROWSER").c_str(), browser_.c_str(), FALSE));
+    return browser_;
+  }
+  std::vector<std::string> BrowserStarts() const { return ReadLines(browser_ + ".log"); }
+  bool WaitForBrowserStarts(size_t n) {
+    return WaitUntil([&] { return BrowserStarts().size() >= n; });
+  }
+  // The parameters the browser got, after its own (possibly quoted) path.
+  static std::string ParametersOf(const std::string& commandLine) {
+    size_t pos = 0;
+    if (!commandLine.empty() && commandLine[0] == '"')
+      pos = commandLine.find('"', 1) + 1;
+    else
+      pos = commandLine.find(' ');
+    if (pos == std::string::npos || pos > commandLine.size()) return {};
+    const size_t first = commandLine.find_first_not_of(' ', pos);
+    return first == std::string::npos ? std::string() : commandLine.substr(first);
+  }
+
+  HWND StartMenu(const char* course = "QRVL_DEMO_COURSE") {
+    MakeCourse(course);
+    start_ = std::make_unique<ChildProcess>(Exe(), "", world_.Path());
+    HWND main = WaitForWindow(start_->Id(), kMainClass);
+    EXPECT_NE(main, nullptr);
+    if (main) EXPECT_TRUE(ShowsPicture(main, 0, 0, "MainStart.jpg"));
+    return main;
+  }
+  bool ShowsPicture(HWND main, int x, int y, const char* file) {
+    const Pixels expected = LoadPicture(world_ / (std::string("UI\\images\\") + file));
+    return WaitUntil([&] { return CountDifferentPixels(CaptureClient(main), x, y, expected) == 0; });
+  }
+  // Whole screen: the menu picture with the item picture laid over at its place.
+  bool ShowsMenuWith(HWND main, const ItemOnScreen* item, bool pressed) {
+    Pixels expected = LoadPicture(world_ / "UI\\images\\Main.jpg");
+    if (item) {
+      const Pixels over = LoadPicture(world_ / (std::string("UI\\images\\") + (pressed ? item->pressed : item->over)));
+      for (int j = 0; j < over.height; ++j)
+        for (int i = 0; i < over.width; ++i)
+          expected.data[static_cast<size_t>(item->top + j) * expected.width + item->left + i] =
+              over.data[static_cast<size_t>(j) * over.width + i];
+    }
+    return WaitUntil([&] { return CountDifferentPixels(CaptureClient(main), 0, 0, expected) == 0; });
+  }
+  HWND GoToMenu() {
+    HWND main = StartMenu();
+    if (!main) return nullptr;
+    ClickAt(main, 460, 295);  // the start area of the default layout
+    EXPECT_TRUE(ShowsMenuWith(main, nullptr, false)) << "start did not lead to the menu";
+    return main;
+  }
+  // The pointer onto the bare menu picture, and the highlight gone. Moves over
+  // the highlight reach the menu picture not at all, so the next move must not
+  // be sent before this one was seen.
+  void MoveOffTheItems(HWND main) {
+    MovePointer(main, 320, 100);
+    EXPECT_TRUE(ShowsMenuWith(main, nullptr, false));
+  }
+  HWND WaitForMessage() { return WaitForWindow(start_->Id(), kDialogClass); }
+
+  std::string browser_;
+  std::unique_ptr<ChildProcess> start_;
+};
+
+}  // namespace
+
+TEST_F(MenuWorld, HighlightFollowsThePointerOverEachItem) {
+  const std::string browser = InstallBrowser();
+  ScopedRegistryDefault ie(HKEY_CLASSES_ROOT, kInternetExplorerServer, "\"" + browser + "\"");
+  HWND main = GoToMenu();
+  ASSERT_NE(main, nullptr);
+  for (const ItemOnScreen* item : {&kTest, &kPractice, &kEnd}) {
+    MovePointer(main, item->left + 5, item->top + 5);
+    EXPECT_TRUE(ShowsMenuWith(main, item, false)) << item->name;
+    MovePointer(main, 320, 100);  // nowhere: the highlight goes
+    EXPECT_TRUE(ShowsMenuWith(main, nullptr, false)) << item->name;
+  }
+  // The far edges count: one pixel beyond the test picture still highlights it.
+  const Pixels over = LoadPicture(world_ / "UI\\images\\ME_Test.jpg");
+  MovePointer(main, kTest.left + over.width, kTest.top + over.height);
+  EXPECT_TRUE(ShowsMenuWith(main, &kTest, false));
+  MovePointer(main, kTest.left + over.width + 1, kTest.top + 5);
+  EXPECT_TRUE(ShowsMenuWith(main, nullptr, false));
+  EXPECT_TRUE(BrowserStarts().empty());
+}
+
+TEST_F(MenuWorld, PressDragOffAndReleaseOpensPracticeOnce) {
+  const std::string browser = InstallBrowser();
+  ScopedRegistryDefault ie(HKEY_CLASSES_ROOT, kInternetExplorerServer, "\"" + browser + "\"");
+  HWND main = GoToMenu();
+  ASSERT_NE(main, nullptr);
+  MovePointer(main, kPractice.left + 10, kPractice.top + 10);
+  ASSERT_TRUE(ShowsMenuWith(main, &kPractice, false));
+  PressButton(true);
+  EXPECT_TRUE(ShowsMenuWith(main, &kPractice, true)) << "pressed picture while the button is down";
+  MovePointer(main, 600, 40);  // dragged off the item
+  PressButton(false);
+  ASSERT_TRUE(WaitForBrowserStarts(1)) << "the release after dragging off did not open practice";
+  const auto starts = BrowserStarts();
+  EXPECT_EQ(ParametersOf(starts[0]), "\"" + world_.Path() + "\\content\\oefen\\start.html\"") << starts[0];
+  EXPECT_EQ(starts[0].find("\"" + browser + "\""), 0u) << "the registered Internet Explorer is used";
+
+  // Practice or test a second time: the message of lines 13 and 14, no start.
+  for (const ItemOnScreen* item : {&kPractice, &kTest}) {
+    MoveOffTheItems(main);
+    MovePointer(main, item->left + 10, item->top + 10);
+    ASSERT_TRUE(ShowsMenuWith(main, item, false)) << item->name;
+    PressButton(true);
+    PressButton(false);
+    HWND box = WaitForMessage();
+    ASSERT_NE(box, nullptr) << item->name;
+    auto [caption, texts] = AnswerMessageBox(box);
+    EXPECT_EQ(caption, "Quorvel");
+    EXPECT_TRUE(Contains(texts, "This part of the course is already open.\r\n\r\nPlease use the browser window.") ||
+                Contains(texts, "This part of the course is already open.\n\nPlease use the browser window."))
+        << (texts.empty() ? "" : texts[0]);
+    ASSERT_TRUE(WaitUntil([&] { return TopLevelWindows(start_->Id(), kDialogClass, true).empty(); }));
+  }
+  EXPECT_EQ(BrowserStarts().size(), 1u);
+}
+
+TEST_F(MenuWorld, RightButtonOnTheStartAreaActsLikeTheLeft) {
+  HWND main = StartMenu();
+  ASSERT_NE(main, nullptr);
+  ClickAt(main, 460, 295, /*right=*/true);
+  EXPECT_TRUE(ShowsMenuWith(main, nullptr, false));
+}
+
+TEST_F(MenuWorld, WithoutInternetExplorerTheAssociatedProgramOpensHelp) {
+  const std::string browser = InstallBrowser();
+  ScopedRegistryDefault ie(HKEY_CLASSES_ROOT, kInternetExplorerServer, std::nullopt);
+  ScopedRegistryDefault html(HKEY_CLASSES_ROOT, ".html", "QrvlTest.Page");
+  ScopedRegistryDefault open(HKEY_CLASSES_ROOT, "QrvlTest.Page\\shell\\open\\command", "\"" + browser + "\" \"%1\"");
+  HWND main = StartMenu();
+  ASSERT_NE(main, nullptr);
+  ClickAt(main, 30, 15);  // help
+  ASSERT_TRUE(WaitForBrowserStarts(1));
+  const std::string line = BrowserStarts()[0];
+  EXPECT_EQ(ParametersOf(line), "\"" + world_.Path() + "\\help\\help.html\"") << line;
+}
+
+TEST_F(MenuWorld, WebSitesOpenWithTheAddressAlone) {
+  const std::string browser = InstallBrowser();
+  ScopedRegistryDefault ie(HKEY_CLASSES_ROOT, kInternetExplorerServer, browser);
+  HWND main = StartMenu();
+  ASSERT_NE(main, nullptr);
+  ClickAt(main, 50, 462);  // publisher
+  ASSERT_TRUE(WaitForBrowserStarts(1));
+  ClickAt(main, 500, 462);  // maker
+  ASSERT_TRUE(WaitForBrowserStarts(2));
+  const auto starts = BrowserStarts();
+  EXPECT_EQ(ParametersOf(starts[0]), "http://www.quorvel.example/");
+  EXPECT_EQ(ParametersOf(starts[1]), "http://www.quorvel-media.example/");
+}
+
+TEST_F(MenuWorld, BrowserThatCannotStartShowsLine12AndPracticeCanBeTriedAgain) {
+  const std::string browser = InstallBrowser();
+  auto ie = std::make_unique<ScopedRegistryDefault>(HKEY_CLASSES_ROOT, kInternetExplorerServer,
+                                                    "\"" + world_.Path() + "\\missing\\iexplore.exe\"");
+  HWND main = GoToMenu();
+  ASSERT_NE(main, nullptr);
+  MovePointer(main, kPractice.left + 10, kPractice.top + 10);
+  ASSERT_TRUE(ShowsMenuWith(main, &kPractice, false));
+  PressButton(true);
+  PressButton(false);
+  HWND box = WaitForMessage();
+  ASSERT_NE(box, nullptr);
+  auto [caption, texts] = AnswerMessageBox(box);
+  EXPECT_TRUE(Contains(texts, "The browser could not be started."));
+  ASSERT_TRUE(WaitUntil([&] { return TopLevelWindows(start_->Id(), kDialogClass, true).empty(); }));
+
+  // A failed start does not use up the one start of practice.
+  ie.reset();
+  ScopedRegistryDefault working(HKEY_CLASSES_ROOT, kInternetExplorerServer, browser);
+  MoveOffTheItems(main);
+  MovePointer(main, kPractice.left + 10, kPractice.top + 10);
+  ASSERT_TRUE(ShowsMenuWith(main, &kPractice, false));
+  PressButton(true);
+  PressButton(false);
+  EXPECT_TRUE(WaitForBrowserStarts(1));
+}
+
+TEST_F(MenuWorld, AboutWindowOpensCentredAndClosesOnAClick) {
+  HWND main = StartMenu();
+  ASSERT_NE(main, nullptr);
+  ClickAt(main, 580, 15);  // about
+  HWND about = WaitForWindow(start_->Id(), "TRealisatieForm");
+  ASSERT_NE(about, nullptr);
+  const Pixels picture = LoadPicture(world_ / "about\\about.jpg");
+  RECT r;
+  ::GetClientRect(about, &r);
+  EXPECT_EQ(r.right, picture.width);
+  EXPECT_EQ(r.bottom, picture.height);
+  POINT o{0, 0};
+  ::ClientToScreen(about, &o);
+  EXPECT_NEAR(o.x, (::GetSystemMetrics(SM_CXSCREEN) - picture.width) / 2, 1);
+  EXPECT_NEAR(o.y, (::GetSystemMetrics(SM_CYSCREEN) - picture.height) / 2, 1);
+  EXPECT_TRUE(WaitUntil([&] { return CountDifferentPixels(CaptureClient(about), 0, 0, picture) == 0; }));
+
+  ClickAt(about, 100, 100);
+  EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(about) || !::IsWindowVisible(about); }));
+  EXPECT_TRUE(ShowsPicture(main, 0, 0, "MainStart.jpg"));
+  // The start screen answers again.
+  ClickAt(main, 460, 295);
+  EXPECT_TRUE(ShowsMenuWith(main, nullptr, false));
+}
+
+TEST_F(MenuWorld, TestOnlyDiscOpensTheTestFromStartAndTheEndAreaCloses) {
+  const std::string browser = InstallBrowser();
+  ScopedRegistryDefault ie(HKEY_CLASSES_ROOT, kInternetExplorerServer, browser);
+  HWND main = StartMenu("QRVL_DEMO_COURSE_TESTONLY");
+  ASSERT_NE(main, nullptr);
+  ClickAt(main, 460, 295);
+  ASSERT_TRUE(WaitForBrowserStarts(1));
+  EXPECT_EQ(ParametersOf(BrowserStarts()[0]), "\"" + world_.Path() + "\\content\\test\\start.html\"");
+  EXPECT_TRUE(ShowsPicture(main, 0, 0, "MainStart.jpg")) << "the menu is never shown";
+  ClickAt(main, 340, 433);  // the end area
+  EXPECT_EQ(start_->WaitForExit(kWindowTimeout), 0u);
+}
+
+TEST_F(MenuWorld, EndAreaDoesNothingWhenThereIsAPracticePart) {
+  HWND main = StartMenu();
+  ASSERT_NE(main, nullptr);
+  ClickAt(main, 340, 433);
+  ClickAt(main, 460, 295);  // the start area still works afterwards
+  EXPECT_TRUE(ShowsMenuWith(main, nullptr, false));
+  EXPECT_TRUE(start_->Running());
+}
+
+TEST_F(MenuWorld, EndItemClosesTheStarter) {
+  HWND main = GoToMenu();
+  ASSERT_NE(main, nullptr);
+  MovePointer(main, kEnd.left + 5, kEnd.top + 5);
+  ASSERT_TRUE(ShowsMenuWith(main, &kEnd, false));
+  PressButton(true);
+  PressButton(false);
+  EXPECT_EQ(start_->WaitForExit(kWindowTimeout), 0u);
+}
