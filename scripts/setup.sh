@@ -5,8 +5,8 @@ set -euo pipefail
 
 PACKAGES=(
   cmake ninja-build g++ clang python3 googletest zlib1g-dev
-  mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
-  wine wine64 libwine fonts-wine
+  mingw-w64 mingw-w64-tools g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
+  wine wine64 libwine libwine-dev fonts-wine
   xvfb xauth xdotool x11-apps imagemagick fonts-dejavu-core
   locales zip unzip p7zip-full python3-dbfread libclang-rt-14-dev
 )

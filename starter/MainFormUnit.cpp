@@ -7,6 +7,9 @@
 #include "Files.h"
 #include "Handles.h"
 #include "RealisatieFormUnit.h"
+#include "SvInternet.h"
+#include "SvQuorvel.h"
+#include "install/InstallRules.h"
 #include "Start.h"
 #include "VertaalUnit.h"
 #include "menu/LaunchRules.h"
@@ -71,9 +74,28 @@ void TMainForm::LoadPictures() {
   for (const Item& item : items) item.picture.LoadFromFile(ContentRoot + item.path);
 }
 
+// Brings the player components up to date in every browser found, silently:
+// a browser the library could not serve keeps what it had. Only when no
+// browser at all can be found is the user told.
 void TMainForm::CheckPlayerComponents() {
   win::BusyCursor busy;
-  // The player components are brought up to date here.
+  IEPluginDir = library::GetInternetExplorerPluginDir();
+  OperaPluginDir = library::GetOperaPluginDir();
+  library::GetNetscapePluginDirs(NetscapePluginDirs);
+  library::GetMozillaPluginDirs(MozillaPluginDirs);
+  library::GetFirefoxPluginDirs(MozillaPluginDirs);
+  if (!IEPluginDir.empty() || !OperaPluginDir.empty() || !NetscapePluginDirs.empty() || !MozillaPluginDirs.empty()) {
+    int code = 0;
+    if (!IEPluginDir.empty()) {
+      ::DeleteFileA(install::PluginTargetFile(IEPluginDir).c_str());
+      library::InstallActiveXControl(IEPluginDir, code);
+    }
+    if (!OperaPluginDir.empty()) library::InstallPluginInDir(OperaPluginDir, code);
+    if (!NetscapePluginDirs.empty()) library::InstallPluginInDirs(NetscapePluginDirs, code);
+    if (!MozillaPluginDirs.empty()) library::InstallPluginInMozillaDirs(MozillaPluginDirs, code);
+  } else if (LocateBrowser(ContentRoot + std::string(startup::kPracticeStartPage)).empty()) {
+    Inform(menu::Paragraphs(UiText(3), UiText(4)));
+  }
 }
 
 void TMainForm::ApplyLayoutProfile(const std::string& root) {

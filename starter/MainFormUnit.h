@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Picture.h"
 #include "Window.h"
@@ -48,6 +49,11 @@ class TMainForm : public win::Window {
   win::Picture HighLightImage;
 
   menu::StartScreenSpots spots_;
+  // Plug-in folders found at creation.
+  std::string IEPluginDir;
+  std::string OperaPluginDir;
+  std::vector<std::string> NetscapePluginDirs;
+  std::vector<std::string> MozillaPluginDirs;
   bool mainStartVisible_ = true;
   int highLightLeft_ = 0;
   int highLightTop_ = 0;

@@ -14,7 +14,7 @@ import sys
 
 MACHINES = {"i386": 0x14C, "amd64": 0x8664}
 SUBSYSTEMS = {"gui": 2, "console": 3}
-RESOURCE_TYPES = {"DIALOG": 5, "RCDATA": 10, "VERSION": 16, "MANIFEST": 24, "ICON": 3, "GROUP_ICON": 14,
+RESOURCE_TYPES = {"TYPELIB": -1, "DIALOG": 5, "RCDATA": 10, "VERSION": 16, "MANIFEST": 24, "ICON": 3, "GROUP_ICON": 14,
                   "BITMAP": 2}
 
 
@@ -58,6 +58,19 @@ class Pe:
             names.append(self.data[n:self.data.index(b"\0", n)].decode("ascii"))
             off += 20
         return names
+
+    def exports(self):
+        rva, _ = self.dirs[0]
+        if not rva:
+            return []
+        off = self.offset(rva)
+        count = struct.unpack_from("<I", self.data, off + 24)[0]  # number of names
+        names_rva = struct.unpack_from("<I", self.data, off + 32)[0]
+        out = []
+        for i in range(count):
+            n = self.offset(struct.unpack_from("<I", self.data, self.offset(names_rva) + 4 * i)[0])
+            out.append(self.data[n:self.data.index(b"\0", n)].decode("ascii"))
+        return out
 
     def resources(self):
         """{(type, id): bytes} for the first language of each resource."""
@@ -122,6 +135,8 @@ def main():
     p.add_argument("--no-import", action="append", default=[])
     p.add_argument("--version-string", action="append", default=[])
     p.add_argument("--manifest-contains", action="append", default=[])
+    p.add_argument("--carried-version", help="resources 1 and 2 hold the components at this ProductVersion")
+    p.add_argument("--export", action="append", default=[], help="a name the file exports")
     a = p.parse_args()
 
     failures = []
@@ -140,8 +155,11 @@ def main():
     res = pe.resources()
     for spec in a.resource:
         t, i = spec.split(":")
-        key = (RESOURCE_TYPES.get(t, None) or int(t), int(i))
-        if key not in res:
+        if t == "TYPELIB":
+            found = any(k[0] == "named" and k[1] == int(i) for k in res)
+        else:
+            found = (RESOURCE_TYPES.get(t, None) or int(t), int(i)) in res
+        if not found:
             failures.append(f"resource {spec} missing")
     if a.version_string:
         strings = version_strings(res.get((16, 1), b""))
@@ -154,10 +172,35 @@ def main():
         for text in a.manifest_contains:
             if text not in manifest:
                 failures.append(f"manifest lacks {text!r}")
+    if a.carried_version:
+        import io
+        import zipfile
+        for rid, member in ((1, "NPQRVL32.dll"), (2, "QuorvelActiveX.ocx")):
+            blob = res.get((10, rid))
+            if blob is None:
+                failures.append(f"resource RCDATA:{rid} missing")
+                continue
+            with zipfile.ZipFile(io.BytesIO(blob)) as z:
+                names = z.namelist()
+                if names != [member] or z.getinfo(member).compress_type != zipfile.ZIP_DEFLATED:
+                    failures.append(f"resource {rid} holds {names}, expected one deflated {member}")
+                    continue
+                inner = Pe(z.read(member))
+                version = version_strings(inner.resources().get((16, 1), b"")).get("ProductVersion")
+                if version != a.carried_version:
+                    failures.append(f"{member} in resource {rid} has ProductVersion {version!r}, "
+                                    f"the program carries {a.carried_version!r}")
+                if a.carried_version.encode() not in pe.data:
+                    failures.append(f"the version literal {a.carried_version} is not in the program")
+    if a.export:
+        names = pe.exports()
+        for e in a.export:
+            if e not in names:
+                failures.append(f"does not export {e} (exports {names})")
     for f in failures:
         print(f"{a.file}: {f}")
     if not failures:
-        print(f"{a.file}: {a.machine}, imports {', '.join(imports)}; resources {sorted(res)}")
+        print(f"{a.file}: {a.machine}, imports {', '.join(imports)}; resources {sorted(res, key=str)}")
     return 1 if failures else 0
 
 

@@ -1,0 +1,55 @@
+// The small text rules of finding plug-in folders and naming the component
+// files in them, and the install result codes.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qrvl::install {
+
+// Install result codes, shared by both components.
+enum InstallResult : int {
+  kInstallOk = 0,
+  kTargetNotCreated = -1,     // the component file cannot be created in the folder
+  kWriteFailed = -2,          // writing it failed; a file of that name exists
+  kInstalledIsNewer = -3,     // the copy in place is newer than the one carried
+  kRegistrationFailed = -4,   // registering the control for Internet Explorer failed
+  kActiveXOtherFailure = -5,  // any other failure of the control's installation
+};
+
+inline constexpr std::string_view kPluginFileName = "NPQRVL32.dll";
+inline constexpr std::string_view kActiveXFileName = "QuorvelActiveX.ocx";
+inline constexpr std::string_view kActiveXClassId = "{5D0C3A21-7E44-4B1F-9A60-2C8E11F0B7D3}";
+inline constexpr std::string_view kActiveXProgId = "QuorvelActiveX.QuorvelActiveForm";
+inline constexpr std::string_view kPlayerMimeType = "application/x-Quorvel";
+inline constexpr std::string_view kPlayerExtension1 = ".qrvl";
+inline constexpr std::string_view kPlayerExtension2 = ".mp3qrvl";
+inline constexpr std::string_view kInternetExplorerClassId = "{0002DF01-0000-0000-C000-000000000046}";
+
+bool EndsWithSeparator(std::string_view path);  // "\" or "/"
+
+// A plug-in folder below a stored install folder: nothing for an empty one;
+// a "\" is put between unless the folder already ends with a separator.
+std::string CandidateFolder(std::string_view installFolder, std::string_view suffix);
+
+// Folder lists compare paths after upper-casing a to z only; nothing else is
+// normalised. Appends when no equal entry is there; true when appended.
+bool SameFolder(std::string_view a, std::string_view b);
+bool AppendFolderIfNew(std::vector<std::string>& list, const std::string& folder);
+
+// A registered program path: a leading double quote and, independently, a
+// trailing one removed.
+std::string StripEnclosingQuotes(std::string_view s);
+// Up to and including the last "\" or ":"; empty when there is neither.
+std::string FolderPart(std::string_view path);
+// The program of a command that starts with a quoted path: from the second
+// character up to the next double quote (or the end).
+std::string ExtractQuotedProgram(std::string_view command);
+
+// The plug-in file of a folder: the separator is always inserted.
+std::string PluginTargetFile(std::string_view folder);
+// The control's file of a folder: a "\" unless the folder ends with one (a "/" does not count).
+std::string ActiveXTargetFile(std::string_view folder);
+
+}  // namespace qrvl::install

@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "ZipTestSupport.h"
+#include "zip/ZipReader.h"
+#include "zip/ZipWriter.h"
+
+using namespace qrvl::zip;
+using namespace qrvl::zip::test;
+
+namespace {
+
+const std::string kPassword = "Tolvik_38";
+
+struct Item {
+  std::string name;
+  std::vector<uint8_t> data;
+  EntryOptions options;
+};
+
+std::vector<uint8_t> Build(const std::vector<Item>& items, std::string_view comment = {}) {
+  ZipWriter writer(FixedRandom(7));
+  for (const Item& it : items) {
+    EXPECT_EQ(writer.AddEntry(it.name, it.data, it.options), ZipError::None) << it.name;
+  }
+  EXPECT_EQ(writer.SetComment(comment), ZipError::None);
+  return writer.Finish();
+}
+
+EntryOptions Deflated(int level, std::string password = {}) {
+  EntryOptions o;
+  o.Level = level;
+  o.Password = std::move(password);
+  return o;
+}
+
+EntryOptions Stored(std::string password = {}) {
+  EntryOptions o;
+  o.Deflate = false;
+  o.Password = std::move(password);
+  return o;
+}
+
+// Two plain entries and an encrypted one: the archive the damage tests work on.
+std::vector<Item> SmallItems() {
+  return {{"eins.txt", TestData(2000, 1), Deflated(6)},
+          {"zwei.bin", TestData(100, 2), Stored()},
+          {"drei.txt", TestData(500, 3), Deflated(6, kPassword)}};
+}
+
+}  // namespace
+
+TEST(ZipReader, RoundTripOfEveryEntryKind) {
+  std::vector<Item> items;
+  for (int level = 0; level <= 9; ++level) {
+    items.push_back({"level" + std::to_string(level) + ".txt", TestData(5000, 10 + level), Deflated(level)});
+  }
+  items.push_back({"stored.bin", TestData(3000, 30), Stored()});
+  items.push_back({"empty-stored", {}, Stored()});
+  items.push_back({"empty-deflated", {}, Deflated(6)});
+  items.push_back({"crypt-deflated.txt", TestData(4000, 40), Deflated(6, kPassword)});
+  items.push_back({"crypt-stored.bin", TestData(700, 41), Stored(kPassword)});
+  items.push_back({"crypt-empty", {}, Deflated(6, kPassword)});
+  items.push_back({"caf\xe9 \xc0.txt", Bytes("8-bit name"), Deflated(1)});
+  items.back().options.DosTime = 0x52B1;
+  items.back().options.DosDate = 0x5A6E;
+
+  std::string longComment(65535, 'c');
+  longComment.replace(100, 4, "PK\x05\x06");  // a signature inside the comment is not the end record
+  for (const std::string& comment : {std::string(), std::string("A\tB"), longComment}) {
+    const auto archive = Build(items, comment);
+    ZipReader reader;
+    ASSERT_EQ(reader.Open(archive), ZipError::None) << comment.size();
+    EXPECT_EQ(reader.Comment(), comment);
+    ASSERT_EQ(reader.Entries().size(), items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+      const Item& it = items[i];
+      const ZipEntry& e = reader.Entries()[i];
+      SCOPED_TRACE(it.name);
+      EXPECT_EQ(e.Name, it.name);
+      EXPECT_EQ(e.Method, it.options.Deflate ? 8 : 0);
+      EXPECT_EQ(e.Encrypted, !it.options.Password.empty());
+      EXPECT_EQ(e.UncompressedSize, it.data.size());
+      EXPECT_EQ(e.DosTime, it.options.DosTime);
+      EXPECT_EQ(e.DosDate, it.options.DosDate);
+      std::vector<uint8_t> out;
+      EXPECT_EQ(reader.Extract(i, out, it.options.Password), ZipError::None);
+      EXPECT_EQ(out, it.data);
+      EXPECT_EQ(reader.Extract(it.name, out, it.options.Password), ZipError::None);
+      EXPECT_EQ(out, it.data);
+    }
+  }
+  // The level reaches zlib: level 0 only wraps the data, level 9 packs it.
+  const auto archive = Build(items);
+  ZipReader reader;
+  ASSERT_EQ(reader.Open(archive), ZipError::None);
+  EXPECT_GT(reader.Entries()[0].CompressedSize, 5000u);
+  EXPECT_LT(reader.Entries()[9].CompressedSize, 2500u);
+}
+
+TEST(ZipReader, EmptyArchiveAndUnknownNames) {
+  ZipReader reader;
+  const auto empty = Build({});
+  EXPECT_EQ(empty.size(), 22u);
+  ASSERT_EQ(reader.Open(empty), ZipError::None);
+  EXPECT_TRUE(reader.Entries().empty());
+
+  const auto small = Build(SmallItems());
+  ASSERT_EQ(reader.Open(small), ZipError::None);
+  std::vector<uint8_t> out{1, 2, 3};
+  EXPECT_EQ(reader.Find("EINS.TXT"), -1);  // names compare exactly
+  EXPECT_EQ(reader.Find("zwei.bin"), 1);
+  EXPECT_EQ(reader.Extract("nope", out), ZipError::NotFound);
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(reader.Extract(size_t{3}, out), ZipError::NotFound);
+  std::span<const uint8_t> raw;
+  EXPECT_EQ(reader.RawEntry(3, raw), ZipError::NotFound);
+}
+
+TEST(ZipReader, EncryptedEntryNeedsItsPassword) {
+  const auto archive = Build(SmallItems());
+  ZipReader reader;
+  ASSERT_EQ(reader.Open(archive), ZipError::None);
+  std::vector<uint8_t> out;
+  EXPECT_EQ(reader.Extract("drei.txt", out), ZipError::NeedPassword);
+  EXPECT_EQ(reader.Extract("drei.txt", out, "tolvik_38"), ZipError::WrongPassword);
+  EXPECT_TRUE(out.empty());
+  // A password given for a plain entry does no harm.
+  EXPECT_EQ(reader.Extract("zwei.bin", out, kPassword), ZipError::None);
+  EXPECT_EQ(out, TestData(100, 2));
+}
+
+// The check byte lets about one wrong password in 256 through; the CRC test
+// must stop those. Stored data has no inflate step to fail first.
+TEST(ZipReader, WrongPasswordsNeverExtract) {
+  const std::vector<Item> items = {{"d", TestData(300, 50), Deflated(6, kPassword)},
+                                   {"s", TestData(300, 51), Stored(kPassword)}};
+  const auto archive = Build(items);
+  ZipReader reader;
+  ASSERT_EQ(reader.Open(archive), ZipError::None);
+  Lcg lcg(99);
+  size_t pastCheckByte = 0;
+  for (int n = 0; n < 3000; ++n) {
+    std::string password(1 + lcg.Next() % 12, ' ');
+    for (char& c : password) c = static_cast<char>(33 + lcg.Next() % 90);
+    if (password == kPassword) continue;
+    for (size_t i = 0; i < items.size(); ++i) {
+      std::vector<uint8_t> out;
+      const ZipError err = reader.Extract(i, out, password);
+      ASSERT_TRUE(err == ZipError::WrongPassword || err == ZipError::CrcMismatch || err == ZipError::DataError)
+          << password << ": " << ZipErrorText(err);
+      EXPECT_TRUE(out.empty());
+      pastCheckByte += err != ZipError::WrongPassword;
+    }
+  }
+  // The run did reach the CRC and inflate checks, not only the check byte.
+  EXPECT_GT(pastCheckByte, 5u);
+}
+
+TEST(ZipReader, StreamedEntriesWithDataDescriptors) {
+  const std::vector<StreamedEntry> entries = {
+      {"sig-deflated", TestData(900, 60), true, "", true},
+      {"nosig-deflated", TestData(900, 61), true, "", false},
+      {"sig-stored", TestData(200, 62), false, "", true},
+      {"nosig-crypt", TestData(900, 63), true, kPassword, false},
+      {"sig-crypt-stored", TestData(200, 64), false, kPassword, true},
+      {"empty-crypt", {}, true, kPassword, true},
+  };
+  const auto archive = BuildStreamedArchive(entries);
+  ZipReader reader;
+  ASSERT_EQ(reader.Open(archive), ZipError::None);
+  ASSERT_EQ(reader.Entries().size(), entries.size());
+  size_t expectedStart = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    SCOPED_TRACE(entries[i].Name);
+    EXPECT_EQ(reader.Entries()[i].Flags & 8, 8);
+    std::vector<uint8_t> out;
+    EXPECT_EQ(reader.Extract(i, out, entries[i].Password), ZipError::None);
+    EXPECT_EQ(out, entries[i].Data);
+    if (!entries[i].Password.empty()) {
+      EXPECT_EQ(reader.Extract(i, out, "Tolvik_37"), ZipError::WrongPassword);
+    }
+    // The raw record runs through the descriptor: the records tile the body.
+    std::span<const uint8_t> raw;
+    ASSERT_EQ(reader.RawEntry(i, raw), ZipError::None);
+    EXPECT_EQ(raw.data() - archive.data(), static_cast<std::ptrdiff_t>(expectedStart));
+    const size_t descriptor = entries[i].DescriptorSignature ? 16 : 12;
+    EXPECT_EQ(raw.size(), 30 + entries[i].Name.size() + reader.Entries()[i].CompressedSize + descriptor);
+    expectedStart += raw.size();
+  }
+  EXPECT_EQ(expectedStart, CentralOffset(archive));
+}
+
+TEST(ZipReader, DescriptorThatDoesNotMatchIsRefusedForRawCopy) {
+  auto archive = BuildStreamedArchive({{"x", TestData(100, 70), true, "", true}});
+  ZipReader reader;
+  ASSERT_EQ(reader.Open(archive), ZipError::None);
+  const size_t descriptor = 30 + 1 + reader.Entries()[0].CompressedSize;
+  archive[descriptor + 4] ^= 0xFF;  // the CRC in the descriptor
+  ASSERT_EQ(reader.Open(archive), ZipError::None);
+  std::span<const uint8_t> raw;
+  EXPECT_EQ(reader.RawEntry(0, raw), ZipError::BadFormat);
+  EXPECT_TRUE(raw.empty());
+}
+
+TEST(ZipReader, EveryPrefixIsAnError) {
+  const auto archive = Build(SmallItems(), "key\tkey");
+  ZipReader reader;
+  ASSERT_EQ(reader.Open(archive), ZipError::None);
+  for (size_t length = 0; length < archive.size(); ++length) {
+    // A copy of exactly that length, so that ASan sees any read past it.
+    const std::vector<uint8_t> prefix(archive.begin(), archive.begin() + length);
+    const ZipError err = reader.Open(prefix);
+    EXPECT_NE(err, ZipError::None) << length;
+    EXPECT_TRUE(reader.Entries().empty()) << length;
+    EXPECT_TRUE(reader.Comment().empty()) << length;
+  }
+}
+
+TEST(ZipReader, DamagedFieldsGiveTheirErrors) {
+  const auto base = Build(SmallItems());
+  const size_t end = EndOffset(base);
+  const size_t dir = CentralOffset(base);
+  const uint32_t dirSize = 3 * 46 + 8 + 8 + 8;
+  ASSERT_EQ(end - dir, dirSize);
+  const uint32_t firstCompressed = format::Get32(base, dir + 20);
+  enum Where { End, Dir, Local };
+  struct Case {
+    const char* what;
+    Where where;
+    size_t offset;
+    int width;
+    uint32_t value;
+    ZipError open;
+    std::optional<ZipError> extract;  // of entry 0; nullopt: any error
+  };
+  const Case cases[] = {
+      {"entry count too high", End, 8, 4, 0x00040004, ZipError::Truncated, {}},
+      {"entry count too low", End, 8, 4, 0x00020002, ZipError::BadFormat, {}},
+      {"entry counts disagree", End, 8, 2, 2, ZipError::Unsupported, {}},
+      {"second disk", End, 4, 2, 1, ZipError::Unsupported, {}},
+      {"zip64 entry count", End, 8, 4, 0xFFFFFFFF, ZipError::Unsupported, {}},
+      {"directory past the end record", End, 12, 4, dirSize + 1, ZipError::Truncated, {}},
+      {"directory too short", End, 12, 4, dirSize - 1, ZipError::Truncated, {}},
+      {"directory offset moved", End, 16, 4, static_cast<uint32_t>(dir) + 1, ZipError::Truncated, {}},
+      {"directory offset at a local header", End, 16, 4, 0, ZipError::BadFormat, {}},
+      {"directory offset huge", End, 16, 4, 0xFFFFFFF0, ZipError::Truncated, {}},
+      {"comment length", End, 20, 2, 1, ZipError::BadFormat, {}},
+      {"end signature", End, 0, 1, 0, ZipError::BadFormat, {}},
+      {"directory signature", Dir, 0, 1, 0, ZipError::BadFormat, {}},
+      {"name length huge", Dir, 28, 2, 0xFFFF, ZipError::Truncated, {}},
+      {"extra length huge", Dir, 30, 2, 0xFFFF, ZipError::Truncated, {}},
+      {"comment length huge", Dir, 32, 2, 0xFFFF, ZipError::Truncated, {}},
+      {"disk start", Dir, 34, 2, 1, ZipError::Unsupported, {}},
+      {"local offset past the end", Dir, 42, 4, 0x7FFFFFFF, ZipError::None, ZipError::Truncated},
+      {"local offset into the data", Dir, 42, 4, 1, ZipError::None, ZipError::BadFormat},
+      {"local offset zip64", Dir, 42, 4, 0xFFFFFFFF, ZipError::None, ZipError::Unsupported},
+      {"compressed size past the end", Dir, 20, 4, 0x7FFFFFFF, ZipError::None, ZipError::Truncated},
+      {"compressed size short", Dir, 20, 4, firstCompressed / 2, ZipError::None, ZipError::DataError},
+      {"compressed size zip64", Dir, 20, 4, 0xFFFFFFFF, ZipError::None, ZipError::Unsupported},
+      {"uncompressed size larger", Dir, 24, 4, 2001, ZipError::None, ZipError::DataError},
+      {"uncompressed size smaller", Dir, 24, 4, 1999, ZipError::None, ZipError::DataError},
+      {"uncompressed size huge", Dir, 24, 4, 0x7FFFFFFF, ZipError::None, ZipError::DataError},
+      {"crc", Dir, 16, 4, 0x12345678, ZipError::None, ZipError::CrcMismatch},
+      {"method unknown", Dir, 10, 2, 12, ZipError::None, ZipError::Unsupported},
+      {"deflated read as stored", Dir, 10, 2, 0, ZipError::None, ZipError::BadFormat},
+      {"encrypted flag on plain data", Dir, 8, 2, 1, ZipError::None, ZipError::NeedPassword},
+      {"strong encryption", Dir, 8, 2, 0x41, ZipError::None, ZipError::Unsupported},
+      {"local signature", Local, 0, 1, 0, ZipError::None, ZipError::BadFormat},
+      {"local name length huge", Local, 26, 2, 0xFFFF, ZipError::None, ZipError::Truncated},
+      {"local extra length", Local, 28, 2, 3, ZipError::None, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto archive = base;
+    const size_t at = (c.where == End ? end : c.where == Dir ? dir : 0) + c.offset;
+    for (int i = 0; i < c.width; ++i) archive[at + i] = static_cast<uint8_t>(c.value >> (8 * i));
+    ZipReader reader;
+    EXPECT_EQ(reader.Open(archive), c.open) << ZipErrorText(reader.Open(archive));
+    if (c.open != ZipError::None) {
+      EXPECT_TRUE(reader.Entries().empty());
+      continue;
+    }
+    std::vector<uint8_t> out;
+    const ZipError err = reader.Extract(size_t{0}, out);
+    if (c.extract) {
+      EXPECT_EQ(err, *c.extract) << ZipErrorText(err);
+    } else {
+      EXPECT_NE(err, ZipError::None);
+    }
+    EXPECT_TRUE(out.empty());
+    // The other entries do not depend on the damaged one.
+    EXPECT_EQ(reader.Extract(size_t{1}, out), ZipError::None);
+    EXPECT_EQ(out, TestData(100, 2));
+  }
+}
+
+// Changing any one byte anywhere must never make the reader hand out wrong
+// data: it either fails or gives the entry's original bytes.
+TEST(ZipReader, NoSingleByteDamageGivesWrongData) {
+  const auto items = SmallItems();
+  const auto base = Build(items, "k1\tk2");
+  for (size_t at = 0; at < base.size(); ++at) {
+    for (uint8_t change : {0x01, 0x80, 0xFF}) {
+      auto archive = base;
+      archive[at] ^= change;
+      ZipReader reader;
+      if (reader.Open(archive) != ZipError::None) {
+        continue;
+      }
+      for (size_t i = 0; i < reader.Entries().size() && i < items.size(); ++i) {
+        std::vector<uint8_t> out;
+        if (reader.Extract(i, out, items[i].options.Password) == ZipError::None) {
+          EXPECT_EQ(out, items[i].data) << "byte " << at << " entry " << i;
+        }
+        std::span<const uint8_t> raw;
+        if (reader.RawEntry(i, raw) == ZipError::None) {
+          EXPECT_GE(raw.data(), archive.data());
+          EXPECT_LE(raw.data() + raw.size(), archive.data() + archive.size());
+        }
+      }
+    }
+  }
+}
+
+TEST(ZipReader, Zip64EndLocatorIsUnsupported) {
+  // A zip64 end locator sits right before the end record.
+  auto archive = Build({});
+  std::vector<uint8_t> locator(20, 0);
+  Patch32(locator, 0, format::kZip64LocatorSignature);
+  archive.insert(archive.begin(), locator.begin(), locator.end());
+  ZipReader reader;
+  EXPECT_EQ(reader.Open(archive), ZipError::Unsupported);
+}
+
+TEST(ZipReader, FailedOpenForgetsThePreviousArchive) {
+  const auto good = Build(SmallItems(), "keys");
+  ZipReader reader;
+  ASSERT_EQ(reader.Open(good), ZipError::None);
+  const std::vector<uint8_t> junk(100, 'x');
+  EXPECT_EQ(reader.Open(junk), ZipError::BadFormat);
+  EXPECT_TRUE(reader.Entries().empty());
+  EXPECT_TRUE(reader.Comment().empty());
+  std::vector<uint8_t> out;
+  EXPECT_EQ(reader.Extract(size_t{0}, out), ZipError::NotFound);
+}

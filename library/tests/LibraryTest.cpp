@@ -1,0 +1,320 @@
+// The plug-in installation library against the real system: version
+// resources of our own components, folders, the registry and regsvr32.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "Files.h"
+#include "Registry.h"
+#include "SvFile.h"
+#include "SvInternet.h"
+#include "SvQuorvel.h"
+#include "TestSupport.h"
+#include "install/InstallRules.h"
+
+namespace qrvl::library {
+extern const char CarriedPluginVersion[] = "1.7.9.116";
+}
+
+using namespace qrvl;
+using namespace qrvl::library;
+using namespace qrvl::test;
+
+namespace {
+
+std::string Component(const char* var, std::string_view file) {
+  return PathFromEnvironment(var) + "\\" + std::string(file);
+}
+std::string Older(std::string_view f) { return Component("QRVL_COMPONENTS_OLDER", f); }
+std::string Carried(std::string_view f) { return Component("QRVL_COMPONENTS_CARRIED", f); }
+std::string Newer(std::string_view f) { return Component("QRVL_COMPONENTS_NEWER", f); }
+
+std::string Version(const std::string& file) { return GetFileVersionString(file, "ProductVersion"); }
+
+std::string Contents(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+const std::string kClsidKey = "CLSID\\" + std::string(install::kActiveXClassId);
+
+// Puts the registry back as it was before the control was ever registered.
+void ForgetActiveXRegistration() {
+  const std::string server = GetRegisteredServerPath(std::string(install::kActiveXClassId));
+  if (!server.empty() && win::FileExists(server)) RunRegsvr32("/u \"" + server + "\"");
+  for (const std::string& key : {kClsidKey, std::string(install::kActiveXProgId), std::string(".qrvl"),
+                                 std::string(".mp3qrvl"), std::string("MIME\\DataBase\\Content Type\\application/x-Quorvel")})
+    ::RegDeleteTreeA(HKEY_CLASSES_ROOT, key.c_str());
+  ::RegDeleteTreeA(HKEY_LOCAL_MACHINE,
+                   ("SOFTWARE\\Microsoft\\Active Setup\\Installed Components\\" + std::string(install::kActiveXClassId)).c_str());
+}
+
+std::string ClassesValue(const std::string& key, const char* name) {
+  return win::RegistryKey::Open(HKEY_CLASSES_ROOT, key).ReadString(name).value_or("<missing>");
+}
+
+}  // namespace
+
+TEST(Versions, ReadFromOurComponents) {
+  EXPECT_EQ(Version(Carried(install::kPluginFileName)), "1.7.9.116");
+  EXPECT_EQ(Version(Carried(install::kActiveXFileName)), "1.7.9.116");
+  EXPECT_EQ(Version(Newer(install::kPluginFileName)), "1.7.9.174");
+  TempFolder t;
+  EXPECT_EQ(Version(t / "missing.dll"), "n/a");
+  WriteFile(t / "plain.dll", "not a program");
+  EXPECT_EQ(Version(t / "plain.dll"), "n/a");
+  EXPECT_EQ(GetFileVersionString(Carried(install::kPluginFileName), "MIMEType"), "application/x-Quorvel");
+  EXPECT_EQ(GetFileVersionString(Carried(install::kPluginFileName), "FileExtents"), "QRVL");
+  EXPECT_EQ(GetFileVersionString(Carried(install::kActiveXFileName), "OleSelfRegister"), "1");
+}
+
+TEST(Versions, DecisionsOnRealFiles) {
+  TempFolder t;
+  using D = install::InstallDecision;
+  EXPECT_EQ(DecideInstall(t / "none.dll", "1.7.9.116"), D::Install);
+  EXPECT_EQ(DecideInstall(Older(install::kPluginFileName), "1.7.9.116"), D::Install);
+  EXPECT_EQ(DecideInstall(Carried(install::kPluginFileName), "1.7.9.116"), D::UpToDate);
+  EXPECT_EQ(DecideInstall(Newer(install::kPluginFileName), "1.7.9.116"), D::InstalledIsNewer);
+  EXPECT_EQ(DecideInstall(Carried(install::kPluginFileName), "1.7.9.1.2"), std::nullopt);
+}
+
+TEST(PluginInstall, FreshOlderSameNewerAndMissingFolders) {
+  TempFolder t;
+  const std::string fresh = t / "fresh", older = t / "older", same = t / "same", newer = t / "newer";
+  for (const std::string& f : {fresh, older, same, newer}) ASSERT_TRUE(::CreateDirectoryA(f.c_str(), nullptr));
+  const auto target = [](const std::string& f) { return f + "\\NPQRVL32.dll"; };
+  ASSERT_TRUE(::CopyFileA(Older(install::kPluginFileName).c_str(), target(older).c_str(), FALSE));
+  ASSERT_TRUE(::CopyFileA(Carried(install::kPluginFileName).c_str(), target(same).c_str(), FALSE));
+  ASSERT_TRUE(::SetFileAttributesA(target(same).c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                                             FILE_ATTRIBUTE_ARCHIVE));
+  ASSERT_TRUE(::CopyFileA(Newer(install::kPluginFileName).c_str(), target(newer).c_str(), FALSE));
+  const std::string newerBytes = Contents(target(newer));
+
+  int code = 99;
+  EXPECT_TRUE(InstallPluginInDirs({fresh, older, same}, code));
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(Version(target(fresh)), "1.7.9.116");
+  EXPECT_EQ(Version(target(older)), "1.7.9.116");
+  EXPECT_EQ(Version(target(same)), "1.7.9.116");
+  EXPECT_EQ(::GetFileAttributesA(target(same).c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), 0u);
+
+  // A newer copy stays and is reported; a folder that does not exist is
+  // reported; the folders after them are still served, the last failure wins.
+  const std::string later = t / "later";
+  ASSERT_TRUE(::CreateDirectoryA(later.c_str(), nullptr));
+  EXPECT_FALSE(InstallPluginInDirs({newer, t / "missing", later}, code));
+  EXPECT_EQ(code, install::kTargetNotCreated);
+  EXPECT_EQ(Contents(target(newer)), newerBytes);
+  EXPECT_EQ(Version(target(later)), "1.7.9.116");
+  EXPECT_FALSE(win::FileExists(t / "missing\\NPQRVL32.dll"));
+
+  EXPECT_FALSE(InstallPluginInDir(newer, code));
+  EXPECT_EQ(code, install::kInstalledIsNewer);
+  // A folder given with a trailing separator works the same.
+  const std::string withSep = t / "sep";
+  ASSERT_TRUE(::CreateDirectoryA(withSep.c_str(), nullptr));
+  EXPECT_TRUE(InstallPluginInMozillaDirs({withSep + "\\"}, code));
+  EXPECT_EQ(Version(withSep + "\\NPQRVL32.dll"), "1.7.9.116");
+  // Nothing left behind but the components.
+  WIN32_FIND_DATAA fd;
+  win::UniqueFind stray(::FindFirstFileA((older + "\\*.tmp").c_str(), &fd));
+  EXPECT_FALSE(stray.Valid());
+}
+
+TEST(PluginInstall, EmptyListStillNeedsTheArchive) {
+  int code = 99;
+  EXPECT_TRUE(InstallPluginInDirs({}, code));
+  EXPECT_EQ(code, 0);
+  // A module without resource 1: the run fails, with no code of its own.
+  HMODULE none = ::LoadLibraryExA(Carried(install::kPluginFileName).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(none, nullptr);
+  TempFolder t;
+  EXPECT_FALSE(InstallPluginInDirsFrom(none, {t.Path()}, code));
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(win::FileExists(t / "NPQRVL32.dll"));
+  ::FreeLibrary(none);
+}
+
+TEST(PluginInstall, FailedExtractionKeepsTheOldCopy) {
+  TempFolder t;
+  const std::string target = t / "NPQRVL32.dll";
+  ASSERT_TRUE(::CopyFileA(Older(install::kPluginFileName).c_str(), target.c_str(), FALSE));
+  const std::string before = Contents(target);
+  HMODULE damaged = ::LoadLibraryExA(PathFromEnvironment("QRVL_DAMAGED_RESOURCES").c_str(), nullptr,
+                                     LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(damaged, nullptr);
+  int code = 0;
+  EXPECT_FALSE(InstallPluginInDirsFrom(damaged, {t.Path()}, code));
+  EXPECT_EQ(code, install::kWriteFailed);
+  EXPECT_EQ(Contents(target), before) << "the working older copy must survive";
+  // Into an empty folder nothing half-written appears, and it is still a failure.
+  TempFolder empty;
+  EXPECT_FALSE(InstallPluginInDirsFrom(damaged, {empty.Path()}, code));
+  EXPECT_EQ(code, install::kWriteFailed);
+  EXPECT_FALSE(win::FileExists(empty / "NPQRVL32.dll"));
+  ::FreeLibrary(damaged);
+}
+
+class ActiveX : public ::testing::Test {
+ protected:
+  void SetUp() override { ForgetActiveXRegistration(); }
+  void TearDown() override { ForgetActiveXRegistration(); }
+};
+
+TEST_F(ActiveX, InstallRegistersAndWritesEveryEntry) {
+  TempFolder t;
+  const std::string folder = t / "IE\\Plugins";
+  ASSERT_TRUE(ForceDirectories(folder));
+  int code = 99;
+  EXPECT_TRUE(InstallActiveXControl(folder, code));
+  EXPECT_EQ(code, 0);
+  const std::string ocx = folder + "\\QuorvelActiveX.ocx";
+  EXPECT_EQ(Version(ocx), "1.7.9.116");
+  // The control registered itself (regsvr32 was waited for).
+  EXPECT_TRUE(install::SameFolder(GetRegisteredServerPath(std::string(install::kActiveXClassId)), ocx));
+  const std::string progId(install::kActiveXProgId);
+  EXPECT_TRUE(win::RegistryKey::Open(HKEY_CLASSES_ROOT, kClsidKey + "\\Control").Valid());
+  EXPECT_TRUE(win::RegistryKey::Open(HKEY_CLASSES_ROOT, kClsidKey + "\\EnableFullPage\\.qrvl").Valid());
+  EXPECT_TRUE(win::RegistryKey::Open(HKEY_CLASSES_ROOT, kClsidKey + "\\EnableFullPage\\.mp3qrvl").Valid());
+  EXPECT_EQ(ClassesValue(progId + "\\DefaultIcon", ""), GetModuleFolder() + "QuorvelActiveX.ocx,0");
+  EXPECT_EQ(ClassesValue(progId + "\\shell", ""), "open");
+  EXPECT_EQ(ClassesValue(progId + "\\shell\\open\\command", ""), "\"" + GetDefaultBrowserPath() + "\" %1");
+  EXPECT_EQ(ClassesValue("MIME\\DataBase\\Content Type\\application/x-Quorvel", "CLSID"), install::kActiveXClassId);
+  EXPECT_EQ(ClassesValue("MIME\\DataBase\\Content Type\\application/x-Quorvel", "Extension"), "<missing>");
+  for (const char* ext : {".qrvl", ".mp3qrvl"}) {
+    EXPECT_EQ(ClassesValue(ext, ""), progId) << ext;
+    EXPECT_EQ(ClassesValue(ext, "Content Type"), "application/x-Quorvel") << ext;
+  }
+  const auto setup = win::RegistryKey::Open(
+      HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Active Setup\\Installed Components\\" + std::string(install::kActiveXClassId));
+  EXPECT_EQ(setup.ReadString("Version").value_or("<missing>"), "n/a");  // no control beside the test program
+  DWORD installed = 0, size = sizeof installed;
+  EXPECT_EQ(::RegQueryValueExA(setup.Get(), "IsInstalled", nullptr, nullptr, reinterpret_cast<BYTE*>(&installed), &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(installed, 1u);
+}
+
+TEST_F(ActiveX, RegisteredCopyIsUpdatedWhereItIs) {
+  TempFolder t;
+  const std::string elsewhere = t / "elsewhere";
+  ASSERT_TRUE(::CreateDirectoryA(elsewhere.c_str(), nullptr));
+  const std::string registered = elsewhere + "\\QuorvelActiveX.ocx";
+  ASSERT_TRUE(::CopyFileA(Older(install::kActiveXFileName).c_str(), registered.c_str(), FALSE));
+  RunRegsvr32(registered);
+  ASSERT_TRUE(install::SameFolder(GetRegisteredServerPath(std::string(install::kActiveXClassId)), registered));
+  const std::string given = t / "given";
+  ASSERT_TRUE(::CreateDirectoryA(given.c_str(), nullptr));
+  int code = 99;
+  EXPECT_TRUE(InstallActiveXControl(given, code));
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(Version(registered), "1.7.9.116");
+  EXPECT_FALSE(win::FileExists(given + "\\QuorvelActiveX.ocx"));
+}
+
+TEST_F(ActiveX, NewerControlStaysButTheEntriesAreWritten) {
+  TempFolder t;
+  const std::string ocx = t / "QuorvelActiveX.ocx";
+  ASSERT_TRUE(::CopyFileA(Newer(install::kActiveXFileName).c_str(), ocx.c_str(), FALSE));
+  int code = 0;
+  EXPECT_FALSE(InstallActiveXControl(t.Path() + "\\", code));
+  EXPECT_EQ(code, install::kInstalledIsNewer);
+  EXPECT_EQ(Version(ocx), "1.7.9.174");
+  EXPECT_TRUE(install::SameFolder(GetRegisteredServerPath(std::string(install::kActiveXClassId)), ocx));
+  EXPECT_EQ(ClassesValue(".qrvl", ""), install::kActiveXProgId);
+}
+
+TEST_F(ActiveX, MissingArchiveIsCode5AndTheRestStillRuns) {
+  TempFolder t;
+  ASSERT_TRUE(::CopyFileA(Carried(install::kActiveXFileName).c_str(), (t / "QuorvelActiveX.ocx").c_str(), FALSE));
+  HMODULE noControl = ::LoadLibraryExA(PathFromEnvironment("QRVL_DAMAGED_RESOURCES").c_str(), nullptr,
+                                       LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(noControl, nullptr);
+  int code = 0;
+  EXPECT_FALSE(InstallActiveXControlFrom(noControl, t.Path(), code));
+  ::FreeLibrary(noControl);
+  EXPECT_EQ(code, install::kActiveXOtherFailure);
+  EXPECT_TRUE(install::SameFolder(GetRegisteredServerPath(std::string(install::kActiveXClassId)),
+                                  t / "QuorvelActiveX.ocx"));
+  EXPECT_EQ(ClassesValue(".mp3qrvl", "Content Type"), "application/x-Quorvel");
+}
+
+TEST_F(ActiveX, EmptyFolderAndNoRegistrationTouchesNothing) {
+  int code = 99;
+  EXPECT_TRUE(InstallActiveXControl("", code));
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(win::RegistryKey::Open(HKEY_CLASSES_ROOT, ".qrvl").Valid());
+}
+
+TEST(Discovery, BrowsersFromTheirRegistryEntries) {
+  TempFolder t;
+  for (const char* d : {"NS4\\Program\\Plugins", "Moz\\Plugins", "Fx1\\Plugins", "Fx2\\Plugins", "NSUsers\\Program\\Plugins"})
+    ASSERT_TRUE(ForceDirectories(t / d));
+  const auto installDir = [&](const std::string& key, const std::string& dir) {
+    HKEY h = nullptr;
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, (key + "\\Main").c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h,
+                                nullptr),
+              ERROR_SUCCESS);
+    ::RegSetValueExA(h, "Install Directory", 0, REG_SZ, reinterpret_cast<const BYTE*>(dir.c_str()),
+                     static_cast<DWORD>(dir.size() + 1));
+    ::RegCloseKey(h);
+  };
+  struct Cleanup {
+    ~Cleanup() {
+      for (const char* k : {"SOFTWARE\\Netscape", "SOFTWARE\\mozilla.org", "SOFTWARE\\Mozilla\\Mozilla Firefox"})
+        ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, k);
+    }
+  } cleanup;
+  installDir("SOFTWARE\\Netscape\\Netscape Navigator\\4.7", t / "NS4");
+  installDir("SOFTWARE\\Netscape\\Netscape Navigator\\Users", t / "NSUsers");  // never a version
+  installDir("SOFTWARE\\mozilla.org\\Mozilla\\1.7", t / "Moz");
+  installDir("SOFTWARE\\Mozilla\\Mozilla Firefox\\1.5", t / "Fx1");
+  installDir("SOFTWARE\\Mozilla\\Mozilla Firefox\\2.0", t / "Fx2\\");
+  installDir("SOFTWARE\\Mozilla\\Mozilla Firefox\\2.0b", t / "MOZ");  // the Mozilla folder again, other case
+  installDir("SOFTWARE\\Mozilla\\Mozilla Firefox\\3.0", t / "gone");  // no such folder
+
+  FolderList netscape;
+  GetNetscapePluginDirs(netscape);
+  EXPECT_EQ(netscape, FolderList{t / "NS4\\Program\\Plugins"});
+
+  FolderList mozilla;
+  GetMozillaPluginDirs(mozilla);
+  GetFirefoxPluginDirs(mozilla);
+  const FolderList expected{t / "Moz\\Plugins", t / "Fx1\\Plugins", t / "Fx2\\Plugins"};
+  EXPECT_EQ(mozilla, expected);
+
+  // A value of another type than text ends the discovery with an error.
+  HKEY h = nullptr;
+  ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\mozilla.org\\Mozilla\\1.8\\Main", 0, nullptr, 0, KEY_WRITE, nullptr,
+                    &h, nullptr);
+  const DWORD number = 7;
+  ::RegSetValueExA(h, "Install Directory", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+  ::RegCloseKey(h);
+  FolderList again;
+  EXPECT_THROW(GetMozillaPluginDirs(again), std::exception);
+}
+
+TEST(Discovery, OperaFromAppPathsOrThePluginPath) {
+  ScopedRegistryDefault appPaths(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Opera.exe",
+                                 "C:\\Opera\\Opera.exe");
+  HKEY h = nullptr;
+  ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Opera.exe", 0,
+                  KEY_WRITE, &h);
+  const std::string path = "C:\\Program Files\\Opera";
+  ::RegSetValueExA(h, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()), static_cast<DWORD>(path.size() + 1));
+  ::RegCloseKey(h);
+  EXPECT_EQ(GetOperaPluginDir(), "C:\\Program Files\\Opera\\Program\\Plugins");  // not tested for existence
+}
+
+TEST(FileOperations, LongNamesAndAttributes) {
+  TempFolder t;
+  ASSERT_TRUE(ForceDirectories(t / "Long Folder Name\\Inner"));
+  EXPECT_EQ(ToLongPathName(t / "LONG FOLDER NAME\\inner\\missing.exe"), t / "Long Folder Name\\Inner\\missing.exe");
+  EXPECT_EQ(ToLongPathName("C:\\"), "C:\\");
+  EXPECT_EQ(ToLongPathName("C:"), "C:");
+  WriteFile(t / "f.dll", "x");
+  ::SetFileAttributesA((t / "f.dll").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+  ClearReadOnlyAndHidden(t / "f.dll");
+  EXPECT_EQ(::GetFileAttributesA((t / "f.dll").c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
+  ClearReadOnlyAndHidden(t / "nothing.dll");  // never fails
+}
