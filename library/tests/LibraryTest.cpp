@@ -250,28 +250,19 @@ TEST(Discovery, BrowsersFromTheirRegistryEntries) {
   TempFolder t;
   for (const char* d : {"NS4\\Program\\Plugins", "Moz\\Plugins", "Fx1\\Plugins", "Fx2\\Plugins", "NSUsers\\Program\\Plugins"})
     ASSERT_TRUE(ForceDirectories(t / d));
-  const auto installDir = [&](const std::string& key, const std::string& dir) {
-    HKEY h = nullptr;
-    ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, (key + "\\Main").c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h,
-                                nullptr),
-              ERROR_SUCCESS);
-    ::RegSetValueExA(h, "Install Directory", 0, REG_SZ, reinterpret_cast<const BYTE*>(dir.c_str()),
-                     static_cast<DWORD>(dir.size() + 1));
-    ::RegCloseKey(h);
-  };
   struct Cleanup {
     ~Cleanup() {
       for (const char* k : {"SOFTWARE\\Netscape", "SOFTWARE\\mozilla.org", "SOFTWARE\\Mozilla\\Mozilla Firefox"})
         ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, k);
     }
   } cleanup;
-  installDir("SOFTWARE\\Netscape\\Netscape Navigator\\4.7", t / "NS4");
-  installDir("SOFTWARE\\Netscape\\Netscape Navigator\\Users", t / "NSUsers");  // never a version
-  installDir("SOFTWARE\\mozilla.org\\Mozilla\\1.7", t / "Moz");
-  installDir("SOFTWARE\\Mozilla\\Mozilla Firefox\\1.5", t / "Fx1");
-  installDir("SOFTWARE\\Mozilla\\Mozilla Firefox\\2.0", t / "Fx2\\");
-  installDir("SOFTWARE\\Mozilla\\Mozilla Firefox\\2.0b", t / "MOZ");  // the Mozilla folder again, other case
-  installDir("SOFTWARE\\Mozilla\\Mozilla Firefox\\3.0", t / "gone");  // no such folder
+  SetInstallDirectory("SOFTWARE\\Netscape\\Netscape Navigator\\4.7", t / "NS4");
+  SetInstallDirectory("SOFTWARE\\Netscape\\Netscape Navigator\\Users", t / "NSUsers");  // never a version
+  SetInstallDirectory("SOFTWARE\\mozilla.org\\Mozilla\\1.7", t / "Moz");
+  SetInstallDirectory("SOFTWARE\\Mozilla\\Mozilla Firefox\\1.5", t / "Fx1");
+  SetInstallDirectory("SOFTWARE\\Mozilla\\Mozilla Firefox\\2.0", t / "Fx2\\");
+  SetInstallDirectory("SOFTWARE\\Mozilla\\Mozilla Firefox\\2.0b", t / "MOZ");  // the Mozilla folder again, other case
+  SetInstallDirectory("SOFTWARE\\Mozilla\\Mozilla Firefox\\3.0", t / "gone");  // no such folder
 
   FolderList netscape;
   GetNetscapePluginDirs(netscape);

@@ -21,15 +21,6 @@ bool SameTime(const FILETIME& a, const FILETIME& b) {
   return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
 }
 
-void SetInstallDirectory(const std::string& key, const std::string& dir) {
-  HKEY h = nullptr;
-  ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, (key + "\\Main").c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h,
-                              nullptr),
-            ERROR_SUCCESS);
-  ::RegSetValueExA(h, "Install Directory", 0, REG_SZ, reinterpret_cast<const BYTE*>(dir.c_str()),
-                   static_cast<DWORD>(dir.size() + 1));
-  ::RegCloseKey(h);
-}
 
 }  // namespace
 

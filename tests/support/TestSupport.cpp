@@ -122,11 +122,15 @@ void SetRegistryDefault(HKEY root, const std::string& path, const std::optional<
     ::RegDeleteKeyA(root, path.c_str());
     return;
   }
+  SetRegistryString(root, path, nullptr, *value);
+}
+
+void SetRegistryString(HKEY root, const std::string& path, const char* name, const std::string& value) {
   HKEY key = nullptr;
   if (::RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
     throw std::runtime_error("cannot create registry key " + path);
-  ::RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value->c_str()),
-                   static_cast<DWORD>(value->size() + 1));
+  ::RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>(value.size() + 1));
   ::RegCloseKey(key);
 }
 
