@@ -14,6 +14,7 @@ mkdir -p "$out"
 python3 tools/make_demo_course.py "$out/course" >/dev/null
 cp build/win64/bin/Start.exe "$out/course/"
 cp build/win32/bin/Start.exe "$out/Start-win32-release.exe"
+cp build/win32/bin/QuorvelPlayerInstaller.exe "$out/QuorvelPlayerInstaller-win32-release.exe"
 
 harness="$root/cmake/wine-harness.sh"
 state="$out/wine"
@@ -45,5 +46,15 @@ for _ in $(seq 1 50); do
   ((r > 180 && b < 120)) && break
   sleep 0.2
 done
+# The player installer on the same machine state: its list of plug-in folders.
+"$harness" run "$state" "$root/build/win64/bin/QuorvelPlayerInstaller.exe" &
+iid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quorvel Player Installation$' | head -n 1)
+for _ in $(seq 1 50); do
+  import -window "$iid" "$out/installer.png" 2>/dev/null || true
+  colours=$(convert "$out/installer.png" -format '%k' info: 2>/dev/null || echo 0)
+  ((colours > 8)) && break
+  sleep 0.2
+done
+echo "demo: the player installer's window: $out/installer.png"
 echo "demo: the menu with the practice item highlighted: $out/menu-screen.png"
 echo "demo: the starter's window: $out/start-screen.png ($(identify -format '%wx%h' "$out/start-screen.png"))"

@@ -16,9 +16,6 @@ namespace qrvl::test {
 inline constexpr const char* kMainClass = "TMainForm";
 inline constexpr const char* kDialogClass = "#32770";
 
-inline bool Contains(const std::vector<std::string>& v, const std::string& s) {
-  return std::find(v.begin(), v.end(), s) != v.end();
-}
 
 // A course folder (or an empty folder) with Start.exe in it.
 class StarterWorld : public ::testing::Test {

@@ -101,6 +101,11 @@ HWND WaitForWindow(DWORD pid, const char* className, const char* caption = nullp
 // The texts of a window's child controls in z-order, of the given class (any when null).
 std::vector<std::string> ChildTexts(HWND hwnd, const char* className = nullptr);
 HWND FindChild(HWND hwnd, const char* className, const char* text);
+inline bool Contains(const std::vector<std::string>& texts, const std::string& text) {
+  for (const std::string& t : texts)
+    if (t == text) return true;
+  return false;
+}
 
 // Presses a dialog's button the way a click does, and waits for nothing.
 void ClickButton(HWND button);
