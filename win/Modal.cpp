@@ -35,6 +35,8 @@ void RunModal(HWND hwnd, const bool& done) {
       break;
     }
     if (r == -1) break;
+    // Tab, Enter and Esc work in the modal window as in a dialog.
+    if (::IsDialogMessageA(hwnd, &msg)) continue;
     ::TranslateMessage(&msg);
     ::DispatchMessageA(&msg);
   }
