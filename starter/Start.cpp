@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "AlgTempFileUnit.h"
 #include "AlgTestPrevInstUnit.h"
 #include "Application.h"
 #include "Errors.h"
@@ -107,6 +108,7 @@ int RunStarter() {
     return 0;
   }
 
+  CleanTempFolder();
   ::Sleep(500);
   app.ProcessMessages();
   mainForm.Show();

@@ -1,0 +1,119 @@
+#include "dbase/MemoFile.h"
+
+#include <algorithm>
+#include <array>
+
+#include "dbase/LittleEndian.h"
+
+namespace qrvl::dbase {
+
+namespace {
+
+constexpr uint32_t kDbaseIIIBlockSize = 512;
+constexpr uint8_t kEndOfMemo = 0x1A;
+constexpr size_t kBlockHeaderSize = 8;
+
+// dBASE IV's block size sits at bytes 20-21; FoxPro's at bytes 6-7.
+constexpr size_t kDbaseIVHeaderNeeded = 22;
+constexpr size_t kFoxProHeaderNeeded = 8;
+
+}  // namespace
+
+DbaseError MemoFile::Open(std::span<const uint8_t> bytes, MemoLayout layout, MemoFile& memo) {
+  memo = MemoFile();
+  MemoFile m;
+  m.bytes_ = bytes;
+  m.layout_ = layout;
+  switch (layout) {
+    case MemoLayout::None:
+      return DbaseError::NoMemoFile;
+    case MemoLayout::DbaseIII:
+      m.blockSize_ = kDbaseIIIBlockSize;
+      break;
+    case MemoLayout::DbaseIV:
+      if (bytes.size() < kDbaseIVHeaderNeeded) return DbaseError::BadMemoHeader;
+      m.blockSize_ = detail::ReadLe16(bytes, 20);
+      // Files that leave the field 0 use dBASE's only size before block sizes became settable.
+      if (m.blockSize_ == 0) m.blockSize_ = kDbaseIIIBlockSize;
+      break;
+    case MemoLayout::FoxPro:
+      if (bytes.size() < kFoxProHeaderNeeded) return DbaseError::BadMemoHeader;
+      m.blockSize_ = detail::ReadBe16(bytes, 6);
+      if (m.blockSize_ == 0) return DbaseError::BadMemoHeader;
+      break;
+  }
+  memo = m;
+  return DbaseError::None;
+}
+
+DbaseError MemoFile::Read(uint32_t block, std::vector<uint8_t>& data) const {
+  data.clear();
+  if (layout_ == MemoLayout::None) return DbaseError::NoMemoFile;
+  if (block == 0) return DbaseError::None;
+  // 64-bit product: a 32-bit block number times the block size cannot overflow it.
+  const uint64_t start = static_cast<uint64_t>(block) * blockSize_;
+  if (start >= bytes_.size()) return DbaseError::MemoOutsideFile;
+  switch (layout_) {
+    case MemoLayout::DbaseIII: return ReadDbaseIII(static_cast<size_t>(start), data);
+    case MemoLayout::DbaseIV: return ReadDbaseIV(static_cast<size_t>(start), data);
+    case MemoLayout::FoxPro: return ReadFoxPro(static_cast<size_t>(start), data);
+    case MemoLayout::None: break;
+  }
+  return DbaseError::NoMemoFile;
+}
+
+DbaseError MemoFile::ReadDbaseIII(size_t start, std::vector<uint8_t>& data) const {
+  // The pair is dBASE III's own end mark and lets a lone 0x1A inside the memo
+  // stand; only a file without any pair further on is one written with single marks.
+  const auto from = bytes_.begin() + static_cast<std::ptrdiff_t>(start);
+  constexpr std::array<uint8_t, 2> kPair = {kEndOfMemo, kEndOfMemo};
+  auto end = std::search(from, bytes_.end(), kPair.begin(), kPair.end());
+  if (end == bytes_.end()) end = std::find(from, bytes_.end(), kEndOfMemo);
+  if (end == bytes_.end()) return DbaseError::MemoNotTerminated;
+  data.assign(from, end);
+  return DbaseError::None;
+}
+
+DbaseError MemoFile::ReadDbaseIV(size_t start, std::vector<uint8_t>& data) const {
+  if (bytes_.size() - start < kBlockHeaderSize) return DbaseError::MemoOutsideFile;
+  if (bytes_[start] != 0xFF || bytes_[start + 1] != 0xFF || detail::ReadLe16(bytes_, start + 2) != 8) {
+    return DbaseError::BadMemoBlock;
+  }
+  const uint32_t length = detail::ReadLe32(bytes_, start + 4);  // counts the 8 header bytes
+  if (length < kBlockHeaderSize) return DbaseError::BadMemoBlock;
+  if (length > bytes_.size() - start) return DbaseError::MemoOutsideFile;
+  const auto from = bytes_.begin() + static_cast<std::ptrdiff_t>(start + kBlockHeaderSize);
+  data.assign(from, from + static_cast<std::ptrdiff_t>(length - kBlockHeaderSize));
+  return DbaseError::None;
+}
+
+DbaseError MemoFile::ReadFoxPro(size_t start, std::vector<uint8_t>& data) const {
+  if (bytes_.size() - start < kBlockHeaderSize) return DbaseError::MemoOutsideFile;
+  const uint32_t length = detail::ReadBe32(bytes_, start + 4);  // data only
+  if (length > bytes_.size() - start - kBlockHeaderSize) return DbaseError::MemoOutsideFile;
+  const auto from = bytes_.begin() + static_cast<std::ptrdiff_t>(start + kBlockHeaderSize);
+  data.assign(from, from + static_cast<std::ptrdiff_t>(length));
+  return DbaseError::None;
+}
+
+const char* MemoFileExtension(MemoLayout layout) {
+  switch (layout) {
+    case MemoLayout::DbaseIII:
+    case MemoLayout::DbaseIV: return ".DBT";
+    case MemoLayout::FoxPro: return ".FPT";
+    case MemoLayout::None: break;
+  }
+  return "";
+}
+
+DbaseError ReadRecordMemo(const DbfTable& table, const MemoFile& memo, size_t record,
+                          const DbfField& field, std::vector<uint8_t>& data) {
+  data.clear();
+  if (table.Memo() == MemoLayout::None) return DbaseError::NoMemoFile;
+  if (memo.Layout() != table.Memo()) return DbaseError::BadMemoHeader;
+  uint32_t block = 0;
+  if (DbaseError e = table.MemoBlock(record, field, block); e != DbaseError::None) return e;
+  return memo.Read(block, data);
+}
+
+}  // namespace qrvl::dbase

@@ -1,0 +1,153 @@
+#include "lexicon/LexiconLookup.h"
+
+#include <algorithm>
+#include <array>
+
+#include "dbase/DbfRecordScanner.h"
+#include "dbase/MemoFile.h"
+#include "text/AnsiText.h"
+#include "text/CodePages.h"
+
+namespace qrvl::lexicon {
+
+namespace {
+
+using dbase::DbaseError;
+using dbase::DbfField;
+using dbase::DbfTable;
+
+// The stored word matches when, trimmed, it equals the trimmed word as it
+// stands or after ANSI upper-casing both. Equal texts are equal upper-cased,
+// and upper-casing keeps every byte in its place, so this is the byte-wise
+// comparison of the upper-cased word with the stored value from its first
+// non-blank byte, and nothing but blanks after it. No copies: this runs for
+// every record of the table.
+bool WordMatches(std::string_view upperWord, std::string_view stored) {
+  size_t b = 0;
+  while (b < stored.size() && text::IsBlank(stored[b])) ++b;
+  stored.remove_prefix(b);
+  if (stored.size() < upperWord.size()) return false;
+  for (size_t i = 0; i < upperWord.size(); ++i) {
+    if (text::UpperAnsiChar(stored[i]) != upperWord[i]) return false;
+  }
+  for (size_t i = upperWord.size(); i < stored.size(); ++i) {
+    if (!text::IsBlank(stored[i])) return false;
+  }
+  return true;
+}
+
+bool CategoryMatches(const DbfTable& table, size_t record, const DbfField& lexType, const std::string& c) {
+  const std::string list = text::OemToAnsi(text::Trim(table.FieldText(record, lexType)) + ",");
+  return list.find(c + ",") != std::string::npos;
+}
+
+// One answer text: the stored value without trailing blanks, unscrambled in a
+// work buffer the size of the key buffer, up to its first zero byte.
+std::string UnscrambledText(std::string_view stored, KeyBuffer& key, ZEUSScrambler& scrambler) {
+  const std::string value = text::TrimRight(stored);
+  std::array<char, kKeyBufferSize> work{};
+  std::copy_n(value.begin(), std::min(value.size(), work.size() - 1), work.begin());
+  ScrambleField(work, key, scrambler);
+  return std::string(work.data());
+}
+
+}  // namespace
+
+SearchResult FindLexiconEntry(const DbfTable& table, std::string_view category, std::string_view word,
+                              size_t& record) {
+  const std::string w = text::UpperAnsi(text::Trim(word));
+  const std::string c = text::Trim(category);
+  const DbfField* wordField = table.FindField(kWordField);
+  const DbfField* lexType = table.FindField(kCategoryField);
+  for (size_t r = table.FirstVisible(); r < table.RecordCount(); r = table.NextVisible(r)) {
+    if (wordField == nullptr) return SearchResult::MissingField;
+    if (!WordMatches(w, table.FieldText(r, *wordField))) continue;
+    if (!c.empty()) {
+      if (lexType == nullptr) return SearchResult::MissingField;
+      if (!CategoryMatches(table, r, *lexType, c)) continue;
+    }
+    record = r;
+    return SearchResult::Found;
+  }
+  return SearchResult::NotFound;
+}
+
+bool MakeTextAnswer(const DbfTable& table, size_t record, ZEUSScrambler& scrambler, std::string& reply) {
+  const DbfField* blobType = table.FindField(kBlobTypeField);
+  std::array<const DbfField*, 3> fields{};
+  for (size_t i = 0; i < fields.size(); ++i) fields[i] = table.FindField(kTextFields[i]);
+  if (blobType == nullptr || std::find(fields.begin(), fields.end(), nullptr) != fields.end()) return false;
+
+  KeyBuffer key = NewKeyBuffer();  // once per lookup: each field's run rewrites it
+  std::string lengths;
+  std::string texts;
+  for (const DbfField* f : fields) {
+    const std::string t = UnscrambledText(table.FieldText(record, *f), key, scrambler);
+    lengths += std::to_string(t.size()) + "\t";
+    texts += t;
+  }
+  reply = lengths + text::Trim(table.FieldText(record, *blobType)) + "\t" + texts;
+  return true;
+}
+
+std::string LookupTextReply(std::span<const uint8_t> dbf, std::string_view category, std::string_view word,
+                            ZEUSScrambler& scrambler) {
+  DbfTable table;
+  size_t record = 0;
+  std::string reply;
+  if (DbfTable::Open(dbf, table) != DbaseError::None ||
+      FindLexiconEntry(table, category, word, record) != SearchResult::Found ||
+      !MakeTextAnswer(table, record, scrambler, reply)) {
+    return std::string(kRefused);
+  }
+  return reply;
+}
+
+std::string LookupTextReplyFromStream(const dbase::StreamReader& read, std::string_view category,
+                                      std::string_view word, ZEUSScrambler& scrambler, size_t runBytes) {
+  dbase::DbfRecordScanner scanner(read, runBytes);
+  if (scanner.Open() != DbaseError::None) return std::string(kRefused);
+  DbfTable run;
+  size_t first = 0;
+  // Run by run, the search meets the records in the order it meets them in
+  // the whole table, and a missing field shows in the first run with a
+  // visible record, as it would in the whole table.
+  while (scanner.Next(run, first)) {
+    size_t record = 0;
+    switch (FindLexiconEntry(run, category, word, record)) {
+      case SearchResult::NotFound: continue;
+      case SearchResult::MissingField: return std::string(kRefused);
+      case SearchResult::Found: {
+        std::string reply;
+        if (!MakeTextAnswer(run, record, scrambler, reply)) return std::string(kRefused);
+        return reply;
+      }
+    }
+  }
+  return std::string(kRefused);  // no such entry, or the file could not be read
+}
+
+bool LookupMedia(std::span<const uint8_t> dbf, std::span<const uint8_t> memo, std::string_view category,
+                 std::string_view word, MediaAnswer& answer) {
+  answer = MediaAnswer();
+  DbfTable table;
+  size_t record = 0;
+  if (DbfTable::Open(dbf, table) != DbaseError::None ||
+      FindLexiconEntry(table, category, word, record) != SearchResult::Found) {
+    return false;
+  }
+  const DbfField* blobType = table.FindField(kBlobTypeField);
+  const DbfField* blob = table.FindField(kBlobField);
+  dbase::MemoFile memoFile;
+  if (blobType == nullptr || blob == nullptr ||
+      dbase::MemoFile::Open(memo, table.Memo(), memoFile) != DbaseError::None) {
+    return false;
+  }
+  MediaAnswer a;
+  if (dbase::ReadRecordMemo(table, memoFile, record, *blob, a.Blob) != DbaseError::None) return false;
+  a.BlobType = text::Trim(table.FieldText(record, *blobType));
+  answer = std::move(a);
+  return true;
+}
+
+}  // namespace qrvl::lexicon

@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "MemoryReportFiles.h"
+#include "lexicon/ReportSession.h"
+#include "zip/ZipReader.h"
+
+using namespace qrvl;
+using namespace qrvl::lexicon;
+using qrvl::lexicon::test::MemoryReportFiles;
+
+namespace {
+
+const std::string kFolder = "C:\\Temp\\Quorvel\\";
+const std::string kFirstArchive = kFolder + "~tempo0.QRVL_REP";
+const std::string kResult = "C:\\Player\\result.txt";
+
+std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+
+struct Session {
+  MemoryReportFiles files;
+  ReportSession report{ReportSessionSetup{&files, [] { return kFolder; }, {}, {}}};
+
+  // The archive as the player would read it.
+  zip::ZipReader Reader(std::vector<uint8_t>& keep) const {
+    keep = files.Files.at(report.ReportPath());
+    zip::ZipReader reader;
+    EXPECT_EQ(reader.Open(keep), zip::ZipError::None);
+    return reader;
+  }
+  std::vector<std::string> EntryNames() const {
+    std::vector<uint8_t> bytes;
+    std::vector<std::string> names;
+    const zip::ZipReader reader = Reader(bytes);
+    for (const auto& e : reader.Entries()) names.push_back(e.Name);
+    return names;
+  }
+  std::string Entry(const std::string& name) const {
+    std::vector<uint8_t> bytes, data;
+    const zip::ZipReader reader = Reader(bytes);
+    EXPECT_EQ(reader.Extract(name, data, kReportPassword), zip::ZipError::None) << name;
+    return {data.begin(), data.end()};
+  }
+  std::string Store(const std::string& base, const std::string& content) {
+    files.Files[kResult] = Bytes(content);
+    return report.StoreReportEntry(base, kResult);
+  }
+};
+
+}  // namespace
+
+TEST(ReportSession, OpenReportCreatesTheArchiveWithListAndComment) {
+  Session s;
+  EXPECT_EQ(s.report.GetReportFileName(), "");
+  EXPECT_EQ(s.report.OpenReport("A", "B", " 4242 "), "OK");
+  EXPECT_TRUE(s.report.IsReportOpen());
+  EXPECT_EQ(s.report.ClientWindowHandle(), 4242);
+  EXPECT_EQ(s.report.ReportPath(), kFirstArchive);
+  EXPECT_EQ(s.report.GetReportFileName(), kFirstArchive);
+  EXPECT_EQ(s.EntryNames(), std::vector<std::string>{"rehearsal.txt"});
+  EXPECT_EQ(s.Entry("rehearsal.txt"), " \r\n");
+  std::vector<uint8_t> keep;
+  EXPECT_EQ(s.Reader(keep).Comment(), "A\tB");
+  // The list in memory is not the archive's blank line.
+  EXPECT_EQ(s.report.SendRehearsalList(), "*");
+}
+
+TEST(ReportSession, OpenReportArgumentsAndWindowHandle) {
+  struct Case {
+    const char* key1;
+    const char* key2;
+    const char* window;
+    const char* reply;
+    bool archiveMade;
+    bool open;
+  };
+  const Case cases[] = {
+      {"", "B", "7", "*", false, false},  {"A", "", "7", "*", false, false}, {"A", "B", "", "*", false, false},
+      {"A", "B", "0", "*", true, false},  {"A", "B", "-3", "*", true, false},
+      {"A", "B", "x1", "*", true, false}, {"A", "B", "12", "OK", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key1) + "|" + c.key2 + "|" + c.window);
+    Session s;
+    EXPECT_EQ(s.report.OpenReport(c.key1, c.key2, c.window), c.reply);
+    EXPECT_EQ(s.files.Files.count(kFirstArchive), c.archiveMade ? 1u : 0u);
+    EXPECT_EQ(s.report.IsReportOpen(), c.open);
+    if (c.archiveMade) {
+      std::vector<uint8_t> keep;
+      EXPECT_EQ(s.Reader(keep).Comment(), "A\tB");  // written before the window is read
+    }
+  }
+}
+
+TEST(ReportSession, OtherKeysStartANewArchiveAndEmptyTheList) {
+  Session s;
+  ASSERT_EQ(s.report.OpenReport("A", "B", "1"), "OK");
+  ASSERT_EQ(s.report.AddRehearsalEntry("huis", "house"), "OK");
+  ASSERT_EQ(s.Store("ex1", "result"), "OK");
+
+  ASSERT_EQ(s.report.OpenReport("A", "B", "1"), "OK");  // same keys: kept
+  EXPECT_EQ(s.EntryNames(), (std::vector<std::string>{"rehearsal.txt", "ex1_100000"}));
+  EXPECT_EQ(s.report.SendRehearsalList(), "\"huis\thouse\"");
+
+  ASSERT_EQ(s.report.OpenReport("A", "C", "1"), "OK");
+  EXPECT_EQ(s.report.ReportPath(), kFirstArchive);  // the old file went first, so the name is free again
+  EXPECT_EQ(s.EntryNames(), std::vector<std::string>{"rehearsal.txt"});
+  EXPECT_EQ(s.report.SendRehearsalList(), "*");
+  EXPECT_EQ(s.files.Files.size(), 1u);
+}
+
+TEST(ReportSession, RehearsalListEditsAreSavedInTheArchive) {
+  Session s;
+  ASSERT_EQ(s.report.OpenReport("A", "B", "1"), "OK");
+  EXPECT_EQ(s.report.AddRehearsalEntry("a", "b"), "OK");
+  EXPECT_EQ(s.report.AddRehearsalEntry("A", "B"), "OK");  // the same, other letter case
+  EXPECT_EQ(s.report.AddRehearsalEntry("c", "d"), "OK");
+  EXPECT_EQ(s.Entry("rehearsal.txt"), "a\tb\r\nc\td\r\n");
+  EXPECT_EQ(s.report.SendRehearsalList(), "\"a\tb\",\"c\td\"");
+
+  const int renames = s.files.Renames;
+  EXPECT_EQ(s.report.RemoveRehearsalEntry("x", "y"), "OK");
+  EXPECT_EQ(s.files.Renames, renames);  // nothing to write
+  EXPECT_EQ(s.report.RemoveRehearsalEntry("C", "D"), "OK");
+  EXPECT_EQ(s.Entry("rehearsal.txt"), "a\tb\r\n");
+}
+
+TEST(ReportSession, AFailingListWriteIsReportedAndTheListKeepsTheChange) {
+  Session s;
+  ASSERT_EQ(s.report.OpenReport("A", "B", "1"), "OK");
+  s.files.Steps = 0;
+  s.files.FailAt = 1;
+  EXPECT_THROW(s.report.AddRehearsalEntry("a", "b"), ReportFailure);
+  EXPECT_EQ(s.report.Rehearsal().Entries(), std::vector<std::string>{"a\tb"});
+  EXPECT_EQ(s.Entry("rehearsal.txt"), " \r\n");
+}
+
+TEST(ReportSession, StoresKeepFiveEntriesPerBaseOldestFirstOut) {
+  Session s;
+  ASSERT_EQ(s.report.OpenReport("A", "B", "1"), "OK");
+  for (int i = 0; i < 6; ++i) ASSERT_EQ(s.Store("ex1", "result " + std::to_string(i)), "OK") << i;
+  ASSERT_EQ(s.Store("ex2", "other"), "OK");
+  EXPECT_EQ(s.files.Files.count(kResult), 0u);  // stored, so the player's file is gone
+  std::vector<std::string> names = s.EntryNames();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"ex1_100001", "ex1_100002", "ex1_100003", "ex1_100004", "ex1_100005",
+                                             "ex2_100000", "rehearsal.txt"}));
+  EXPECT_EQ(s.Entry("ex1_100005"), "result 5");
+  EXPECT_EQ(s.Entry("ex1_100001"), "result 1");
+}
+
+TEST(ReportSession, StoreRefusalsKeepThePlayersFile) {
+  Session s;
+  s.files.Files[kResult] = Bytes("r");
+  EXPECT_EQ(s.report.StoreReportEntry("ex1", kResult), "*");  // no archive yet
+  ASSERT_EQ(s.report.OpenReport("A", "B", "1"), "OK");
+  EXPECT_EQ(s.report.StoreReportEntry("ex1", "C:\\Player\\missing.txt"), "*");
+  EXPECT_EQ(s.Store("sub\\ex1", "r"), "*");  // entry names have no folder part
+  EXPECT_EQ(s.files.Files.count(kResult), 1u);
+  EXPECT_EQ(s.EntryNames(), std::vector<std::string>{"rehearsal.txt"});
+
+  // A name that only begins like the base is passed over, not a failure.
+  ASSERT_EQ(s.Store("ex1_a", "other base"), "OK");
+  EXPECT_EQ(s.Store("ex1", "r"), "OK");
+  EXPECT_EQ(s.Entry("ex1_100000"), "r");
+}
+
+// A failure at any step of writing a store leaves every earlier result
+// readable, answers "*" exactly when the result did not get in, and keeps the
+// player's file until it did.
+TEST(ReportSession, AFailureAtAnyStepOfAStoreLosesNothing) {
+  struct Change {
+    const char* name;
+    int storesBefore;  // the sixth store of a base also deletes its oldest entry
+  };
+  for (const Change& change : {Change{"store", 2}, Change{"store that deletes the oldest", 5}}) {
+    SCOPED_TRACE(change.name);
+    int points = 0;
+    for (int failAt = 1;; ++failAt) {
+      Session s;
+      ASSERT_EQ(s.report.OpenReport("A", "B", "1"), "OK");
+      ASSERT_EQ(s.report.AddRehearsalEntry("a", "b"), "OK");
+      for (int i = 0; i < change.storesBefore; ++i) ASSERT_EQ(s.Store("ex", "old " + std::to_string(i)), "OK");
+      const std::vector<std::string> before = s.EntryNames();
+      s.files.Steps = 0;
+      s.files.FailAt = failAt;
+      const std::string reply = s.Store("ex", "new");
+      s.files.FailAt = 0;
+      const std::vector<std::string> after = s.EntryNames();
+      const bool stored =
+          std::find(after.begin(), after.end(), "ex_10000" + std::to_string(change.storesBefore)) != after.end();
+      EXPECT_EQ(reply, stored ? "OK" : "*") << failAt;
+      // Once stored, the player's file goes; only a failure of that very
+      // deletion leaves it (the result is safe either way).
+      const bool sourceDeleteFailed = stored && s.files.FailedStep == "delete";
+      EXPECT_EQ(s.files.Files.count(kResult), stored && !sourceDeleteFailed ? 0u : 1u) << failAt;
+      EXPECT_EQ(s.Entry("rehearsal.txt"), "a\tb\r\n");
+      for (const std::string& name : before) {
+        if (stored && name == "ex_100000" && change.storesBefore == 5) continue;  // the oldest went, as it should
+        if (name != "rehearsal.txt") {
+          EXPECT_EQ(s.Entry(name).substr(0, 4), "old ") << name << " at " << failAt;
+        }
+      }
+      if (s.files.Steps < failAt) {
+        EXPECT_EQ(reply, "OK");
+        break;
+      }
+      ++points;
+    }
+    EXPECT_GE(points, 5);
+  }
+}
+
+TEST(ReportSession, ContinueReportRestoresListAndKeysFromASavedCopy) {
+  Session first;
+  ASSERT_EQ(first.report.OpenReport("K1", "K2", "1"), "OK");
+  ASSERT_EQ(first.report.AddRehearsalEntry("a", "b"), "OK");
+  ASSERT_EQ(first.Store("ex1", "done"), "OK");
+  const std::vector<uint8_t> saved = first.files.Files.at(first.report.ReportPath());
+
+  Session s;
+  s.files.Files["D:\\my.qrvlrpt"] = saved;
+  EXPECT_EQ(s.report.ContinueReport("D:\\my.qrvlrpt", "77"), "OK");
+  EXPECT_EQ(s.report.Key1(), "K1");
+  EXPECT_EQ(s.report.Key2(), "K2");
+  EXPECT_EQ(s.report.ClientWindowHandle(), 77);
+  EXPECT_EQ(s.report.SendRehearsalList(), "\"a\tb\"");
+  EXPECT_EQ(s.Entry("ex1_100000"), "done");
+  EXPECT_EQ(s.files.Files.at("D:\\my.qrvlrpt"), saved);  // only read
+  EXPECT_EQ(s.Store("ex1", "again"), "OK");
+  EXPECT_EQ(s.Entry("ex1_100001"), "again");
+}
+
+TEST(ReportSession, ContinueReportOfANeverChangedListGivesOneBlankEntry) {
+  Session first;
+  ASSERT_EQ(first.report.OpenReport("K1", "K2", "1"), "OK");
+  Session s;
+  s.files.Files["D:\\r.qrvlrpt"] = first.files.Files.at(first.report.ReportPath());
+  EXPECT_EQ(s.report.ContinueReport("D:\\r.qrvlrpt", "5"), "OK");
+  EXPECT_EQ(s.report.SendRehearsalList(), "\" \"");
+}
+
+TEST(ReportSession, ContinueReportFailures) {
+  Session s;
+  EXPECT_EQ(s.report.ContinueReport("D:\\missing.qrvlrpt", "5"), "*");
+  EXPECT_FALSE(s.report.IsReportOpen());
+  EXPECT_TRUE(s.files.Files.empty());
+
+  s.files.Files["D:\\text.qrvlrpt"] = Bytes("not an archive at all, only some text");
+  EXPECT_EQ(s.report.ContinueReport("D:\\text.qrvlrpt", "5"), "*");
+  EXPECT_TRUE(s.report.IsReportOpen());
+  EXPECT_EQ(s.report.GetReportFileName(), "");
+  EXPECT_EQ(s.report.ReportPath(), "");
+  EXPECT_EQ(s.files.Files.size(), 1u);  // the useless copy is not left behind
+  EXPECT_EQ(s.Store("ex1", "r"), "*");
+
+  // An archive of ours without keys in its comment: open, but "*".
+  Session other;
+  ASSERT_EQ(other.report.OpenReport("K1", "K2", "1"), "OK");
+  std::vector<uint8_t> noKeys = other.files.Files.at(other.report.ReportPath());
+  zip::ZipReader reader;
+  ASSERT_EQ(reader.Open(noKeys), zip::ZipError::None);
+  noKeys.resize(noKeys.size() - reader.Comment().size());
+  noKeys[noKeys.size() - 2] = 0;  // comment length 0
+  Session t;
+  t.files.Files["D:\\nokeys.qrvlrpt"] = noKeys;
+  EXPECT_EQ(t.report.ContinueReport("D:\\nokeys.qrvlrpt", "5"), "*");
+  EXPECT_TRUE(t.report.IsReportOpen());
+  EXPECT_EQ(t.report.SendRehearsalList(), "\" \"");
+}
+
+TEST(ReportSession, DeleteReportArchiveRemovesTheFile) {
+  Session s;
+  ASSERT_EQ(s.report.OpenReport("A", "B", "1"), "OK");
+  s.report.DeleteReportArchive();
+  EXPECT_TRUE(s.files.Files.empty());
+  EXPECT_EQ(s.report.GetReportFileName(), "");
+}

@@ -1,0 +1,179 @@
+#include "LexiconTableWriter.h"
+
+#include <algorithm>
+#include <span>
+
+#include "lexicon/ZeusEncrypt.h"
+#include "text/AnsiText.h"
+
+namespace qrvl::lexiconbuilder {
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct FieldLayout {
+  const char* Name;
+  char Type;
+  uint8_t Width;
+};
+
+// As the lexicon window's table component declares them, LEXTYPE added.
+constexpr FieldLayout kFields[] = {
+    {"veld1", 'C', 50},   {"veld2", 'C', 254},  {"veld3", 'C', 254}, {"veld4", 'C', 100},
+    {"LEXTYPE", 'C', 40}, {"blobtype", 'C', 4}, {"blob", 'M', 10},
+};
+constexpr size_t kFieldCount = std::size(kFields);
+constexpr size_t kHeaderLength = 32 + 32 * kFieldCount + 1;
+constexpr size_t kMemoBlockSize = 512;
+constexpr uint8_t kEndOfMemo = 0x1A;
+constexpr uint8_t kEndOfTable = 0x1A;
+
+size_t RecordLength() {
+  size_t length = 1;
+  for (const FieldLayout& f : kFields) length += f.Width;
+  return length;
+}
+
+void PutLe(Bytes& b, size_t at, uint32_t value, int size) {
+  for (int i = 0; i < size; ++i) b[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+void AppendPadded(Bytes& b, const std::string& value, size_t width) {
+  b.insert(b.end(), value.begin(), value.end());
+  b.insert(b.end(), width - value.size(), ' ');
+}
+
+Bytes DbfHeader(uint8_t version, TableDate date, size_t count) {
+  Bytes b(kHeaderLength, 0);
+  b[0] = version;
+  b[1] = static_cast<uint8_t>(date.Year - 1900);
+  b[2] = static_cast<uint8_t>(date.Month);
+  b[3] = static_cast<uint8_t>(date.Day);
+  PutLe(b, 4, static_cast<uint32_t>(count), 4);
+  PutLe(b, 8, kHeaderLength, 2);
+  PutLe(b, 10, static_cast<uint32_t>(RecordLength()), 2);
+  for (size_t i = 0; i < kFieldCount; ++i) {
+    const size_t at = 32 + 32 * i;
+    std::copy_n(kFields[i].Name, std::char_traits<char>::length(kFields[i].Name), b.begin() + at);
+    b[at + 11] = static_cast<uint8_t>(kFields[i].Type);
+    b[at + 16] = kFields[i].Width;
+  }
+  b[kHeaderLength - 1] = 0x0D;
+  return b;
+}
+
+Bytes MemoHeader(MemoFormat format) {
+  Bytes b(kMemoBlockSize, 0);
+  PutLe(b, 0, 1, 4);  // next free block, set again at the end
+  if (format == MemoFormat::DbaseIII) {
+    b[16] = 0x03;
+  } else {
+    std::copy_n("Lexicon ", 8, b.begin() + 8);  // the table's name without extension
+    PutLe(b, 20, kMemoBlockSize, 2);
+  }
+  return b;
+}
+
+// Appends one memo at the next block; returns its block number.
+uint32_t AppendMemo(Bytes& memo, MemoFormat format, const Bytes& data) {
+  const uint32_t block = static_cast<uint32_t>(memo.size() / kMemoBlockSize);
+  if (format == MemoFormat::DbaseIII) {
+    memo.insert(memo.end(), data.begin(), data.end());
+    memo.insert(memo.end(), {kEndOfMemo, kEndOfMemo});
+  } else {
+    const size_t at = memo.size();
+    memo.resize(at + 8);
+    memo[at] = 0xFF;
+    memo[at + 1] = 0xFF;
+    PutLe(memo, at + 2, 8, 2);
+    PutLe(memo, at + 4, static_cast<uint32_t>(data.size() + 8), 4);  // the 8 header bytes count
+    memo.insert(memo.end(), data.begin(), data.end());
+  }
+  memo.resize((memo.size() + kMemoBlockSize - 1) / kMemoBlockSize * kMemoBlockSize, 0);
+  return block;
+}
+
+std::string At(const LexiconEntry& e) { return "line " + std::to_string(e.Line) + ": "; }
+
+bool Fits(const LexiconEntry& e, const std::string& value, size_t width, const char* what, std::string& error) {
+  if (value.size() <= width) return true;
+  error = At(e) + what + " has " + std::to_string(value.size()) + " bytes in the table's code page; the field holds " +
+          std::to_string(width);
+  return false;
+}
+
+bool CheckEntry(const LexiconEntry& e, MemoFormat format, std::string& error) {
+  static const char* const kTextNames[3] = {"text1", "text2", "text3"};
+  if (text::Trim(e.Word).empty()) {
+    error = At(e) + "the word is empty";
+    return false;
+  }
+  if (!Fits(e, e.Word, kWordWidth, "the word", error)) return false;
+  for (int i = 0; i < 3; ++i) {
+    if (!Fits(e, e.Texts[i], kTextWidths[i], kTextNames[i], error)) return false;
+    if (e.Texts[i].find('\0') != std::string::npos) {
+      error = At(e) + kTextNames[i] + " holds a zero character";
+      return false;
+    }
+  }
+  if (!Fits(e, e.Categories, kCategoriesWidth, "the category list", error)) return false;
+  if (!Fits(e, e.BlobType, kBlobTypeWidth, "the media type", error)) return false;
+  if (format == MemoFormat::DbaseIII && std::find(e.Blob.begin(), e.Blob.end(), kEndOfMemo) != e.Blob.end()) {
+    error = At(e) + "the media file holds the byte 0x1A, which ends a dBASE III memo; build with --dbase4";
+    return false;
+  }
+  return true;
+}
+
+// The three texts scrambled as the lookup unscrambles them: one key buffer,
+// Veld2, Veld3, Veld4 in this order. The lookup removes trailing codes up to
+// 32 from the stored value, so a scrambled text may not end with one.
+bool ScrambledTexts(const LexiconEntry& e, std::string (&stored)[3], std::string& error) {
+  lexicon::KeyBuffer key = lexicon::NewKeyBuffer();
+  lexicon::ZEUSScrambler scrambler;
+  for (int i = 0; i < 3; ++i) {
+    stored[i] = e.Texts[i];
+    lexicon::ScrambleField(std::span<char>(stored[i].data(), stored[i].size()), key, scrambler);
+    if (!stored[i].empty() && text::IsBlank(stored[i].back())) {
+      error = At(e) + "text" + std::to_string(i + 1) +
+              " would lose its last character: scrambled it ends with a blank or control character, which the "
+              "table drops; change the end of the text slightly";
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string MemoReference(uint32_t block) {
+  if (block == 0) return std::string(10, ' ');
+  const std::string digits = std::to_string(block);
+  return std::string(10 - digits.size(), ' ') + digits;
+}
+
+}  // namespace
+
+bool WriteLexiconTable(const std::vector<LexiconEntry>& entries, MemoFormat format, TableDate date,
+                       TableFiles& files, std::string& error) {
+  const uint8_t version = format == MemoFormat::DbaseIII ? 0x83 : 0x8B;
+  Bytes dbf = DbfHeader(version, date, entries.size());
+  Bytes memo = MemoHeader(format);
+  for (const LexiconEntry& e : entries) {
+    std::string stored[3];
+    if (!CheckEntry(e, format, error) || !ScrambledTexts(e, stored, error)) return false;
+    const uint32_t block = e.Blob.empty() ? 0 : AppendMemo(memo, format, e.Blob);
+    dbf.push_back(' ');
+    AppendPadded(dbf, e.Word, kWordWidth);
+    for (int i = 0; i < 3; ++i) AppendPadded(dbf, stored[i], kTextWidths[i]);
+    AppendPadded(dbf, e.Categories, kCategoriesWidth);
+    AppendPadded(dbf, e.BlobType, kBlobTypeWidth);
+    AppendPadded(dbf, MemoReference(block), 10);
+  }
+  dbf.push_back(kEndOfTable);
+  PutLe(memo, 0, static_cast<uint32_t>(memo.size() / kMemoBlockSize), 4);
+  files.Dbf = std::move(dbf);
+  files.Memo = std::move(memo);
+  return true;
+}
+
+}  // namespace qrvl::lexiconbuilder

@@ -1,0 +1,136 @@
+// The streamed "T" lookup (the starter's way to read Lexicon.DBF, a run of
+// records at a time) over tables written by the builder: the same replies as
+// the lookup over the whole file, for whole and cut-off tables, whatever the
+// run size and however the stream splits its reads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "LexiconTableWriter.h"
+#include "dbase/DbfRecordScanner.h"
+#include "lexicon/LexiconLookup.h"
+
+using namespace qrvl;
+using namespace qrvl::lexiconbuilder;
+
+namespace {
+
+constexpr size_t kHeaderLength = 32 + 32 * 7 + 1;
+constexpr size_t kRecordLength = 1 + 50 + 254 + 254 + 100 + 40 + 4 + 10;
+
+// Words from a small set, so that many repeat with other categories.
+LexiconEntry MakeEntry(size_t i) {
+  static const char* const kWords[] = {"huis", "Huis", "boom", "\xe9\xe9n", "straat", "weg", "koffie", "HUIS"};
+  static const char* const kCategories[] = {"", "A", "A,B", "B,C", "\x82t\x82", "X,A", "Z"};
+  LexiconEntry e;
+  e.Line = i + 1;
+  e.Word = std::string(kWords[i % 8]) + (i % 5 == 0 ? "" : std::to_string(i % 11));
+  e.Categories = kCategories[i % 7];
+  e.BlobType = i % 3 == 0 ? "mp3" : "";
+  if (i % 4 == 0) e.Blob = {static_cast<uint8_t>(i), 1, 2, 3};
+  for (int k = 0; k < 3; ++k) e.Texts[k] = "text " + std::to_string(i) + "/" + std::to_string(k) + " " + e.Word;
+  // A text whose scrambled form ends with a blank cannot be stored; change its end.
+  for (char extra = 'a';; ++extra) {
+    TableFiles probe;
+    std::string error;
+    if (WriteLexiconTable({e}, MemoFormat::DbaseIV, {}, probe, error)) break;
+    for (std::string& t : e.Texts) t += extra;
+  }
+  return e;
+}
+
+TableFiles BuilderTable(size_t count, MemoFormat format) {
+  std::vector<LexiconEntry> entries;
+  for (size_t i = 0; i < count; ++i) entries.push_back(MakeEntry(i));
+  TableFiles files;
+  std::string error;
+  EXPECT_TRUE(WriteLexiconTable(entries, format, {2025, 6, 30}, files, error)) << error;
+  return files;
+}
+
+struct Stream {
+  std::span<const uint8_t> bytes;
+  size_t piece = SIZE_MAX;
+  size_t pos = 0;
+
+  dbase::StreamReader Reader() {
+    return [this](std::span<uint8_t> into, size_t& got) {
+      got = std::min({into.size(), piece, bytes.size() - pos});
+      std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(pos), got, into.begin());
+      pos += got;
+      return true;
+    };
+  }
+};
+
+std::string Streamed(std::span<const uint8_t> bytes, const std::string& category, const std::string& word,
+                     size_t runBytes, size_t piece) {
+  Stream stream{bytes, piece};
+  lexicon::ZEUSScrambler s;
+  return lexicon::LookupTextReplyFromStream(stream.Reader(), category, word, s, runBytes);
+}
+
+std::string InMemory(std::span<const uint8_t> bytes, const std::string& category, const std::string& word) {
+  lexicon::ZEUSScrambler s;
+  return lexicon::LookupTextReply(bytes, category, word, s);
+}
+
+struct Lookup {
+  std::string category, word;
+};
+
+std::vector<Lookup> Lookups() {
+  std::vector<Lookup> l;
+  for (const char* word : {"huis", " HUIS ", "boom3", "\xc9\xc9N", "\xe9\xe9n7", "koffie", "weg10", "straat4", "onbekend",
+                           "huis99", ""}) {
+    for (const char* category : {"", "A", "B", "C", "Z", "\xe9t\xe9", "X,A", "nee"}) l.push_back({category, word});
+  }
+  return l;
+}
+
+}  // namespace
+
+TEST(StreamedLookup, BuilderTablesAnswerAsInMemory) {
+  for (MemoFormat format : {MemoFormat::DbaseIII, MemoFormat::DbaseIV}) {
+    const TableFiles files = BuilderTable(240, format);
+    size_t answered = 0;
+    for (const Lookup& l : Lookups()) {
+      const std::string expected = InMemory(files.Dbf, l.category, l.word);
+      answered += expected != "*";
+      // Runs of one record, of a few records with a part of one more, the
+      // starter's size, and the whole table; reads that split records.
+      for (size_t run : {kRecordLength, 3 * kRecordLength + 100, dbase::kDefaultRunBytes, size_t{1} << 20}) {
+        for (size_t piece : {size_t{333}, kRecordLength + 1, SIZE_MAX}) {
+          EXPECT_EQ(Streamed(files.Dbf, l.category, l.word, run, piece), expected)
+              << "'" << l.category << "' '" << l.word << "' " << run << " " << piece;
+        }
+      }
+    }
+    EXPECT_GT(answered, 20u);  // the lookups find things, not only "*"
+  }
+}
+
+TEST(StreamedLookup, CutOffBuilderTablesAnswerAsInMemory) {
+  const TableFiles files = BuilderTable(40, MemoFormat::DbaseIII);
+  // Cuts in the header, at record boundaries and inside records.
+  std::vector<size_t> cuts = {0, 1, 31, 32, 100, kHeaderLength - 1, kHeaderLength};
+  for (size_t r = 0; r <= 40; r += 3) {
+    for (size_t inside : {size_t{0}, size_t{1}, size_t{51}, kRecordLength - 1}) {
+      cuts.push_back(kHeaderLength + r * kRecordLength + inside);
+    }
+  }
+  for (size_t cut : cuts) {
+    const std::span<const uint8_t> prefix(files.Dbf.data(), std::min(cut, files.Dbf.size()));
+    for (const Lookup& l : Lookups()) {
+      const std::string expected = InMemory(prefix, l.category, l.word);
+      for (size_t run : {2 * kRecordLength, dbase::kDefaultRunBytes}) {
+        EXPECT_EQ(Streamed(prefix, l.category, l.word, run, 1000), expected)
+            << cut << " '" << l.category << "' '" << l.word << "'";
+      }
+    }
+  }
+}
