@@ -8,7 +8,7 @@ PACKAGES=(
   mingw-w64 mingw-w64-tools g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
   wine wine64 libwine libwine-dev fonts-wine
   xvfb xauth xdotool x11-apps imagemagick fonts-dejavu-core
-  locales zip unzip p7zip-full python3-dbfread libclang-rt-14-dev
+  locales zip unzip p7zip-full python3-dbfread python3-dbf libclang-rt-14-dev
 )
 
 as_root() {

@@ -1,19 +1,27 @@
 #!/usr/bin/env python3
 """Writes a complete demo course: the content tree the starter checks, the UI
-texts it reads, the menu pictures (drawn with ImageMagick) and an empty lexicon.
+texts it reads, the menu pictures (drawn with ImageMagick) and the lexicon.
 
     make_demo_course.py OUTPUT_FOLDER [--no-practice] [--ui-lines N]
+                        [--lexicon-builder PROGRAM]
+
+With --lexicon-builder the lexicon is made by our lexicon builder from
+demo_lexicon.csv beside this script, with short sounds (WAV) and pictures as
+the entries' media; without it the lexicon table is empty.
 
 The pictures are drawn so that the hot spots of the default layout and the
 menu items sit where the starter expects them; tests compare pixels against
 the same files, so nothing here needs to be exact beyond the sizes.
 """
 import argparse
+import math
 import os
 import shutil
 import struct
 import subprocess
 import sys
+import tempfile
+import wave
 
 MENU_W, MENU_H = 640, 480
 
@@ -138,11 +146,40 @@ def make_lexicon(root):
         f.write(struct.pack("<I", 1) + bytes(508))
 
 
+DEMO_LEXICON = os.path.join(os.path.dirname(os.path.abspath(__file__)), "demo_lexicon.csv")
+
+
+def tone(path, frequency, seconds=0.4, rate=8000):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(1)
+        w.setframerate(rate)
+        w.writeframes(bytes(int(128 + 60 * math.sin(2 * math.pi * frequency * i / rate))
+                            for i in range(int(rate * seconds))))
+
+
+def make_built_lexicon(root, builder):
+    """The demo lexicon through the builder, with the media its CSV names."""
+    folder = os.path.join(root, "Lexicon")
+    os.makedirs(folder, exist_ok=True)
+    with tempfile.TemporaryDirectory() as work:
+        csv_path = os.path.join(work, "lexicon.csv")
+        shutil.copyfile(DEMO_LEXICON, csv_path)
+        for i, name in enumerate(["huis", "boom", "lopen", "zee"]):
+            tone(os.path.join(work, "sounds", name + ".wav"), 330 + 110 * i)
+        for name, colour in [("kaas", "#e8c040"), ("fiets", "#4070c0")]:
+            picture(os.path.join(work, "pictures", name + ".jpg"), 120, 90, colour, label(10, 50, name, 18))
+        # dBASE IV memos carry their length, so sounds may hold any byte.
+        subprocess.run([builder, "--dbase4", csv_path, folder], check=True, stdout=subprocess.DEVNULL)
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("output")
     p.add_argument("--no-practice", action="store_true", help="a test-only course (no practice start page)")
     p.add_argument("--ui-lines", type=int, help="write only the first N lines of the UI texts")
+    p.add_argument("--lexicon-builder", help="the lexicon builder program, to fill the lexicon")
     args = p.parse_args()
     if shutil.which("convert") is None:
         sys.exit("make_demo_course: ImageMagick's convert is needed")
@@ -151,7 +188,10 @@ def main():
     make_pictures(root)
     make_pages(root, not args.no_practice)
     make_ui_texts(root, args.ui_lines)
-    make_lexicon(root)
+    if args.lexicon_builder:
+        make_built_lexicon(root, args.lexicon_builder)
+    else:
+        make_lexicon(root)
     print(root)
 
 

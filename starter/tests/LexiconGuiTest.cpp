@@ -431,3 +431,28 @@ TEST_F(LexiconService, AStoreIntoAnArchiveThePlayerHoldsOpenFailsSafely) {
   EXPECT_EQ(player.Ask(lexicon, "0\tS\tex\t" + result), "OK");
   ::DeleteFileA(archive->c_str());
 }
+
+// The demo course's lexicon, made by the lexicon builder from its CSV file,
+// read back through the starter.
+TEST_F(StarterWorld, DemoCourseLexiconAnswersFromItsTable) {
+  MakeCourse();
+  ChildProcess start(Exe(), "", world_.Path());
+  ASSERT_NE(WaitForWindow(start.Id(), kMainClass), nullptr);
+  HWND lexicon = WaitForLexiconWindow();
+  ASSERT_NE(lexicon, nullptr);
+  PlayerClient player;
+  const std::pair<const char*, const char*> cases[] = {
+      {"0\tT\t \thuis", "8\t9\t18\twav\thet huisthe housede huizen (plural)"},
+      {"0\tT\tNUM\t\xc9\xc9N", "3\t3\t11\t\t\xe9\xe9nonehet getal 1"},
+      {"0\tT\t \tbank", "7\t9\t0\t\tde bankthe bench"},
+      {"0\tT\tB\tbank", "7\t8\t15\t\tde bankthe bankwaar je geld is"},
+      {"0\tT\t \tfiets", "8\t11\t23\tjpg\tde fietsthe bicycle\"op de fiets\" = by bike"},
+      {"0\tT\tV\thuis", "*"},
+  };
+  for (const auto& [request, reply] : cases) EXPECT_EQ(player.Ask(lexicon, request), reply) << request;
+  const std::optional<std::string> sound = player.Ask(lexicon, "0\tM\t \tzee");
+  ASSERT_TRUE(sound);
+  EXPECT_EQ(sound->substr(sound->size() - 4), ".wav");
+  EXPECT_EQ(ReadAll(*sound).substr(0, 4), "RIFF");
+  ::DeleteFileA(sound->c_str());
+}
