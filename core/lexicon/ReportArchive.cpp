@@ -46,15 +46,31 @@ ReportError ReportArchive::ReadBytes(std::vector<uint8_t>& bytes) const {
   return files_.Read(fileName_, bytes) ? ReportError::None : ReportError::ReadFailed;
 }
 
+ReportError ReportArchive::ListEntries(std::span<const uint8_t> bytes, std::vector<std::string>& names,
+                                       std::string& comment) {
+  zip::ZipReader reader;
+  if (reader.Open(bytes) != zip::ZipError::None) return ReportError::BadArchive;
+  for (const zip::ZipEntry& entry : reader.Entries()) names.push_back(entry.Name);
+  comment = reader.Comment();
+  return ReportError::None;
+}
+
 ReportError ReportArchive::ReadDirectory(std::vector<std::string>& names, std::string& comment) const {
   names.clear();
   comment.clear();
   std::vector<uint8_t> bytes;
   if (const ReportError e = ReadBytes(bytes); e != ReportError::None) return e;
-  zip::ZipReader reader;
-  if (reader.Open(bytes) != zip::ZipError::None) return ReportError::BadArchive;
-  for (const zip::ZipEntry& entry : reader.Entries()) names.push_back(entry.Name);
-  comment = reader.Comment();
+  return ListEntries(bytes, names, comment);
+}
+
+ReportError ReportArchive::BeginChange(std::vector<std::string>& names, std::string& comment) {
+  names.clear();
+  comment.clear();
+  begun_.reset();
+  std::vector<uint8_t> bytes;
+  if (const ReportError e = ReadBytes(bytes); e != ReportError::None) return e;
+  if (const ReportError e = ListEntries(bytes, names, comment); e != ReportError::None) return e;
+  begun_ = std::move(bytes);
   return ReportError::None;
 }
 
@@ -95,16 +111,21 @@ void ReportArchive::DiscardChanges() {
   edit_ = zip::ZipEdit();
   entriesChanged_ = false;
   comment_.reset();
+  begun_.reset();
 }
 
 ReportError ReportArchive::Commit() {
   zip::ZipEdit edit = std::exchange(edit_, zip::ZipEdit());
   const bool entriesChanged = std::exchange(entriesChanged_, false);
   const std::optional<std::string> comment = std::exchange(comment_, std::nullopt);
+  std::optional<std::vector<uint8_t>> begun = std::exchange(begun_, std::nullopt);
   if (fileName_.empty()) return ReportError::NoArchive;
 
   std::vector<uint8_t> old;
-  if (files_.Exists(fileName_) && !files_.Read(fileName_, old)) return ReportError::ReadFailed;
+  if (begun)
+    old = std::move(*begun);
+  else if (files_.Exists(fileName_) && !files_.Read(fileName_, old))
+    return ReportError::ReadFailed;
   bool commentChanged = false;
   if (comment) {
     std::string oldComment;

@@ -88,6 +88,10 @@ class ReportArchive {
 
   // Reading the archive as it is on disk now.
   ReportError ReadDirectory(std::vector<std::string>& names, std::string& comment) const;
+  // The same, for a change that depends on what is there: the bytes read are
+  // kept for the Commit that follows (DiscardChanges drops them), so a large
+  // archive is read once.
+  ReportError BeginChange(std::vector<std::string>& names, std::string& comment);
   ReportError Extract(std::string_view name, std::vector<uint8_t>& data) const;
 
   // Changes, collected and then written in one step by Commit: all of them
@@ -104,6 +108,8 @@ class ReportArchive {
 
  private:
   ReportError ReadBytes(std::vector<uint8_t>& bytes) const;
+  static ReportError ListEntries(std::span<const uint8_t> bytes, std::vector<std::string>& names,
+                                 std::string& comment);
 
   ReportFiles& files_;
   zip::RandomSource random_;
@@ -113,6 +119,7 @@ class ReportArchive {
   zip::ZipEdit edit_;
   bool entriesChanged_ = false;
   std::optional<std::string> comment_;
+  std::optional<std::vector<uint8_t>> begun_;  // read by BeginChange, for the next Commit
 };
 
 }  // namespace qrvl::lexicon

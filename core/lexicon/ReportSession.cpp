@@ -142,9 +142,9 @@ std::string ReportSession::StoreReportEntry(std::string_view base, std::string_v
   if (!files_.Read(source, data)) return kRefusedReply;
   std::vector<std::string> names;
   std::string comment;
-  if (Zipper.ReadDirectory(names, comment) != ReportError::None) return kRefusedReply;
-  const ReportEntryName name = NextReportEntryName(base, names);
   Zipper.DiscardChanges();
+  if (Zipper.BeginChange(names, comment) != ReportError::None) return kRefusedReply;
+  const ReportEntryName name = NextReportEntryName(base, names);
   if (!name.NameToDeleteFirst.empty()) Zipper.Remove(name.NameToDeleteFirst);
   Stamp();
   Zipper.Put(name.NameToAdd, data);
