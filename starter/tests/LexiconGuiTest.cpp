@@ -456,3 +456,46 @@ TEST_F(StarterWorld, DemoCourseLexiconAnswersFromItsTable) {
   EXPECT_EQ(ReadAll(*sound).substr(0, 4), "RIFF");
   ::DeleteFileA(sound->c_str());
 }
+
+// A store whose new archive cannot be written (here: a folder sits where it
+// would go) keeps the old archive with every earlier result, and the result.
+TEST_F(LexiconService, AStoreThatCannotWriteKeepsEverything) {
+  HWND lexicon = StartStarter();
+  ASSERT_NE(lexicon, nullptr);
+  PlayerClient player;
+  ASSERT_EQ(player.Ask(lexicon, "0\tI\tk1\tk2\t" + player.Number()), "OK");
+  const std::optional<std::string> archive = player.Ask(lexicon, "0\tV\tx\tx");
+  ASSERT_TRUE(archive);
+  const std::string result = world_ / "result.txt";
+  for (const char* text : {"one", "two"}) {
+    WriteFile(result, text);
+    ASSERT_EQ(player.Ask(lexicon, "0\tS\tex\t" + result), "OK");
+  }
+  const std::string before = ReadAll(*archive);
+  ASSERT_TRUE(::CreateDirectoryA((*archive + ".new").c_str(), nullptr));
+  WriteFile(result, "three");
+  EXPECT_EQ(player.Ask(lexicon, "0\tS\tex\t" + result), "*");
+  // The list cannot be saved: the user is told, the player gets no reply.
+  EXPECT_TRUE(player.Send(lexicon, "0\tR\ta\tb", nullptr, std::chrono::seconds(2)).empty());
+  HWND box = WaitForWindow(start_->Id(), kDialogClass);
+  ASSERT_NE(box, nullptr);
+  const auto [caption, texts] = AnswerMessageBox(box);
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                          [](const std::string& t) { return t.find("rehearsal list") != std::string::npos; }));
+  EXPECT_EQ(ReadAll(result), "three");
+  EXPECT_EQ(ReadAll(*archive), before);
+  ::RemoveDirectoryA((*archive + ".new").c_str());
+  EXPECT_EQ(player.Ask(lexicon, "0\tS\tex\t" + result), "OK");
+  const std::string bytes = ReadAll(*archive);
+  const std::vector<uint8_t> data(bytes.begin(), bytes.end());
+  qrvl::zip::ZipReader reader;
+  ASSERT_EQ(reader.Open(data), qrvl::zip::ZipError::None);
+  std::vector<uint8_t> out;
+  for (const auto& [name, text] : {std::pair{"ex_100000", "one"}, {"ex_100001", "two"}, {"ex_100002", "three"}}) {
+    ASSERT_EQ(reader.Extract(name, out, qrvl::lexicon::kReportPassword), qrvl::zip::ZipError::None) << name;
+    EXPECT_EQ(std::string(out.begin(), out.end()), text);
+  }
+  ASSERT_EQ(reader.Extract("rehearsal.txt", out, qrvl::lexicon::kReportPassword), qrvl::zip::ZipError::None);
+  EXPECT_EQ(std::string(out.begin(), out.end()), " \r\n") << "the list was not saved";
+  ::DeleteFileA(archive->c_str());
+}

@@ -47,7 +47,8 @@ void PlayerClient::Receive(HWND sender, std::string text) {
   if (OnReceive) OnReceive(text);
 }
 
-std::vector<std::string> PlayerClient::Send(HWND lexicon, std::string_view text, HWND replyTo) {
+std::vector<std::string> PlayerClient::Send(HWND lexicon, std::string_view text, HWND replyTo,
+                                           std::chrono::milliseconds timeout) {
   COPYDATASTRUCT data{};
   data.cbData = static_cast<DWORD>(text.size());
   data.lpData = const_cast<char*>(text.data());
@@ -60,7 +61,7 @@ std::vector<std::string> PlayerClient::Send(HWND lexicon, std::string_view text,
   }
   DWORD_PTR result = 0;
   ::SendMessageTimeoutA(lexicon, WM_COPYDATA, reinterpret_cast<WPARAM>(replyTo ? replyTo : hwnd_),
-                        reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 30000, &result);
+                        reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, static_cast<UINT>(timeout.count()), &result);
   std::vector<std::string> got;
   got.swap(during_);
   if (outer)

@@ -26,7 +26,8 @@ class PlayerClient {
 
   // Sends one request (replies go to `replyTo`, this window when null) and
   // returns the messages this window received while the send lasted.
-  std::vector<std::string> Send(HWND lexicon, std::string_view text, HWND replyTo = nullptr);
+  std::vector<std::string> Send(HWND lexicon, std::string_view text, HWND replyTo = nullptr,
+                                std::chrono::milliseconds timeout = std::chrono::seconds(30));
   // The single reply to a request, or nothing when none came.
   std::optional<std::string> Ask(HWND lexicon, std::string_view text);
   // Messages that arrived outside a send (notices), taken out.
