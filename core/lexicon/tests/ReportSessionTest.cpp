@@ -211,6 +211,7 @@ TEST(ReportSession, AFailureAtAnyStepOfAStoreLosesNothing) {
       ++points;
     }
     EXPECT_GE(points, 5);
+    ::testing::Test::RecordProperty(std::string("injection points: ") + change.name, points);
   }
 }
 
@@ -278,4 +279,45 @@ TEST(ReportSession, DeleteReportArchiveRemovesTheFile) {
   s.report.DeleteReportArchive();
   EXPECT_TRUE(s.files.Files.empty());
   EXPECT_EQ(s.report.GetReportFileName(), "");
+}
+
+// The same walk for the rehearsal list: "R" replaces rehearsal.txt, "-"
+// rewrites it shorter. A failure is reported (no reply), the archive keeps
+// its old list and every stored result; success puts the new list in.
+TEST(ReportSession, AFailureAtAnyStepOfAListChangeLosesNothing) {
+  struct Change {
+    const char* name;
+    bool add;
+    const char* newList;
+  };
+  for (const Change& change : {Change{"R adds an entry", true, "a\tb\r\nc\td\r\n"},
+                               Change{"- deletes an entry", false, ""}}) {
+    SCOPED_TRACE(change.name);
+    int points = 0;
+    for (int failAt = 1;; ++failAt) {
+      Session s;
+      ASSERT_EQ(s.report.OpenReport("A", "B", "1"), "OK");
+      ASSERT_EQ(s.report.AddRehearsalEntry("a", "b"), "OK");
+      ASSERT_EQ(s.Store("ex", "result"), "OK");
+      s.files.Steps = 0;
+      s.files.FailAt = failAt;
+      bool failed = false;
+      try {
+        EXPECT_EQ(change.add ? s.report.AddRehearsalEntry("c", "d") : s.report.RemoveRehearsalEntry("a", "b"), "OK");
+      } catch (const ReportFailure&) {
+        failed = true;
+      }
+      s.files.FailAt = 0;
+      EXPECT_EQ(s.Entry("rehearsal.txt"), failed ? "a\tb\r\n" : change.newList) << failAt;
+      EXPECT_EQ(s.Entry("ex_100000"), "result") << failAt;
+      EXPECT_EQ(s.files.Files.count(s.report.ReportPath() + ".new"), 0u);
+      if (s.files.Steps < failAt) {
+        EXPECT_FALSE(failed);
+        break;
+      }
+      ++points;
+    }
+    EXPECT_GE(points, 5);
+    ::testing::Test::RecordProperty(std::string("injection points: ") + change.name, points);
+  }
 }
