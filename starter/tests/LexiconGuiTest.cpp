@@ -96,6 +96,11 @@ class LexiconService : public StarterWorld {
     if (main) ::PostMessageA(main, WM_CLOSE, 0, 0);
     return client.PumpUntil([&] { return !start_->Running(); }, std::chrono::seconds(20));
   }
+  // Opens a report for the player; the archive's path, or nothing.
+  std::optional<std::string> OpenReport(PlayerClient& player, HWND lexicon) {
+    if (player.Ask(lexicon, "0\tI\tk1\tk2\t" + player.Number()) != "OK") return std::nullopt;
+    return player.Ask(lexicon, "0\tV\tx\tx");
+  }
   HWND FindWindowOf(const char* cls) {
     auto windows = TopLevelWindows(start_->Id(), cls);
     return windows.empty() ? nullptr : windows.front();
@@ -411,8 +416,7 @@ TEST_F(LexiconService, AStoreIntoAnArchiveThePlayerHoldsOpenFailsSafely) {
   HWND lexicon = StartStarter();
   ASSERT_NE(lexicon, nullptr);
   PlayerClient player;
-  ASSERT_EQ(player.Ask(lexicon, "0\tI\tk1\tk2\t" + player.Number()), "OK");
-  const std::optional<std::string> archive = player.Ask(lexicon, "0\tV\tx\tx");
+  const std::optional<std::string> archive = OpenReport(player, lexicon);
   ASSERT_TRUE(archive);
   const std::string result = world_ / "result.txt";
   WriteFile(result, "first");
@@ -463,8 +467,7 @@ TEST_F(LexiconService, AStoreThatCannotWriteKeepsEverything) {
   HWND lexicon = StartStarter();
   ASSERT_NE(lexicon, nullptr);
   PlayerClient player;
-  ASSERT_EQ(player.Ask(lexicon, "0\tI\tk1\tk2\t" + player.Number()), "OK");
-  const std::optional<std::string> archive = player.Ask(lexicon, "0\tV\tx\tx");
+  const std::optional<std::string> archive = OpenReport(player, lexicon);
   ASSERT_TRUE(archive);
   const std::string result = world_ / "result.txt";
   for (const char* text : {"one", "two"}) {
