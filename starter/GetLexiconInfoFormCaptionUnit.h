@@ -4,7 +4,8 @@
 
 namespace qrvl::starter {
 
-// The lexicon window's caption: with the class name, how the player finds it.
+// The lexicon window's class name and caption: how the player finds it.
+inline constexpr const char* kLexiconWindowClass = "TGetLexiconInfoForm";
 std::string LexiconCaption();
 
 }  // namespace qrvl::starter

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "GetLexiconInfoFormCaptionUnit.h"
 #include "ReportFilesUnit.h"
 #include "Window.h"
 #include "lexicon/LexiconRequest.h"
@@ -13,8 +14,6 @@
 #include "lexicon/ReportSession.h"
 
 namespace qrvl::starter {
-
-inline constexpr const char* kLexiconWindowClass = "TGetLexiconInfoForm";
 
 class TGetLexiconInfoForm : public win::Window {
  public:

@@ -1,10 +1,15 @@
 #include "MainFormUnit.h"
 
 #include <windowsx.h>
+#include <commdlg.h>
+
+#include <vector>
 
 #include "Application.h"
+#include "BevestigingsFormUnit.h"
 #include "CourseLaunchUnit.h"
 #include "Files.h"
+#include "GetLexiconInfoFormUnit.h"
 #include "Handles.h"
 #include "RealisatieFormUnit.h"
 #include "SvInternet.h"
@@ -112,7 +117,13 @@ void TMainForm::ApplyLayoutProfile(const std::string& root) {
 
 void TMainForm::FormDestroy() { FreeUiTexts(); }
 
-bool TMainForm::FormCloseQuery() { return true; }
+// Asked for every close, whatever started it: while the player's window is
+// still open, closing ends the course under the user's hands.
+bool TMainForm::FormCloseQuery() {
+  if (GetLexiconInfoForm && GetLexiconInfoForm->IsClientWindowAlive())
+    return AskConfirmation(UiText(9) + "\r\n" + UiText(10) + "\r\n\r\n" + UiText(11));
+  return true;
+}
 
 // --- start picture --------------------------------------------------------
 
@@ -269,8 +280,47 @@ void TMainForm::ShowAbout() {
   about.ShowModal(ContentRoot + "\\about\\about.jpg");
 }
 
+// --- closing ----------------------------------------------------------------
+
+bool TReportSaveDialog::Execute(HWND owner) {
+  std::vector<char> name(4096, '\0');
+  fileName_.copy(name.data(), name.size() - 1);
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = "*.qrvlrpt\0*.qrvlrpt\0";
+  ofn.lpstrFile = name.data();
+  ofn.nMaxFile = static_cast<DWORD>(name.size());
+  ofn.lpstrDefExt = "qrvlrpt";
+  // OFN_NOCHANGEDIR: the starter keeps no hold on the user's folder.
+  ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
+  if (!::GetSaveFileNameA(&ofn)) return false;
+  fileName_ = name.data();
+  return true;
+}
+
 void TMainForm::EndSession() {
-  // Closing passes through the close query like every other close.
+  const std::string report = GetLexiconInfoForm ? GetLexiconInfoForm->GetReportFileName() : std::string();
+  if (!report.empty()) {
+    if (AskConfirmation(UiText(5)) && SaveDialog.Execute(Handle())) SaveReport(report);
+    // The player may go on using the archive if the user keeps the starter
+    // open: it is deleted only when the close goes through.
+    deleteReportOnClose_ = true;
+  }
+  Close();
+}
+
+// Copies the archive onto the chosen file until that works or the user gives up.
+void TMainForm::SaveReport(const std::string& report) {
+  while (!::CopyFileA(report.c_str(), SaveDialog.FileName().c_str(), FALSE)) {
+    if (!AskConfirmation(UiText(6) + "\r\n" + UiText(7))) return;
+    if (!SaveDialog.Execute(Handle())) return;
+  }
+}
+
+void TMainForm::Close() {
+  // Posted: the close runs once the handler that asked for it has returned,
+  // and passes through the close query like every other close.
   ::PostMessageA(Handle(), WM_CLOSE, 0, 0);
 }
 
@@ -343,7 +393,12 @@ LRESULT TMainForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (reinterpret_cast<HWND>(lParam) != Handle()) highLightPressed_ = false;
       return 0;
     case WM_CLOSE:
-      if (FormCloseQuery()) ::DestroyWindow(Handle());
+      if (!FormCloseQuery()) {
+        deleteReportOnClose_ = false;  // asked again at the next end
+        return 0;
+      }
+      if (deleteReportOnClose_ && GetLexiconInfoForm) GetLexiconInfoForm->DeleteReportArchive();
+      ::DestroyWindow(Handle());
       return 0;
     case WM_DESTROY:
       FormDestroy();

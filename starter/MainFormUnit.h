@@ -21,6 +21,18 @@ inline constexpr const char* kMainWindowClass = "TMainForm";
 
 enum class CoursePart { Practice, Test };
 
+// The save-file dialog for the session report: "*.qrvlrpt" files, asks
+// before overwriting, and keeps the name chosen last for the next time.
+class TReportSaveDialog {
+ public:
+  // True when the user chose a name; false when cancelled.
+  bool Execute(HWND owner);
+  const std::string& FileName() const { return fileName_; }
+
+ private:
+  std::string fileName_;
+};
+
 class TMainForm : public win::Window {
  public:
   // Creates the window hidden and runs its creation steps; a failing step is
@@ -47,6 +59,7 @@ class TMainForm : public win::Window {
   win::Picture EindeImageME;
   win::Picture EindeImageMD;
   win::Picture HighLightImage;
+  TReportSaveDialog SaveDialog;
 
   menu::StartScreenSpots spots_;
   // Plug-in folders found at creation.
@@ -61,10 +74,13 @@ class TMainForm : public win::Window {
   bool highLightPressed_ = false; // a button went down on the highlight
   HCURSOR startCursor_ = nullptr;
   bool launchAllowed_ = false;
+  bool deleteReportOnClose_ = false;  // EndSession handled the report
 
   void FormCreate();
   void FormDestroy();
   bool FormCloseQuery();
+  void SaveReport(const std::string& report);
+  void Close();
   void LoadPictures();
   void CheckPlayerComponents();
 

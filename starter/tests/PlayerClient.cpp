@@ -101,7 +101,7 @@ bool PlayerClient::PumpUntil(const std::function<bool()>& pred, std::chrono::mil
 }
 
 HWND FindLexiconWindow() {
-  return ::FindWindowA("TGetLexiconInfoForm", starter::LexiconCaption().c_str());
+  return ::FindWindowA(starter::kLexiconWindowClass, starter::LexiconCaption().c_str());
 }
 
 HWND WaitForLexiconWindow(std::chrono::milliseconds timeout) {

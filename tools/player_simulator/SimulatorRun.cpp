@@ -1,0 +1,179 @@
+#include "SimulatorRun.h"
+
+#include <chrono>
+#include <cstdint>
+
+#include "Errors.h"
+#include "GetLexiconInfoFormCaptionUnit.h"
+
+namespace qrvl::simulator {
+namespace {
+
+// With the caption, the name by which the player finds the lexicon window.
+constexpr const char* kPlayerClass = "TPlayerSimulatorWindow";
+
+using Clock = std::chrono::steady_clock;
+
+int RemainingMs(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+void PrintLine(std::FILE* f, const std::string& line) {
+  std::fputs(line.c_str(), f);
+  std::fputc('\n', f);
+  std::fflush(f);  // whoever watches the output sees each line at once
+}
+
+}  // namespace
+
+HWND FindLexiconWindow(int findTimeoutMs) {
+  const std::string caption = starter::LexiconCaption();
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(findTimeoutMs);
+  for (;;) {
+    if (HWND h = ::FindWindowA(starter::kLexiconWindowClass, caption.c_str())) return h;
+    if (RemainingMs(deadline) == 0) return nullptr;
+    ::Sleep(50);  // the starter is still starting: look again
+  }
+}
+
+bool TPlayerWindow::Create(std::string& error) {
+  try {
+    RegisterWindowClass(kPlayerClass, nullptr, nullptr);
+    // Top-level (the lexicon window checks "I"'s window among the top-level
+    // windows), never shown.
+    CreateHandle(kPlayerClass, "Quorvel player simulator", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 0, 0);
+    return true;
+  } catch (const win::PlatformError& e) {
+    error = e.what();
+    return false;
+  }
+}
+
+std::string TPlayerWindow::HandleText() const {
+  return std::to_string(reinterpret_cast<uintptr_t>(Handle()));
+}
+
+LRESULT TPlayerWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_COPYDATA) {
+    const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    std::string text;
+    if (cds && cds->lpData && cds->cbData > 0) text.assign(static_cast<const char*>(cds->lpData), cds->cbData);
+    const std::string shown = ShowText(text);
+    const bool reply = log_.Receive(std::move(text)) == ReplyLog::Arrival::Reply;
+    PrintLine(out_, (reply ? "reply: " : "notice: ") + shown);
+    return TRUE;
+  }
+  return Window::HandleMessage(msg, wParam, lParam);
+}
+
+template <typename Done>
+void SimulatorRun::Pump(int milliseconds, Done done) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageA(&msg);
+    }
+    if (done()) return;
+    const int left = RemainingMs(deadline);
+    if (left == 0) return;
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left), QS_ALLINPUT);
+  }
+}
+
+int SimulatorRun::Run(const std::vector<ScriptCommand>& commands) {
+  std::string error;
+  if (!window_.Create(error)) {
+    PrintLine(err_, "player_simulator: cannot make the player window: " + error);
+    return kExitSetupFailed;
+  }
+  for (const ScriptCommand& c : commands) {
+    const int code = RunOne(c);
+    if (code != kExitOk) return code;
+  }
+  return kExitOk;
+}
+
+int SimulatorRun::RunOne(const ScriptCommand& c) {
+  switch (c.Kind) {
+    case CommandKind::Send: return Send(c.Text);
+    case CommandKind::Wait:
+      Pump(c.Milliseconds, [] { return false; });
+      return kExitOk;
+    case CommandKind::Expect:
+    case CommandKind::ExpectPrefix:
+    case CommandKind::ExpectNoReply: {
+      const std::string failure = CheckReply(c.Kind, Expand(c.Text), log_.LastReply());
+      if (failure.empty()) return kExitOk;
+      PrintLine(err_, "player_simulator: " + failure);
+      return kExitExpectationFailed;
+    }
+    case CommandKind::ExpectNotice: return ExpectNotice(c.Text);
+    case CommandKind::CloseWindow: return CloseWindow();
+  }
+  return kExitOk;
+}
+
+std::string SimulatorRun::Expand(const std::string& written) const {
+  const std::string window = window_.HandleText();
+  const std::string reply = log_.LastReply().value_or("");
+  std::string text, error;
+  ExpandText(written, Placeholders{window, reply}, text, error);  // checked when the script was read
+  return text;
+}
+
+int SimulatorRun::Send(const std::string& written) {
+  std::string text = Expand(written);
+  PrintLine(out_, "send: " + ShowText(text));
+  COPYDATASTRUCT cds{};
+  cds.cbData = static_cast<DWORD>(text.size());
+  cds.lpData = text.empty() ? nullptr : text.data();
+  DWORD_PTR result = 0;
+  log_.BeginRequest();
+  ::SetLastError(0);
+  // Not SMTO_BLOCK: the replies are sent to us while we wait, and must be taken.
+  const LRESULT sent = ::SendMessageTimeoutA(lexicon_, WM_COPYDATA, reinterpret_cast<WPARAM>(window_.Handle()),
+                                             reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL | SMTO_ABORTIFHUNG,
+                                             static_cast<UINT>(timeoutMs_), &result);
+  const DWORD lastError = ::GetLastError();
+  log_.EndRequest();
+  if (!sent) {
+    std::string why;
+    if (!::IsWindow(lexicon_))
+      why = "the lexicon window is gone (has the starter ended?)";
+    else if (lastError == ERROR_TIMEOUT || lastError == 0)
+      why = "the starter did not take it within " + std::to_string(timeoutMs_) + " ms (is it busy or hung?)";
+    else
+      why = win::SystemErrorText(lastError);
+    PrintLine(err_, "player_simulator: the request was not delivered: " + why);
+    return kExitSendFailed;
+  }
+  if (!log_.LastReply()) PrintLine(out_, "no reply");
+  return kExitOk;
+}
+
+int SimulatorRun::ExpectNotice(const std::string& written) {
+  std::optional<std::string> notice = log_.TakeNotice();
+  if (!notice) {
+    Pump(timeoutMs_, [&] { return (notice = log_.TakeNotice()).has_value(); });
+  }
+  const std::string expected = Expand(written);
+  if (notice && *notice == expected) return kExitOk;
+  PrintLine(err_, "player_simulator: expected the notice \"" + ShowText(expected) + "\", got " +
+                      (notice ? "\"" + ShowText(*notice) + "\"" : "none within " + std::to_string(timeoutMs_) + " ms"));
+  return kExitExpectationFailed;
+}
+
+int SimulatorRun::CloseWindow() {
+  window_.Destroy();
+  std::string error;
+  if (!window_.Create(error)) {
+    PrintLine(err_, "player_simulator: cannot make a new player window: " + error);
+    return kExitSetupFailed;
+  }
+  return kExitOk;
+}
+
+}  // namespace qrvl::simulator

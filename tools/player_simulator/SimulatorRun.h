@@ -1,0 +1,64 @@
+// The player simulator's Windows half: its own window for the replies, the
+// bounded send to the lexicon window, and the run of a script.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "SimulatorScript.h"
+#include "Window.h"
+
+namespace qrvl::simulator {
+
+// The lexicon window as the player finds it: by class name and caption.
+// Looks again until findTimeoutMs has passed; null when it never appears.
+HWND FindLexiconWindow(int findTimeoutMs);
+
+// A hidden top-level window standing for the player: it receives the
+// replies and notices and prints each as it arrives.
+class TPlayerWindow : public win::Window {
+ public:
+  TPlayerWindow(ReplyLog& log, std::FILE* out) : log_(log), out_(out) {}
+  // False when the window cannot be made; error says why.
+  bool Create(std::string& error);
+  void Destroy() { DestroyHandle(); }
+  // The handle in decimal, as {window} is replaced.
+  std::string HandleText() const;
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  ReplyLog& log_;
+  std::FILE* out_;
+};
+
+class SimulatorRun {
+ public:
+  SimulatorRun(HWND lexicon, int timeoutMs, std::FILE* out, std::FILE* err)
+      : lexicon_(lexicon), timeoutMs_(timeoutMs), out_(out), err_(err), window_(log_, out) {}
+  // Makes the player window and runs the commands in order; the exit code.
+  int Run(const std::vector<ScriptCommand>& commands);
+
+ private:
+  HWND lexicon_;
+  int timeoutMs_;
+  std::FILE* out_;
+  std::FILE* err_;
+  ReplyLog log_;
+  TPlayerWindow window_;
+
+  int RunOne(const ScriptCommand& command);
+  int Send(const std::string& written);
+  int ExpectNotice(const std::string& written);
+  int CloseWindow();
+  std::string Expand(const std::string& written) const;
+  // Takes the thread's messages until the time is up or done() holds.
+  template <typename Done>
+  void Pump(int milliseconds, Done done);
+};
+
+}  // namespace qrvl::simulator

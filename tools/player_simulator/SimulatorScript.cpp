@@ -1,0 +1,355 @@
+#include "SimulatorScript.h"
+
+#include <cstdio>
+
+#include "text/AnsiText.h"
+
+namespace qrvl::simulator {
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string Position(size_t i) { return "at character " + std::to_string(i + 1); }
+
+// Reads the escape whose backslash is at written[i]; advances i past it.
+bool ExpandEscape(std::string_view written, size_t& i, std::string& out, std::string& error) {
+  if (i + 1 >= written.size()) {
+    error = "a lone backslash ends the text (write \\\\ for a backslash)";
+    return false;
+  }
+  const char c = written[i + 1];
+  switch (c) {
+    case 't': out += '\t'; break;
+    case 'r': out += '\r'; break;
+    case 'n': out += '\n'; break;
+    case '\\': out += '\\'; break;
+    case '{': out += '{'; break;
+    case 'x': {
+      const int hi = i + 2 < written.size() ? HexValue(written[i + 2]) : -1;
+      const int lo = i + 3 < written.size() ? HexValue(written[i + 3]) : -1;
+      if (hi < 0 || lo < 0) {
+        error = "\\x needs two hexadecimal digits " + Position(i);
+        return false;
+      }
+      out += static_cast<char>(hi * 16 + lo);
+      i += 4;
+      return true;
+    }
+    default:
+      error = std::string("unknown escape \\") + c + " " + Position(i) +
+              " (known: \\t \\r \\n \\\\ \\{ \\xHH)";
+      return false;
+  }
+  i += 2;
+  return true;
+}
+
+bool ParseMilliseconds(std::string_view text, int& ms) {
+  int value = 0;
+  if (text.empty() || text[0] < '0' || text[0] > '9' || !text::TryParseInt32(text, value)) return false;
+  if (value > kMaxMilliseconds) return false;
+  ms = value;
+  return true;
+}
+
+std::string MillisecondsError(std::string_view what, std::string_view text) {
+  return std::string(what) + " takes milliseconds from 0 to " + std::to_string(kMaxMilliseconds) + ", not \"" +
+         std::string(text) + "\"";
+}
+
+struct CommandWord {
+  std::string_view Word;
+  CommandKind Kind;
+  bool TakesText;
+};
+
+constexpr CommandWord kCommandWords[] = {
+    {"send", CommandKind::Send, true},
+    {"wait", CommandKind::Wait, true},
+    {"expect", CommandKind::Expect, true},
+    {"expect-prefix", CommandKind::ExpectPrefix, true},
+    {"expect-no-reply", CommandKind::ExpectNoReply, false},
+    {"expect-notice", CommandKind::ExpectNotice, true},
+    {"close-window", CommandKind::CloseWindow, false},
+};
+
+// The command word the line begins with (followed by a blank or nothing),
+// and the text after that one blank.
+const CommandWord* MatchCommandWord(std::string_view line, std::string_view& rest) {
+  for (const CommandWord& w : kCommandWords) {
+    if (line.substr(0, w.Word.size()) != w.Word) continue;
+    if (line.size() == w.Word.size()) {
+      rest = {};
+      return &w;
+    }
+    if (line[w.Word.size()] == ' ') {
+      rest = line.substr(w.Word.size() + 1);
+      return &w;
+    }
+  }
+  return nullptr;
+}
+
+bool CheckWritten(std::string_view written, std::string& error) {
+  std::string ignored;
+  return ExpandText(written, Placeholders{"0", ""}, ignored, error);
+}
+
+}  // namespace
+
+bool ExpandText(std::string_view written, const Placeholders& placeholders, std::string& out, std::string& error) {
+  const std::pair<std::string_view, std::string_view> names[] = {{"{window}", placeholders.Window},
+                                                                  {"{reply}", placeholders.Reply}};
+  out.clear();
+  size_t i = 0;
+  while (i < written.size()) {
+    if (written[i] == '\\') {
+      if (!ExpandEscape(written, i, out, error)) return false;
+      continue;
+    }
+    bool replaced = false;
+    for (const auto& [name, value] : names) {
+      if (written.substr(i, name.size()) != name) continue;
+      out += value;
+      i += name.size();
+      replaced = true;
+      break;
+    }
+    if (!replaced) out += written[i++];
+  }
+  return true;
+}
+
+std::string ShowText(std::string_view bytes) {
+  std::string shown;
+  for (char c : bytes) {
+    const auto u = static_cast<unsigned char>(c);
+    switch (c) {
+      case '\t': shown += "\\t"; break;
+      case '\r': shown += "\\r"; break;
+      case '\n': shown += "\\n"; break;
+      case '\\': shown += "\\\\"; break;
+      default:
+        if (u < 32 || u == 127) {
+          char hex[5];
+          std::snprintf(hex, sizeof hex, "\\x%02X", u);
+          shown += hex;
+        } else {
+          shown += c;
+        }
+    }
+  }
+  return shown;
+}
+
+bool ParseScriptLine(std::string_view line, std::optional<ScriptCommand>& command, std::string& error) {
+  command.reset();
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // CR LF files
+  const size_t first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos || line[first] == '#') return true;
+
+  std::string_view rest;
+  const CommandWord* word = MatchCommandWord(line, rest);
+  if (!word) {
+    if (!CheckWritten(line, error)) return false;
+    command = ScriptCommand{CommandKind::Send, std::string(line), 0};
+    return true;
+  }
+  if (!word->TakesText && !rest.empty()) {
+    error = std::string(word->Word) + " takes nothing after it";
+    return false;
+  }
+  ScriptCommand c{word->Kind, std::string(rest), 0};
+  switch (word->Kind) {
+    case CommandKind::Wait:
+      if (!ParseMilliseconds(rest, c.Milliseconds)) {
+        error = MillisecondsError("wait", rest);
+        return false;
+      }
+      c.Text.clear();
+      break;
+    case CommandKind::Expect:
+    case CommandKind::ExpectPrefix:
+    case CommandKind::ExpectNotice:
+      if (rest.empty()) {
+        error = std::string(word->Word) + " needs a text (expect-no-reply checks that nothing came)";
+        return false;
+      }
+      [[fallthrough]];
+    case CommandKind::Send:
+      if (!CheckWritten(rest, error)) return false;
+      break;
+    case CommandKind::ExpectNoReply:
+    case CommandKind::CloseWindow:
+      break;
+  }
+  command = std::move(c);
+  return true;
+}
+
+bool ParseScript(std::string_view content, std::string_view name, std::vector<ScriptCommand>& commands,
+                 std::string& error) {
+  size_t lineNumber = 0;
+  while (!content.empty()) {
+    ++lineNumber;
+    const size_t end = content.find('\n');
+    const std::string_view line = content.substr(0, end);
+    content = end == std::string_view::npos ? std::string_view() : content.substr(end + 1);
+    std::optional<ScriptCommand> command;
+    std::string lineError;
+    if (!ParseScriptLine(line, command, lineError)) {
+      error = std::string(name) + ":" + std::to_string(lineNumber) + ": " + lineError;
+      return false;
+    }
+    if (command) commands.push_back(std::move(*command));
+  }
+  return true;
+}
+
+bool ParseArguments(const std::vector<std::string>& args, Options& options, std::string& error) {
+  options = Options{};
+  bool optionsEnded = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (optionsEnded || a.size() < 2 || a.compare(0, 2, "--") != 0) {
+      if (!CheckWritten(a, error)) {
+        error = "request " + std::to_string(options.Requests.size() + 1) + ": " + error;
+        return false;
+      }
+      options.Requests.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (a == "--help") {
+      options.Help = true;
+      continue;
+    }
+    if (a != "--script" && a != "--output" && a != "--timeout" && a != "--find-timeout") {
+      error = "unknown option " + a;
+      return false;
+    }
+    if (i + 1 >= args.size()) {
+      error = a + " needs a value";
+      return false;
+    }
+    const std::string& value = args[++i];
+    if (a == "--script" || a == "--output") {
+      std::string& file = a == "--script" ? options.ScriptFile : options.OutputFile;
+      if (!file.empty() || value.empty()) {
+        error = a + " takes one file name";
+        return false;
+      }
+      file = value;
+    } else if (!ParseMilliseconds(value, a == "--timeout" ? options.TimeoutMs : options.FindTimeoutMs)) {
+      error = MillisecondsError(a, value);
+      return false;
+    }
+  }
+  if (options.TimeoutMs == 0) {
+    error = "--timeout must be at least 1 ms";
+    return false;
+  }
+  if (!options.Help && options.Requests.empty() && options.ScriptFile.empty()) {
+    error = "nothing to do: give requests or --script FILE";
+    return false;
+  }
+  return true;
+}
+
+const char* UsageText() {
+  return "Usage: player_simulator [--script FILE] [--output FILE] [--timeout MS] [--find-timeout MS]\n"
+         "                        [--] [REQUEST ...]\n"
+         "\n"
+         "Plays the course player's part towards a running Start.exe: finds its lexicon\n"
+         "window (class TGetLexiconInfoForm and its caption), sends each request as\n"
+         "WM_COPYDATA with the simulator's own hidden window as the reply target, and\n"
+         "prints what comes back. Requests on the command line are sent first, then\n"
+         "the script runs.\n"
+         "\n"
+         "Options:\n"
+         "  --script FILE      run the lines of FILE (below)\n"
+         "  --output FILE      write everything, error messages included, to FILE\n"
+         "                     (made anew) instead of the console\n"
+         "  --timeout MS       longest wait for one request to be taken, and for a\n"
+         "                     notice awaited by expect-notice (default 5000)\n"
+         "  --find-timeout MS  keep looking for the lexicon window this long\n"
+         "                     (default 0: look once)\n"
+         "  --help             this text\n"
+         "  --                 what follows are requests, even if they begin with --\n"
+         "\n"
+         "A request is NotifyHandle TAB Kind TAB Arg1 TAB Arg2 [TAB Rest], written\n"
+         "with escapes: \\t tab, \\r, \\n, \\\\ backslash, \\{ brace, \\xHH any byte.\n"
+         "{window} stands for the simulator's window handle in decimal: the player's\n"
+         "window that \"I\" and \"C\" name, and the window that gets \"EOF\" for kind \"3\".\n"
+         "{reply} stands for the last reply, e.g. the media file that \"M\" named.\n"
+         "  player_simulator \"0\\tI\\tkey1\\tkey2\\t{window}\" \"0\\tR\\tword\\tmeaning\" \"0\\tV\\t-\\t-\"\n"
+         "\n"
+         "Script lines (tabs may also be written as they are):\n"
+         "  # comment, or a blank line   skipped\n"
+         "  REQUEST                      any line that is not one of the commands below\n"
+         "  send TEXT                    a request, also one that looks like a command\n"
+         "  wait MS                      take messages for MS ms, so late notices arrive\n"
+         "  expect TEXT                  the last request's reply is TEXT\n"
+         "  expect-prefix TEXT           the last reply begins with TEXT\n"
+         "  expect-no-reply              the last request got no reply\n"
+         "  expect-notice TEXT           the next notice, waited for up to --timeout, is TEXT\n"
+         "  close-window                 destroy the player window; a new one takes its place\n"
+         "\n"
+         "Output, one line each, with the escapes above: \"send: REQUEST\", \"reply: TEXT\",\n"
+         "\"no reply\", \"notice: TEXT\" (\"EOF\" at the end of a playback, or anything that\n"
+         "arrives between requests). A failed expectation is reported on the error\n"
+         "output and ends the run.\n"
+         "\n"
+         "Exit codes: 0 done, every expectation held; 1 an expectation failed;\n"
+         "2 wrong command line or script; 3 the lexicon window was not found;\n"
+         "4 a request was not taken (no answer within the timeout, or the window\n"
+         "is gone); 5 the simulator's own window could not be made.\n";
+}
+
+std::string CheckReply(CommandKind kind, std::string_view expected, const std::optional<std::string>& lastReply) {
+  const std::string got = lastReply ? "\"" + ShowText(*lastReply) + "\"" : std::string("no reply");
+  switch (kind) {
+    case CommandKind::Expect:
+      if (lastReply && *lastReply == expected) return {};
+      return "expected the reply \"" + ShowText(expected) + "\", got " + got;
+    case CommandKind::ExpectPrefix:
+      if (lastReply && lastReply->compare(0, expected.size(), expected) == 0) return {};
+      return "expected a reply beginning with \"" + ShowText(expected) + "\", got " + got;
+    case CommandKind::ExpectNoReply:
+      if (!lastReply) return {};
+      return "expected no reply, got " + got;
+    default:
+      return "not an expectation about a reply";
+  }
+}
+
+void ReplyLog::BeginRequest() {
+  inRequest_ = true;
+  lastReply_.reset();
+}
+
+ReplyLog::Arrival ReplyLog::Receive(std::string text) {
+  if (text == "EOF" || !inRequest_) {
+    notices_.push_back(std::move(text));
+    return Arrival::Notice;
+  }
+  lastReply_ = std::move(text);
+  return Arrival::Reply;
+}
+
+std::optional<std::string> ReplyLog::TakeNotice() {
+  if (notices_.empty()) return std::nullopt;
+  std::string n = std::move(notices_.front());
+  notices_.pop_front();
+  return n;
+}
+
+}  // namespace qrvl::simulator

@@ -1,0 +1,109 @@
+// The player simulator's portable half: how requests and expectations are
+// written (escapes, the window placeholder), what a script line means, the
+// command line, and the bookkeeping of what came back.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qrvl::simulator {
+
+enum ExitCode {
+  kExitOk = 0,
+  kExitExpectationFailed = 1,
+  kExitUsage = 2,
+  kExitLexiconNotFound = 3,
+  kExitSendFailed = 4,
+  kExitSetupFailed = 5,
+};
+
+// What the placeholders stand for: {window} the simulator's own window
+// handle in decimal, {reply} the last reply (empty when there was none), so
+// that a file the starter named can be handed back to it.
+struct Placeholders {
+  std::string_view Window;
+  std::string_view Reply;
+};
+
+// Turns written text into bytes: \t tab, \r, \n, \\ backslash, \{ a brace,
+// \xHH any byte, and the placeholders. False with a message naming the
+// position when an escape is unknown or incomplete.
+bool ExpandText(std::string_view written, const Placeholders& placeholders, std::string& out, std::string& error);
+
+// Bytes in the same written form, so that a printed reply can be pasted into
+// an expectation: tab, CR, LF and backslash as above, every other code below
+// 32 and 127 as \xHH, the rest unchanged.
+std::string ShowText(std::string_view bytes);
+
+enum class CommandKind {
+  Send,           // a request, or "send TEXT"
+  Wait,           // "wait MS": take messages for MS milliseconds
+  Expect,         // "expect TEXT": the last reply is TEXT
+  ExpectPrefix,   // "expect-prefix TEXT": the last reply begins with TEXT
+  ExpectNoReply,  // "expect-no-reply": the last request got no reply
+  ExpectNotice,   // "expect-notice TEXT": the next notice (waited for) is TEXT
+  CloseWindow,    // "close-window": the player window goes, a new one takes its place
+};
+
+struct ScriptCommand {
+  CommandKind Kind = CommandKind::Send;
+  std::string Text;      // as written: expanded when run, since {window} can change
+  int Milliseconds = 0;  // wait
+};
+
+// One line of a script. Blank lines and lines whose first non-blank
+// character is '#' give no command. A line that begins with a command word
+// and a blank (or is the word alone) is that command; any other line is a
+// request sent as written. False with a message when the line is wrong.
+bool ParseScriptLine(std::string_view line, std::optional<ScriptCommand>& command, std::string& error);
+
+// A whole script; errors are prefixed with "name:line: ".
+bool ParseScript(std::string_view content, std::string_view name, std::vector<ScriptCommand>& commands,
+                 std::string& error);
+
+inline constexpr int kDefaultTimeoutMs = 5000;
+inline constexpr int kMaxMilliseconds = 600000;
+
+struct Options {
+  std::vector<std::string> Requests;  // from the command line, run first
+  std::string ScriptFile;             // then the script's commands
+  std::string OutputFile;             // instead of the console, errors included
+  int TimeoutMs = kDefaultTimeoutMs;  // one send, and one wait for a notice
+  int FindTimeoutMs = 0;              // how long to look for the lexicon window
+  bool Help = false;
+};
+
+bool ParseArguments(const std::vector<std::string>& args, Options& options, std::string& error);
+
+const char* UsageText();
+
+// What an expectation says of the last reply: empty when it holds, otherwise
+// the message to print. expected is already expanded.
+std::string CheckReply(CommandKind kind, std::string_view expected, const std::optional<std::string>& lastReply);
+
+// What arrived from the lexicon window. "EOF" is always a notice (the end of
+// a playback, which may arrive while a later request is being answered);
+// anything else is a reply to the request being sent, or a notice when it
+// arrives between requests.
+class ReplyLog {
+ public:
+  enum class Arrival { Reply, Notice };
+
+  void BeginRequest();
+  void EndRequest() { inRequest_ = false; }
+  Arrival Receive(std::string text);
+
+  const std::optional<std::string>& LastReply() const { return lastReply_; }
+  // The oldest notice not yet taken.
+  std::optional<std::string> TakeNotice();
+
+ private:
+  bool inRequest_ = false;
+  std::optional<std::string> lastReply_;
+  std::deque<std::string> notices_;
+};
+
+}  // namespace qrvl::simulator

@@ -1,0 +1,65 @@
+// player_simulator: plays the course player's part towards a running
+// Start.exe, for publishers checking a course and for our tests.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "SimulatorRun.h"
+#include "SimulatorScript.h"
+
+using namespace qrvl::simulator;
+
+namespace {
+
+bool ReadWholeFile(const std::string& path, std::string& content) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  char buffer[65536];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) content.append(buffer, n);
+  const bool ok = std::ferror(f) == 0;
+  std::fclose(f);
+  return ok;
+}
+
+int Usage(std::FILE* err, const std::string& error) {
+  std::fprintf(err, "player_simulator: %s\n(player_simulator --help tells how to use it)\n", error.c_str());
+  return kExitUsage;
+}
+
+// Everything after the command line has been read, with the output in place.
+int Run(const Options& options, std::FILE* out, std::FILE* err) {
+  std::vector<ScriptCommand> commands;
+  for (const std::string& r : options.Requests) commands.push_back({CommandKind::Send, r, 0});
+  if (!options.ScriptFile.empty()) {
+    std::string content, error;
+    if (!ReadWholeFile(options.ScriptFile, content)) return Usage(err, "cannot read the script " + options.ScriptFile);
+    if (!ParseScript(content, options.ScriptFile, commands, error)) return Usage(err, error);
+  }
+  HWND lexicon = FindLexiconWindow(options.FindTimeoutMs);
+  if (!lexicon) {
+    std::fputs("player_simulator: the lexicon window was not found: is the course's Start.exe running?\n", err);
+    return kExitLexiconNotFound;
+  }
+  SimulatorRun run(lexicon, options.TimeoutMs, out, err);
+  return run.Run(commands);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  std::string error;
+  if (!ParseArguments(std::vector<std::string>(argv + 1, argv + argc), options, error)) return Usage(stderr, error);
+  if (options.Help) {
+    std::fputs(UsageText(), stdout);
+    return kExitOk;
+  }
+  if (options.OutputFile.empty()) return Run(options, stdout, stderr);
+
+  std::FILE* file = std::fopen(options.OutputFile.c_str(), "w");
+  if (!file) return Usage(stderr, "cannot write the output file " + options.OutputFile);
+  const int code = Run(options, file, file);
+  std::fclose(file);
+  return code;
+}
