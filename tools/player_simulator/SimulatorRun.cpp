@@ -1,10 +1,12 @@
 #include "SimulatorRun.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 
 #include "Errors.h"
 #include "GetLexiconInfoFormCaptionUnit.h"
+#include "Handles.h"
 
 namespace qrvl::simulator {
 namespace {
@@ -89,9 +91,41 @@ int SimulatorRun::Run(const std::vector<ScriptCommand>& commands) {
     PrintLine(err_, "player_simulator: cannot make the player window: " + error);
     return kExitSetupFailed;
   }
+  const Clock::time_point start = Clock::now();
+  int code = kExitOk;
   for (const ScriptCommand& c : commands) {
-    const int code = RunOne(c);
-    if (code != kExitOk) return code;
+    code = RunOne(c);
+    if (code != kExitOk) break;
+  }
+  if (!stats_) return code;
+  return ReportStats(code, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+}
+
+int SimulatorRun::ReportStats(int code, double elapsedMs) {
+  char line[320];
+  std::snprintf(line, sizeof line,
+                "stats: requests %d, replies %d, notices %d, extra replies %d, stray replies %d, "
+                "slowest reply %.1f ms, elapsed %.0f ms",
+                requests_, log_.Replies(), log_.Notices(), log_.ExtraReplies(), log_.StrayTexts(), slowestMs_,
+                elapsedMs);
+  PrintLine(out_, std::string(line) + (slowestRequest_.empty() ? "" : " (slowest: " + slowestRequest_ + ")"));
+  if (code == kExitOk && (log_.ExtraReplies() > 0 || log_.StrayTexts() > 0)) {
+    PrintLine(err_, "player_simulator: replies went astray (answered twice, or between requests)");
+    return kExitExpectationFailed;
+  }
+  return code;
+}
+
+int SimulatorRun::Write(const std::string& written) {
+  std::string file, content;
+  SplitWriteCommand(Expand(written), file, content);  // the script was checked when read
+  win::UniqueFile f(::CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr));
+  DWORD wrote = 0;
+  if (!f || !::WriteFile(f.Get(), content.data(), static_cast<DWORD>(content.size()), &wrote, nullptr) ||
+      wrote != content.size()) {
+    PrintLine(err_, "player_simulator: cannot write " + file + ": " + win::SystemErrorText(::GetLastError()));
+    return kExitSetupFailed;
   }
   return kExitOk;
 }
@@ -112,6 +146,7 @@ int SimulatorRun::RunOne(const ScriptCommand& c) {
     }
     case CommandKind::ExpectNotice: return ExpectNotice(c.Text);
     case CommandKind::CloseWindow: return CloseWindow();
+    case CommandKind::Write: return Write(c.Text);
   }
   return kExitOk;
 }
@@ -132,6 +167,8 @@ int SimulatorRun::Send(const std::string& written) {
   cds.lpData = text.empty() ? nullptr : text.data();
   DWORD_PTR result = 0;
   log_.BeginRequest();
+  ++requests_;
+  const Clock::time_point sentAt = Clock::now();
   ::SetLastError(0);
   // Not SMTO_BLOCK: the replies are sent to us while we wait, and must be taken.
   const LRESULT sent = ::SendMessageTimeoutA(lexicon_, WM_COPYDATA, reinterpret_cast<WPARAM>(window_.Handle()),
@@ -139,6 +176,11 @@ int SimulatorRun::Send(const std::string& written) {
                                              static_cast<UINT>(timeoutMs_), &result);
   const DWORD lastError = ::GetLastError();
   log_.EndRequest();
+  const double tookMs = std::chrono::duration<double, std::milli>(Clock::now() - sentAt).count();
+  if (tookMs > slowestMs_) {
+    slowestMs_ = tookMs;
+    slowestRequest_ = ShowText(text);
+  }
   if (!sent) {
     std::string why;
     if (!::IsWindow(lexicon_))

@@ -38,8 +38,8 @@ class TPlayerWindow : public win::Window {
 
 class SimulatorRun {
  public:
-  SimulatorRun(HWND lexicon, int timeoutMs, std::FILE* out, std::FILE* err)
-      : lexicon_(lexicon), timeoutMs_(timeoutMs), out_(out), err_(err), window_(log_, out) {}
+  SimulatorRun(HWND lexicon, int timeoutMs, std::FILE* out, std::FILE* err, bool stats = false)
+      : lexicon_(lexicon), timeoutMs_(timeoutMs), out_(out), err_(err), stats_(stats), window_(log_, out) {}
   // Makes the player window and runs the commands in order; the exit code.
   int Run(const std::vector<ScriptCommand>& commands);
 
@@ -48,6 +48,10 @@ class SimulatorRun {
   int timeoutMs_;
   std::FILE* out_;
   std::FILE* err_;
+  bool stats_;
+  int requests_ = 0;
+  double slowestMs_ = 0;
+  std::string slowestRequest_;
   ReplyLog log_;
   TPlayerWindow window_;
 
@@ -55,6 +59,9 @@ class SimulatorRun {
   int Send(const std::string& written);
   int ExpectNotice(const std::string& written);
   int CloseWindow();
+  int Write(const std::string& written);
+  // The "stats:" line; kExitExpectationFailed when the protocol was broken.
+  int ReportStats(int code, double elapsedMs);
   std::string Expand(const std::string& written) const;
   // Takes the thread's messages until the time is up or done() holds.
   template <typename Done>

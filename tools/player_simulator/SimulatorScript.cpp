@@ -76,6 +76,7 @@ constexpr CommandWord kCommandWords[] = {
     {"expect-no-reply", CommandKind::ExpectNoReply, false},
     {"expect-notice", CommandKind::ExpectNotice, true},
     {"close-window", CommandKind::CloseWindow, false},
+    {"write", CommandKind::Write, true},
 };
 
 // The command word the line begins with (followed by a blank or nothing),
@@ -184,6 +185,16 @@ bool ParseScriptLine(std::string_view line, std::optional<ScriptCommand>& comman
     case CommandKind::Send:
       if (!CheckWritten(rest, error)) return false;
       break;
+    case CommandKind::Write: {
+      if (!CheckWritten(rest, error)) return false;
+      std::string expanded, file, content;
+      ExpandText(rest, Placeholders{"0", ""}, expanded, error);
+      if (!SplitWriteCommand(expanded, file, content)) {
+        error = "write needs a file name, a tab (\\t) and the content";
+        return false;
+      }
+      break;
+    }
     case CommandKind::ExpectNoReply:
     case CommandKind::CloseWindow:
       break;
@@ -232,6 +243,10 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
       options.Help = true;
       continue;
     }
+    if (a == "--stats") {
+      options.Stats = true;
+      continue;
+    }
     if (a != "--script" && a != "--output" && a != "--timeout" && a != "--find-timeout") {
       error = "unknown option " + a;
       return false;
@@ -266,7 +281,7 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
 
 const char* UsageText() {
   return "Usage: player_simulator [--script FILE] [--output FILE] [--timeout MS] [--find-timeout MS]\n"
-         "                        [--] [REQUEST ...]\n"
+         "                        [--stats] [--] [REQUEST ...]\n"
          "\n"
          "Plays the course player's part towards a running Start.exe: finds its lexicon\n"
          "window (class TGetLexiconInfoForm and its caption), sends each request as\n"
@@ -282,6 +297,10 @@ const char* UsageText() {
          "                     notice awaited by expect-notice (default 5000)\n"
          "  --find-timeout MS  keep looking for the lexicon window this long\n"
          "                     (default 0: look once)\n"
+         "  --stats            end with a line \"stats: ...\": requests, replies, notices,\n"
+         "                     protocol faults (a request answered twice, a reply that\n"
+         "                     came between requests), slowest reply and total time;\n"
+         "                     a protocol fault makes the exit code 1\n"
          "  --help             this text\n"
          "  --                 what follows are requests, even if they begin with --\n"
          "\n"
@@ -302,6 +321,8 @@ const char* UsageText() {
          "  expect-no-reply              the last request got no reply\n"
          "  expect-notice TEXT           the next notice, waited for up to --timeout, is TEXT\n"
          "  close-window                 destroy the player window; a new one takes its place\n"
+         "  write FILE\\tTEXT             write TEXT into FILE (made anew), e.g. a result\n"
+         "                               file for \"S\" to store\n"
          "\n"
          "Output, one line each, with the escapes above: \"send: REQUEST\", \"reply: TEXT\",\n"
          "\"no reply\", \"notice: TEXT\" (\"EOF\" at the end of a playback, or anything that\n"
@@ -338,11 +359,23 @@ void ReplyLog::BeginRequest() {
 
 ReplyLog::Arrival ReplyLog::Receive(std::string text) {
   if (text == "EOF" || !inRequest_) {
+    if (text != "EOF") ++strayTexts_;
+    ++notices_total_;
     notices_.push_back(std::move(text));
     return Arrival::Notice;
   }
+  if (lastReply_) ++extraReplies_;
+  ++replies_;
   lastReply_ = std::move(text);
   return Arrival::Reply;
+}
+
+bool SplitWriteCommand(std::string_view expanded, std::string& file, std::string& content) {
+  const size_t tab = expanded.find('\t');
+  if (tab == std::string_view::npos || tab == 0) return false;
+  file = std::string(expanded.substr(0, tab));
+  content = std::string(expanded.substr(tab + 1));
+  return true;
 }
 
 std::optional<std::string> ReplyLog::TakeNotice() {

@@ -46,6 +46,7 @@ enum class CommandKind {
   ExpectNoReply,  // "expect-no-reply": the last request got no reply
   ExpectNotice,   // "expect-notice TEXT": the next notice (waited for) is TEXT
   CloseWindow,    // "close-window": the player window goes, a new one takes its place
+  Write,          // "write FILE TEXT": a file the player hands over (for "S"); FILE ends at a tab
 };
 
 struct ScriptCommand {
@@ -73,12 +74,18 @@ struct Options {
   std::string OutputFile;             // instead of the console, errors included
   int TimeoutMs = kDefaultTimeoutMs;  // one send, and one wait for a notice
   int FindTimeoutMs = 0;              // how long to look for the lexicon window
+  bool Stats = false;                 // a summary line at the end (counts, times)
   bool Help = false;
 };
 
 bool ParseArguments(const std::vector<std::string>& args, Options& options, std::string& error);
 
 const char* UsageText();
+
+// "write FILE TEXT": the file name is what comes before the first tab (written
+// as \t or as a tab), the content what follows. False when there is no tab or
+// no file name.
+bool SplitWriteCommand(std::string_view expanded, std::string& file, std::string& content);
 
 // What an expectation says of the last reply: empty when it holds, otherwise
 // the message to print. expected is already expanded.
@@ -97,12 +104,23 @@ class ReplyLog {
   Arrival Receive(std::string text);
 
   const std::optional<std::string>& LastReply() const { return lastReply_; }
+  // Protocol faults seen so far: a request answered more than once, and a
+  // text other than "EOF" that arrived when no request was being answered.
+  // Either means a reply went to the wrong window or was sent twice.
+  int ExtraReplies() const { return extraReplies_; }
+  int StrayTexts() const { return strayTexts_; }
+  int Replies() const { return replies_; }
+  int Notices() const { return notices_total_; }
   // The oldest notice not yet taken.
   std::optional<std::string> TakeNotice();
 
  private:
   bool inRequest_ = false;
   std::optional<std::string> lastReply_;
+  int extraReplies_ = 0;
+  int strayTexts_ = 0;
+  int replies_ = 0;
+  int notices_total_ = 0;
   std::deque<std::string> notices_;
 };
 

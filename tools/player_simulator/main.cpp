@@ -41,7 +41,7 @@ int Run(const Options& options, std::FILE* out, std::FILE* err) {
     std::fputs("player_simulator: the lexicon window was not found: is the course's Start.exe running?\n", err);
     return kExitLexiconNotFound;
   }
-  SimulatorRun run(lexicon, options.TimeoutMs, out, err);
+  SimulatorRun run(lexicon, options.TimeoutMs, out, err, options.Stats);
   return run.Run(commands);
 }
 

@@ -102,6 +102,8 @@ TEST(ParseScriptLine, CommandsRequestsAndNothing) {
       {"expect-no-reply", true, CommandKind::ExpectNoReply, "", 0},
       {"expect-notice EOF", true, CommandKind::ExpectNotice, "EOF", 0},
       {"close-window", true, CommandKind::CloseWindow, "", 0},
+      {"write C:\\r.txt\\tresult 1", true, CommandKind::Write, "C:\\r.txt\\tresult 1", 0},
+      {"write C:\\r.txt\t", true, CommandKind::Write, "C:\\r.txt\t", 0},  // an empty file
   };
   for (const Case& c : cases) {
     const std::optional<ScriptCommand> got = Line(c.line);
@@ -128,6 +130,8 @@ TEST(ParseScriptLine, WrongLinesAreRefusedWithAReason) {
       {"expect-notice", "needs a text"},
       {"expect-no-reply now", "takes nothing"},
       {"close-window 1", "takes nothing"},
+      {"write C:\\r.txt", "write needs a file name, a tab"},
+      {"write \\tcontent", "write needs a file name, a tab"},
       {"0\\tT\\tA\\tw\\", "lone backslash"},
       {"expect O\\K", "unknown escape"},
   };
@@ -161,6 +165,10 @@ TEST(ParseArguments, RequestsOptionsAndMistakes) {
   EXPECT_EQ(o.TimeoutMs, 250);
   EXPECT_EQ(o.FindTimeoutMs, 3000);
   EXPECT_EQ(o.ScriptFile, "run.txt");
+  EXPECT_FALSE(o.Stats);
+  Options withStats;
+  ASSERT_TRUE(ParseArguments({"--stats", "0\\tV\\tx\\tx"}, withStats, error)) << error;
+  EXPECT_TRUE(withStats.Stats);
 
   ASSERT_TRUE(ParseArguments({"-5\\tT\\ta\\tb", "--", "--script"}, o, error)) << error;
   EXPECT_EQ(o.Requests, (std::vector<std::string>{"-5\\tT\\ta\\tb", "--script"}));
@@ -223,4 +231,28 @@ TEST(ReplyLog, EofIsANoticeEvenWhileARequestIsAnswered) {
   EXPECT_EQ(log.TakeNotice(), "EOF");
   EXPECT_EQ(log.TakeNotice(), "late");
   EXPECT_FALSE(log.TakeNotice().has_value());
+}
+
+TEST(ReplyLog, CountsRepliesThatWentAstray) {
+  ReplyLog log;
+  log.BeginRequest();
+  log.Receive("first");
+  log.Receive("second");  // one request, two replies
+  log.EndRequest();
+  log.Receive("EOF");     // a notice: fine at any time
+  log.Receive("stray");   // a reply with no request
+  EXPECT_EQ(log.Replies(), 2);
+  EXPECT_EQ(log.ExtraReplies(), 1);
+  EXPECT_EQ(log.StrayTexts(), 1);
+  EXPECT_EQ(log.Notices(), 2);
+  EXPECT_EQ(log.LastReply(), "second");
+}
+
+TEST(SplitWriteCommand, FileBeforeTheFirstTabContentAfter) {
+  std::string file, content;
+  ASSERT_TRUE(SplitWriteCommand("C:\\r.txt\tline 1\tstill content", file, content));
+  EXPECT_EQ(file, "C:\\r.txt");
+  EXPECT_EQ(content, "line 1\tstill content");
+  EXPECT_FALSE(SplitWriteCommand("no tab at all", file, content));
+  EXPECT_FALSE(SplitWriteCommand("\tno file", file, content));
 }
