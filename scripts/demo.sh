@@ -11,7 +11,7 @@ bash scripts/build.sh
 out="$root/build/demo"
 rm -rf "$out"
 mkdir -p "$out"
-python3 tools/make_demo_course.py "$out/course" >/dev/null
+python3 tools/make_demo_course.py "$out/course" --lexicon-builder build/native/tools/lexicon_builder/lexicon_builder >/dev/null
 cp build/win64/bin/Start.exe "$out/course/"
 cp build/win32/bin/Start.exe "$out/Start-win32-release.exe"
 cp build/win32/bin/QuorvelPlayerInstaller.exe "$out/QuorvelPlayerInstaller-win32-release.exe"
@@ -55,6 +55,23 @@ for _ in $(seq 1 50); do
   ((colours > 8)) && break
   sleep 0.2
 done
+# A whole player session against the running starter, played by the player
+# simulator: report, lookups, media with playback, rehearsal list, stores.
+winpath() { printf 'Z:%s' "$(realpath "$1")" | tr / '\\'; }
+esc() { winpath "$1" | sed 's/\\/\\\\/g'; }
+result="$out/result.txt"
+script=$(<tools/demo_session.txt)
+written=$(esc "$result")
+printf '%s\n' "${script//@RESULT@/"$written"}" >"$out/session.txt"
+"$harness" run "$state" "$root/build/win64/bin/player_simulator.exe" --stats --find-timeout 20000 \
+  --script "$(winpath "$out/session.txt")" --output "$(winpath "$out/session.log")" ||
+  { cat "$out/session.log"; echo "demo: the player session failed" >&2; exit 1; }
+archive=$(grep -o 'reply: [A-Za-z]:.*QRVL_REP' "$out/session.log" | tail -n 1 | sed -e 's/^reply: //' -e 's/\\\\/\\/g')
+# C:\... is the prefix's drive_c.
+unixpath="$state/prefix/drive_c/$(printf '%s' "${archive#?:\\}" | tr '\\' /)"
+cp "$unixpath" "$out/session.qrvlrpt"
+unzip -P Tolvik_38 -t "$out/session.qrvlrpt" | tail -n 1
+echo "demo: a player session against the starter: $out/session.log; its report: $out/session.qrvlrpt"
 echo "demo: the player installer's window: $out/installer.png"
 echo "demo: the menu with the practice item highlighted: $out/menu-screen.png"
 echo "demo: the starter's window: $out/start-screen.png ($(identify -format '%wx%h' "$out/start-screen.png"))"
