@@ -19,6 +19,9 @@ endif()
 # qrvl_add_gtest(<target> SOURCES ... [LIBS ...] [ENVIRONMENT VAR=value ...] [GUI])
 # GUI: the tests drive real windows on the shared display and run one at a time.
 function(qrvl_add_gtest target)
+  if(QRVL_FUZZ)
+    return()  # the fuzz build has no GoogleTest
+  endif()
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest_main)

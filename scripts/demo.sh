@@ -72,6 +72,9 @@ unixpath="$state/prefix/drive_c/$(printf '%s' "${archive#?:\\}" | tr '\\' /)"
 cp "$unixpath" "$out/session.qrvlrpt"
 unzip -P Tolvik_38 -t "$out/session.qrvlrpt" | tail -n 1
 echo "demo: a player session against the starter: $out/session.log; its report: $out/session.qrvlrpt"
+# The disc validator on the demo course, as a publisher checks a disc.
+build/native/tools/disc_validator/disc_validator --label QV_DEMO "$out/course" | tee "$out/validator.txt" | tail -n 1
+echo "demo: the disc validator's findings on the demo course: $out/validator.txt"
 echo "demo: the player installer's window: $out/installer.png"
 echo "demo: the menu with the practice item highlighted: $out/menu-screen.png"
 echo "demo: the starter's window: $out/start-screen.png ($(identify -format '%wx%h' "$out/start-screen.png"))"

@@ -28,6 +28,22 @@ for p in native native-asan win32 win64; do
     status=1
   fi
 done
+# The fuzz targets' quick run (scripts/fuzz.sh, 20 s each): a target counts
+# as passed when it found nothing.
+echo "== test fuzz"
+mkdir -p build/fuzz
+log=build/fuzz/fuzz-summary.log
+bash scripts/fuzz.sh 2>&1 | tee "$log"
+((PIPESTATUS[0] == 0)) || status=1
+line=$(grep -E '^fuzz: [0-9]+ passed, [0-9]+ failed' "$log" | tail -n 1)
+if [[ $line =~ ([0-9]+)\ passed,\ ([0-9]+)\ failed ]]; then
+  total_passed=$((total_passed + BASH_REMATCH[1]))
+  total_failed=$((total_failed + BASH_REMATCH[2]))
+  echo "suite fuzz: ${BASH_REMATCH[1]} passed, ${BASH_REMATCH[2]} failed"
+else
+  echo "suite fuzz: no summary"
+  status=1
+fi
 echo "wall time: $(($(date +%s) - start)) s"
 echo "total: $total_passed passed, $total_failed failed"
 exit $status

@@ -1,6 +1,7 @@
 #include "dbase/DbfRecordScanner.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "dbase/LittleEndian.h"
 
@@ -12,8 +13,8 @@ constexpr size_t kHeaderSize = 32;  // the fixed part, which holds the header's 
 
 }  // namespace
 
-DbfRecordScanner::DbfRecordScanner(const StreamReader& read, size_t runBytes)
-    : read_(read), runBytes_(runBytes) {}
+DbfRecordScanner::DbfRecordScanner(StreamReader read, size_t runBytes)
+    : read_(std::move(read)), runBytes_(runBytes) {}
 
 bool DbfRecordScanner::ReadFully(std::span<uint8_t> into, size_t& got) {
   got = 0;

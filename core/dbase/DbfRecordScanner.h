@@ -29,8 +29,10 @@ inline constexpr size_t kDefaultRunBytes = 64 * 1024;
 
 class DbfRecordScanner {
  public:
-  // `read` must outlive the scanner.
-  explicit DbfRecordScanner(const StreamReader& read, size_t runBytes = kDefaultRunBytes);
+  explicit DbfRecordScanner(StreamReader read, size_t runBytes = kDefaultRunBytes);
+  // Header() views bytes the scanner owns.
+  DbfRecordScanner(const DbfRecordScanner&) = delete;
+  DbfRecordScanner& operator=(const DbfRecordScanner&) = delete;
 
   // Reads the header and checks it as DbfTable::Open checks a whole file;
   // ReadError when the stream fails.
@@ -49,7 +51,7 @@ class DbfRecordScanner {
   // Fills `into` as far as the stream goes; false on a read error.
   bool ReadFully(std::span<uint8_t> into, size_t& got);
 
-  const StreamReader& read_;
+  StreamReader read_;
   size_t runBytes_;
   std::vector<uint8_t> headerBytes_;  // Header() keeps a view on them
   std::vector<uint8_t> buffer_;       // every run in turn

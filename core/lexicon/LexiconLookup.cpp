@@ -72,21 +72,24 @@ SearchResult FindLexiconEntry(const DbfTable& table, std::string_view category, 
   return SearchResult::NotFound;
 }
 
-bool MakeTextAnswer(const DbfTable& table, size_t record, ZEUSScrambler& scrambler, std::string& reply) {
-  const DbfField* blobType = table.FindField(kBlobTypeField);
+bool UnscrambleAnswerTexts(const DbfTable& table, size_t record, ZEUSScrambler& scrambler,
+                           std::array<std::string, 3>& texts) {
   std::array<const DbfField*, 3> fields{};
   for (size_t i = 0; i < fields.size(); ++i) fields[i] = table.FindField(kTextFields[i]);
-  if (blobType == nullptr || std::find(fields.begin(), fields.end(), nullptr) != fields.end()) return false;
-
+  if (std::find(fields.begin(), fields.end(), nullptr) != fields.end()) return false;
   KeyBuffer key = NewKeyBuffer();  // once per lookup: each field's run rewrites it
+  for (size_t i = 0; i < fields.size(); ++i)
+    texts[i] = UnscrambledText(table.FieldText(record, *fields[i]), key, scrambler);
+  return true;
+}
+
+bool MakeTextAnswer(const DbfTable& table, size_t record, ZEUSScrambler& scrambler, std::string& reply) {
+  const DbfField* blobType = table.FindField(kBlobTypeField);
+  std::array<std::string, 3> texts;
+  if (blobType == nullptr || !UnscrambleAnswerTexts(table, record, scrambler, texts)) return false;
   std::string lengths;
-  std::string texts;
-  for (const DbfField* f : fields) {
-    const std::string t = UnscrambledText(table.FieldText(record, *f), key, scrambler);
-    lengths += std::to_string(t.size()) + "\t";
-    texts += t;
-  }
-  reply = lengths + text::Trim(table.FieldText(record, *blobType)) + "\t" + texts;
+  for (const std::string& t : texts) lengths += std::to_string(t.size()) + "\t";
+  reply = lengths + text::Trim(table.FieldText(record, *blobType)) + "\t" + texts[0] + texts[1] + texts[2];
   return true;
 }
 

@@ -5,6 +5,7 @@
 // answer texts are stored scrambled and unscrambled here.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -36,6 +37,12 @@ enum class SearchResult { Found, NotFound, MissingField };
 // to ANSI) holds the category followed by "," (case-sensitive).
 SearchResult FindLexiconEntry(const dbase::DbfTable& table, std::string_view category,
                               std::string_view word, size_t& record);
+
+// The three answer texts of a record (Veld2, Veld3, Veld4) as a text answer
+// carries them: trailing blanks removed, unscrambled through one key buffer,
+// each up to its first zero byte. False when a field is missing.
+bool UnscrambleAnswerTexts(const dbase::DbfTable& table, size_t record, ZEUSScrambler& scrambler,
+                           std::array<std::string, 3>& texts);
 
 // The text answer for a found record:
 //   Len2 TAB Len3 TAB Len4 TAB BlobType TAB T2 T3 T4

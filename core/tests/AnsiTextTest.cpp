@@ -35,3 +35,19 @@ TEST(AnsiText, ParseInt32) {
     }
   }
 }
+
+TEST(AnsiText, EscapeControlBytesLeavesTextAndHighBytes) {
+  struct Case { std::string in, out; };
+  const Case cases[] = {
+      {"huis", "huis"},
+      {"a\tb\r\n", "a\\x09b\\x0D\\x0A"},
+      {std::string("nul\0!", 5), "nul\\x00!"},
+      {"\x1b[2J\x7f", "\\x1B[2J\\x7F"},
+      {"caf\xe9 \x80\xff", "caf\xe9 \x80\xff"},  // ANSI letters and high bytes stay
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EscapeControlBytes(c.in), c.out) << c.out;
+  EXPECT_TRUE(IsControlByte('\x1f'));
+  EXPECT_FALSE(IsControlByte(' '));
+  EXPECT_FALSE(IsControlByte('\x80'));
+}

@@ -27,6 +27,23 @@ std::string UpperAscii(std::string_view s) {
   return out;
 }
 
+bool IsControlByte(char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }
+
+std::string EscapeControlBytes(std::string_view s) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    if (!IsControlByte(c)) {
+      out += c;
+      continue;
+    }
+    const auto u = static_cast<unsigned char>(c);
+    out += {'\\', 'x', digits[u >> 4], digits[u & 15]};
+  }
+  return out;
+}
+
 bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && UpperAscii(a) == UpperAscii(b);
 }

@@ -17,6 +17,11 @@ std::string TrimRight(std::string_view s);
 std::string UpperAscii(std::string_view s);
 bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b);
 
+// Control bytes (below 32, and 127) written as \xNN, every other byte as it
+// is: foreign text (names read from a file) made safe to show on a terminal.
+bool IsControlByte(char c);
+std::string EscapeControlBytes(std::string_view s);
+
 // Whole decimal number as a 32-bit signed integer: optional sign, digits, nothing else.
 bool TryParseInt32(std::string_view s, int& value);
 

@@ -32,6 +32,27 @@ bool IsZip64Marker(const ZipEntry& e) {
          e.LocalHeaderOffset == 0xFFFFFFFF;
 }
 
+// A local header and a central record hold these fields in the same order;
+// the central record has them two bytes further on, after "version made by".
+static_assert(local::kMethod - local::kFlags == central::kMethod - central::kFlags &&
+              local::kTime - local::kFlags == central::kTime - central::kFlags &&
+              local::kDate - local::kFlags == central::kDate - central::kFlags &&
+              local::kCrc - local::kFlags == central::kCrc - central::kFlags &&
+              local::kCompressed - local::kFlags == central::kCompressed - central::kFlags &&
+              local::kUncompressed - local::kFlags == central::kUncompressed - central::kFlags);
+
+void ReadSharedFields(std::span<const uint8_t> rec, size_t flagsAt, ZipEntry& e) {
+  const auto at = [flagsAt](size_t localField) { return flagsAt + localField - local::kFlags; };
+  e.Flags = Get16(rec, flagsAt);
+  e.Method = Get16(rec, at(local::kMethod));
+  e.Encrypted = (e.Flags & kFlagEncrypted) != 0;
+  e.DosTime = Get16(rec, at(local::kTime));
+  e.DosDate = Get16(rec, at(local::kDate));
+  e.Crc32 = Get32(rec, at(local::kCrc));
+  e.CompressedSize = Get32(rec, at(local::kCompressed));
+  e.UncompressedSize = Get32(rec, at(local::kUncompressed));
+}
+
 ZipError CheckReadable(const ZipEntry& e) {
   if ((e.Flags & (kFlagStrongEncryption | kFlagMaskedHeaders)) != 0 || IsZip64Marker(e)) {
     return ZipError::Unsupported;
@@ -84,14 +105,7 @@ ZipError ZipReader::ReadCentralDirectory(size_t offset, size_t size, size_t coun
     ZipEntry e;
     const auto name = dir.subspan(pos + kCentralSize, nameLength);
     e.Name.assign(name.begin(), name.end());
-    e.Method = Get16(rec, central::kMethod);
-    e.Flags = Get16(rec, central::kFlags);
-    e.Encrypted = (e.Flags & kFlagEncrypted) != 0;
-    e.DosTime = Get16(rec, central::kTime);
-    e.DosDate = Get16(rec, central::kDate);
-    e.Crc32 = Get32(rec, central::kCrc);
-    e.CompressedSize = Get32(rec, central::kCompressed);
-    e.UncompressedSize = Get32(rec, central::kUncompressed);
+    ReadSharedFields(rec, central::kFlags, e);
     e.LocalHeaderOffset = Get32(rec, central::kLocalOffset);
     entries_.push_back(std::move(e));
     centralOffsets_.push_back(pos);
@@ -141,6 +155,117 @@ ZipError ZipReader::Open(std::span<const uint8_t> archive) {
     centralOffsets_.clear();
   }
   return err;
+}
+
+ZipError ZipReader::ReadLocalEntry(size_t pos, ZipEntry& e, size_t& dataStart) const {
+  if (!Fits(data_.size(), pos, kLocalSize)) {
+    return ZipError::Truncated;
+  }
+  const auto rec = data_.subspan(pos, kLocalSize);
+  const size_t nameLength = Get16(rec, local::kNameLength);
+  const size_t variable = nameLength + Get16(rec, local::kExtraLength);
+  if (!Fits(data_.size(), pos + kLocalSize, variable)) {
+    return ZipError::Truncated;
+  }
+  if (pos >= 0xFFFFFFFF) {
+    return ZipError::Unsupported;  // beyond what a 32-bit offset reaches
+  }
+  const auto name = data_.subspan(pos + kLocalSize, nameLength);
+  e = ZipEntry();
+  e.Name.assign(name.begin(), name.end());
+  ReadSharedFields(rec, local::kFlags, e);
+  e.LocalHeaderOffset = static_cast<uint32_t>(pos);
+  dataStart = pos + kLocalSize + variable;
+  // Streamed entries carry their sizes in the descriptor, found later.
+  if ((e.Flags & kFlagDescriptor) == 0 && IsZip64Marker(e)) {
+    return ZipError::Unsupported;
+  }
+  return ZipError::None;
+}
+
+bool ZipReader::FindDescriptor(size_t dataStart, ZipEntry& e, size_t& next) const {
+  // The header of a streamed entry gives no sizes. Its descriptor is where
+  // the compressed size it holds equals the distance from the data's start,
+  // and another record (or the end of the bytes) follows it.
+  const auto followed = [&](size_t at) {
+    if (at == data_.size()) return true;
+    if (!Fits(data_.size(), at, 4)) return false;
+    const uint32_t sig = Get32(data_, at);
+    return sig == kLocalSignature || sig == kCentralSignature || sig == kEndSignature;
+  };
+  for (size_t p = dataStart; Fits(data_.size(), p, 12); ++p) {
+    const size_t distance = p - dataStart;
+    size_t values = 0;
+    if (Fits(data_.size(), p, 16) && Get32(data_, p) == kDescriptorSignature && Get32(data_, p + 8) == distance &&
+        followed(p + 16)) {
+      values = p + 4;
+    } else if (Get32(data_, p + 4) == distance && followed(p + 12)) {
+      values = p;
+    } else {
+      continue;
+    }
+    e.Crc32 = Get32(data_, values);
+    e.CompressedSize = Get32(data_, values + 4);
+    e.UncompressedSize = Get32(data_, values + 8);
+    next = values + 12;
+    return true;
+  }
+  return false;
+}
+
+ZipReader::LocalWalkEnd ZipReader::OpenFromLocalHeaders(std::span<const uint8_t> archive) {
+  data_ = archive;
+  entries_.clear();
+  centralOffsets_.clear();
+  comment_.clear();
+  LocalWalkEnd end;
+  size_t pos = 0;
+  while (pos < data_.size()) {
+    end.Offset = pos;
+    if (!Fits(data_.size(), pos, 4)) {
+      end.Reason = ZipError::Truncated;
+      break;
+    }
+    const uint32_t sig = Get32(data_, pos);
+    if (sig == kCentralSignature || sig == kEndSignature) {
+      break;
+    }
+    if (sig != kLocalSignature) {
+      end.Reason = ZipError::BadFormat;
+      break;
+    }
+    ZipEntry e;
+    size_t start = 0;
+    if (ZipError err = ReadLocalEntry(pos, e, start); err != ZipError::None) {
+      end.Reason = err;
+      break;
+    }
+    size_t next = 0;
+    if ((e.Flags & kFlagDescriptor) != 0) {
+      if (!FindDescriptor(start, e, next)) {
+        end.Reason = ZipError::Truncated;  // its data or descriptor is cut off
+        break;
+      }
+    } else if (!Fits(data_.size(), start, e.CompressedSize)) {
+      entries_.push_back(std::move(e));  // listed: extracting it says Truncated
+      end.Reason = ZipError::Truncated;
+      break;
+    } else {
+      next = start + e.CompressedSize;
+    }
+    entries_.push_back(std::move(e));
+    pos = next;
+  }
+  if (end.Reason == ZipError::None) {
+    end.Offset = pos;
+  }
+  size_t endPos = 0;
+  if (FindEnd(endPos) == ZipError::None) {
+    const auto comment = data_.subspan(endPos + kEndSize);
+    comment_.assign(comment.begin(), comment.end());
+    end.EndRecord = true;
+  }
+  return end;
 }
 
 int ZipReader::Find(std::string_view name) const {
@@ -278,7 +403,8 @@ ZipError ZipReader::RawEntry(size_t index, std::span<const uint8_t>& localRecord
 
 ZipError ZipReader::RawCentralRecord(size_t index, std::span<const uint8_t>& record) const {
   record = {};
-  if (index >= entries_.size()) {
+  // Entries found by walking the local headers have no central record.
+  if (index >= entries_.size() || index >= centralOffsets_.size()) {
     return ZipError::NotFound;
   }
   // The record's extent was checked when the directory was read.

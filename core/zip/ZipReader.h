@@ -45,6 +45,23 @@ class ZipReader {
   // A temporary buffer would be gone before the first Extract.
   ZipError Open(std::vector<uint8_t>&& archive) = delete;
 
+  // Where and why a walk over the local headers ended.
+  struct LocalWalkEnd {
+    ZipError Reason = ZipError::None;
+    size_t Offset = 0;
+    bool EndRecord = false;  // the end record is intact (and with it the comment)
+  };
+  // For an archive whose central directory is missing or damaged (a copy cut
+  // short, say): the entries found by walking the local headers from the
+  // start. The walk ends at the central directory or at the end of the bytes
+  // (Reason None), inside a header or an entry (Truncated), at bytes that are
+  // no zip record (BadFormat), or at an entry it cannot delimit (Unsupported).
+  // An entry whose data runs past the end is listed, and extracting it gives
+  // Truncated. The comment is read when the end record is intact. These
+  // entries have no central record: RawCentralRecord gives NotFound.
+  LocalWalkEnd OpenFromLocalHeaders(std::span<const uint8_t> archive);
+  LocalWalkEnd OpenFromLocalHeaders(std::vector<uint8_t>&& archive) = delete;
+
   const std::vector<ZipEntry>& Entries() const { return entries_; }
   const std::string& Comment() const { return comment_; }
   // Index of the entry with exactly this name, or -1.
@@ -68,6 +85,11 @@ class ZipReader {
   ZipError ReadArchive();
   ZipError FindEnd(size_t& endOffset) const;
   ZipError ReadCentralDirectory(size_t offset, size_t size, size_t count);
+  // The walk over the local headers: one header (the entry, and where its
+  // data starts), and the descriptor of a streamed entry (its CRC and sizes,
+  // and where the next record starts).
+  ZipError ReadLocalEntry(size_t pos, ZipEntry& entry, size_t& dataStart) const;
+  bool FindDescriptor(size_t dataStart, ZipEntry& entry, size_t& next) const;
   // Checks the entry's local header and finds where its stored data begins.
   ZipError LocateData(const ZipEntry& e, size_t& dataOffset, uint16_t& localTime) const;
   ZipError Decrypt(const ZipEntry& e, uint16_t localTime, std::string_view password,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -132,6 +133,36 @@ TEST(LexiconLookup, TextAnswers) {
   // The starter's own lookups go through the shared state.
   DefaultZEUSScrambler() = ZEUSScrambler{5, 5};
   EXPECT_EQ(LookupTextReply(bytes, "", "huis"), cases[0].reply);
+}
+
+// The texts one by one, as the text answer carries them: a byte outside the
+// printable range stays where it was, a zero byte cuts the text.
+TEST(LexiconLookup, AnswerTextsOfARecordOneByOne) {
+  std::vector<Entry> entries = Lexicon();
+  entries.push_back({"tab", {"a\tb", "caf\xe9", "x"}, "", "", ""});
+  entries.push_back({"nul", {std::string("cut\0off", 7), "ok", ""}, "", "", ""});
+  const std::vector<uint8_t> bytes = Table(entries);
+  DbfTable table;
+  ASSERT_EQ(DbfTable::Open(bytes, table), DbaseError::None);
+  struct Case { size_t record; std::array<std::string, 3> texts; };
+  const Case cases[] = {
+      {0, {"the house", "het huis", "la maison"}},
+      {1, {"a house", "een huis", "une maison"}},
+      {entries.size() - 2, {"a\tb", "caf\xe9", "x"}},
+      {entries.size() - 1, {"cut", "ok", ""}},
+  };
+  for (const Case& c : cases) {
+    ZEUSScrambler s{3, 3};  // whatever the state before, each field starts from a reset
+    std::array<std::string, 3> texts;
+    ASSERT_TRUE(UnscrambleAnswerTexts(table, c.record, s, texts)) << c.record;
+    EXPECT_EQ(texts, c.texts) << c.record;
+  }
+  const std::vector<uint8_t> noVeld3 = MakeDbf(0x83, {{"veld1", 'C', 9}, {"veld2", 'C', 9}, {"veld4", 'C', 9}},
+                                               {{false, {"huis", "a", "b"}}});
+  ASSERT_EQ(DbfTable::Open(noVeld3, table), DbaseError::None);
+  ZEUSScrambler s;
+  std::array<std::string, 3> texts;
+  EXPECT_FALSE(UnscrambleAnswerTexts(table, 0, s, texts));
 }
 
 TEST(LexiconLookup, MissingFieldsAndDamagedTablesAnswerStar) {

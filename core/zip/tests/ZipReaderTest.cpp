@@ -345,3 +345,138 @@ TEST(ZipReader, FailedOpenForgetsThePreviousArchive) {
   std::vector<uint8_t> out;
   EXPECT_EQ(reader.Extract(size_t{0}, out), ZipError::NotFound);
 }
+
+// A copy cut short loses its central directory: the walk over the local
+// headers still finds every entry that lies wholly inside, and never hands
+// out wrong data for the one that was cut.
+TEST(ZipReader, LocalHeaderWalkRecoversEveryPrefix) {
+  const auto items = SmallItems();
+  const auto archive = Build(items, "k1\tk2");
+  const size_t dir = CentralOffset(archive, 5);
+  ZipReader whole;
+  ASSERT_EQ(whole.Open(archive), ZipError::None);
+  // The entry whose header lies wholly in the prefix but whose data does not.
+  const auto cutEntry = [&](size_t length) -> std::optional<size_t> {
+    for (size_t i = 0; i < items.size(); ++i) {
+      const size_t header = whole.Entries()[i].LocalHeaderOffset + 30 + items[i].name.size();
+      const size_t data = i + 1 < items.size() ? whole.Entries()[i + 1].LocalHeaderOffset : dir;
+      if (length >= header && length < data) return i;
+    }
+    return std::nullopt;
+  };
+  size_t boundaries = 0;
+  for (size_t length = 0; length <= archive.size(); ++length) {
+    SCOPED_TRACE(length);
+    const std::vector<uint8_t> prefix(archive.begin(), archive.begin() + length);
+    ZipReader reader;
+    const ZipReader::LocalWalkEnd end = reader.OpenFromLocalHeaders(prefix);
+    ASSERT_LE(reader.Entries().size(), items.size());
+    if (const std::optional<size_t> cut = cutEntry(length)) {
+      // Listed, so that the damage can be named.
+      ASSERT_EQ(reader.Entries().size(), *cut + 1);
+      std::vector<uint8_t> out;
+      EXPECT_EQ(reader.Extract(*cut, out, items[*cut].options.Password), ZipError::Truncated);
+    }
+    size_t whole = 0;  // entries whose data lies wholly inside the prefix
+    for (size_t i = 0; i < reader.Entries().size(); ++i) {
+      const ZipEntry& e = reader.Entries()[i];
+      EXPECT_EQ(e.Name, items[i].name);
+      std::vector<uint8_t> out;
+      const ZipError err = reader.Extract(i, out, items[i].options.Password);
+      if (err == ZipError::None) {
+        EXPECT_EQ(out, items[i].data);
+        ++whole;
+      } else {
+        EXPECT_EQ(err, ZipError::Truncated);
+        EXPECT_EQ(i + 1, reader.Entries().size()) << "only the last entry can be cut";
+      }
+    }
+    if (length >= dir) {
+      EXPECT_EQ(whole, items.size());
+      // A directory signature cut short is no record the walk can tell.
+      EXPECT_EQ(end.Reason, length > dir && length < dir + 4 ? ZipError::Truncated : ZipError::None);
+      EXPECT_EQ(end.Offset, dir);
+    } else if (end.Reason == ZipError::None) {
+      // Cut on a record boundary: the entries before it are whole.
+      EXPECT_EQ(end.Offset, length);
+      EXPECT_EQ(whole, reader.Entries().size());
+      ++boundaries;
+    } else {
+      EXPECT_EQ(end.Reason, ZipError::Truncated);
+      EXPECT_LT(whole, items.size());
+    }
+    // The comment comes with the intact end record only.
+    EXPECT_EQ(reader.Comment(), length == archive.size() ? "k1\tk2" : "");
+    EXPECT_EQ(end.EndRecord, length == archive.size());
+  }
+  EXPECT_EQ(boundaries, items.size());  // the start and before the second and third entry
+}
+
+TEST(ZipReader, LocalHeaderWalkOfAnArchiveWithADamagedDirectory) {
+  const auto items = SmallItems();
+  auto archive = Build(items, "keys");
+  archive[CentralOffset(archive, 4)] ^= 0xFF;  // the first central signature
+  ZipReader reader;
+  ASSERT_EQ(reader.Open(archive), ZipError::BadFormat);
+  const ZipReader::LocalWalkEnd end = reader.OpenFromLocalHeaders(archive);
+  EXPECT_EQ(end.Reason, ZipError::BadFormat);  // the damaged record is no zip record
+  EXPECT_EQ(end.Offset, CentralOffset(archive, 4));
+  ASSERT_EQ(reader.Entries().size(), items.size());
+  EXPECT_EQ(reader.Comment(), "keys");
+  EXPECT_TRUE(end.EndRecord);
+  for (size_t i = 0; i < items.size(); ++i) {
+    std::vector<uint8_t> out;
+    EXPECT_EQ(reader.Extract(i, out, items[i].options.Password), ZipError::None) << i;
+    EXPECT_EQ(out, items[i].data);
+    std::span<const uint8_t> record;
+    EXPECT_EQ(reader.RawCentralRecord(i, record), ZipError::NotFound);
+    EXPECT_EQ(reader.RawEntry(i, record), ZipError::None);
+  }
+}
+
+TEST(ZipReader, LocalHeaderWalkFindsTheDescriptorsOfStreamedEntries) {
+  const std::vector<StreamedEntry> entries = {
+      {"sig-deflated", TestData(900, 80), true, "", true},
+      {"nosig-crypt", TestData(900, 81), true, kPassword, false},
+      {"empty-stored", {}, false, "", false},
+      {"sig-crypt-stored", TestData(200, 82), false, kPassword, true},
+  };
+  const auto archive = BuildStreamedArchive(entries);
+  ZipReader central;
+  ASSERT_EQ(central.Open(archive), ZipError::None);
+  // Without the directory, cut right after the last descriptor.
+  const std::vector<uint8_t> body(archive.begin(), archive.begin() + CentralOffset(archive));
+  ZipReader reader;
+  const ZipReader::LocalWalkEnd end = reader.OpenFromLocalHeaders(body);
+  EXPECT_EQ(end.Reason, ZipError::None);
+  EXPECT_EQ(end.Offset, body.size());
+  ASSERT_EQ(reader.Entries().size(), entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    SCOPED_TRACE(entries[i].Name);
+    EXPECT_EQ(reader.Entries()[i].Crc32, central.Entries()[i].Crc32);
+    EXPECT_EQ(reader.Entries()[i].CompressedSize, central.Entries()[i].CompressedSize);
+    std::vector<uint8_t> out;
+    EXPECT_EQ(reader.Extract(i, out, entries[i].Password), ZipError::None);
+    EXPECT_EQ(out, entries[i].Data);
+  }
+  // A streamed entry whose descriptor was cut off ends the walk before it.
+  const std::vector<uint8_t> cut(body.begin(), body.end() - 20);
+  EXPECT_EQ(reader.OpenFromLocalHeaders(cut).Reason, ZipError::Truncated);
+  EXPECT_EQ(reader.Entries().size(), entries.size() - 1);
+}
+
+TEST(ZipReader, LocalHeaderWalkStopsAtForeignBytes) {
+  const auto items = SmallItems();
+  auto archive = Build(items);
+  ZipReader reader;
+  ASSERT_EQ(reader.Open(archive), ZipError::None);
+  const size_t second = reader.Entries()[1].LocalHeaderOffset;
+  archive[second + 2] = 'X';  // the second local signature
+  const ZipReader::LocalWalkEnd end = reader.OpenFromLocalHeaders(archive);
+  EXPECT_EQ(end.Reason, ZipError::BadFormat);
+  EXPECT_EQ(end.Offset, second);
+  ASSERT_EQ(reader.Entries().size(), 1u);
+  const std::vector<uint8_t> junk = Bytes("not a zip archive at all");
+  EXPECT_EQ(reader.OpenFromLocalHeaders(junk).Reason, ZipError::BadFormat);
+  EXPECT_TRUE(reader.Entries().empty());
+}

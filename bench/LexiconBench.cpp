@@ -1,0 +1,396 @@
+// The starter's "T" lookup (LookupTextFromTable) on a 100,000-record lexicon,
+// side by side with the floor under it: reading the same .DBF file into
+// memory with ReadFile, into a buffer that is there already (the read alone:
+// no allocation, no first touch of fresh pages). Prints both medians and
+// their ratio (goal: at most 1.0), the same read into a newly allocated
+// buffer for comparison, then checks that the lookup's replies are byte-identical to those of
+// a plain scan written here, for present and absent words, with and without
+// categories, on the whole table and on a cut-off copy. Exit 1 on a mismatch.
+//
+//   lexicon_bench [ROUNDS]
+//
+// The table is made with the lexicon builder's library in a folder of its
+// own under %TEMP%, and removed at the end.
+#include <windows.h>
+// <windows.h> names OemToAnsi as a macro for OemToCharA; here it is the core's.
+#undef OemToAnsi
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "LexiconTableUnit.h"
+#include "LexiconTableWriter.h"
+#include "lexicon/ZeusEncrypt.h"
+#include "text/AnsiText.h"
+#include "text/CodePages.h"
+
+using namespace qrvl;
+using lexiconbuilder::LexiconEntry;
+
+namespace {
+
+constexpr size_t kRecords = 100000;
+constexpr const char* kAbsentWord = "zz-absent-word";
+
+// ---------------------------------------------------------------------------
+// The table: scrambled texts, categories, a few memos, some deleted records.
+
+struct Random {  // deterministic, so every run measures the same table
+  uint32_t state = 12345;
+  uint32_t Next() {
+    state = state * 1103515245u + 12345u;
+    return state >> 8;
+  }
+  size_t Below(size_t n) { return Next() % n; }
+};
+
+std::string Word(Random& r) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz\xe9\xeb\xef";  // é ë ï
+  std::string w;
+  const size_t n = 3 + r.Below(10);
+  for (size_t i = 0; i < n; ++i) w += kLetters[r.Below(sizeof kLetters - 1)];
+  return w;
+}
+
+std::string Sentence(Random& r, size_t most) {
+  std::string s;
+  while (s.size() + 14 < most) {
+    if (!s.empty()) s += ' ';
+    s += Word(r);
+    if (r.Below(4) == 0) break;
+  }
+  return s;
+}
+
+struct Table {
+  std::vector<LexiconEntry> entries;
+  std::vector<bool> deleted;
+  lexiconbuilder::TableFiles files;
+};
+
+bool MakeTable(Table& t) {
+  static const char* const kCategories[] = {"", "A", "A,B", "WW1,WW2", "B,C,D", "NL", "ZZ", "GR12"};
+  static const char* const kTypes[] = {"", "mp3", "wav", "jpg"};
+  Random r;
+  t.entries.reserve(kRecords);
+  for (size_t i = 0; i < kRecords; ++i) {
+    LexiconEntry e;
+    e.Line = i + 1;
+    // Every 50th entry repeats an earlier word, mostly with other categories.
+    e.Word = (i % 50 == 49) ? t.entries[r.Below(i)].Word : Word(r);
+    if (i % 3 == 0) e.Word[0] = static_cast<char>(text::UpperAnsiChar(e.Word[0]));
+    e.Texts[0] = Sentence(r, 80);
+    e.Texts[1] = Sentence(r, 60);
+    e.Texts[2] = Sentence(r, 40);
+    e.Categories = kCategories[r.Below(std::size(kCategories))];
+    e.BlobType = kTypes[r.Below(std::size(kTypes))];
+    if (i % 20000 == 7) {  // a few memos
+      for (size_t k = 0; k < 600 + i % 100; ++k) e.Blob.push_back(static_cast<uint8_t>(k % 25 == 0 ? 0 : 1 + k % 200));
+    }
+    // A text whose scrambled form ends with a blank cannot be stored: change its end.
+    for (char extra = 'a';; ++extra) {
+      lexiconbuilder::TableFiles probe;
+      std::string error;
+      if (lexiconbuilder::WriteLexiconTable({e}, lexiconbuilder::MemoFormat::DbaseIII, {}, probe, error)) break;
+      if (extra == 'z') {
+        std::fprintf(stderr, "cannot store entry %zu: %s\n", i, error.c_str());
+        return false;
+      }
+      for (std::string& text : e.Texts) text += extra;
+    }
+    t.entries.push_back(std::move(e));
+  }
+  std::string error;
+  if (!lexiconbuilder::WriteLexiconTable(t.entries, lexiconbuilder::MemoFormat::DbaseIII, {2025, 6, 30}, t.files,
+                                         error)) {
+    std::fprintf(stderr, "lexicon builder: %s\n", error.c_str());
+    return false;
+  }
+  // Some deleted records, among them the first of a repeated word.
+  t.deleted.assign(kRecords, false);
+  const size_t header = t.files.Dbf[8] | (t.files.Dbf[9] << 8);
+  const size_t recordLength = t.files.Dbf[10] | (t.files.Dbf[11] << 8);
+  for (size_t i : {size_t{0}, size_t{5}, size_t{777}, size_t{31337}, kRecords - 2}) {
+    t.deleted[i] = true;
+    t.files.Dbf[header + i * recordLength] = '*';
+  }
+  return true;
+}
+
+bool WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes) {
+  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD done = 0;
+  const BOOL ok = ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
+  ::CloseHandle(h);
+  return ok && done == bytes.size();
+}
+
+// ---------------------------------------------------------------------------
+// The floor: the whole file read with ReadFile into a buffer.
+
+// Into a buffer allocated for this read, as a whole-file reader does (for comparison).
+size_t ReadIntoNewBuffer(const std::string& path) {
+  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  LARGE_INTEGER size{};
+  ::GetFileSizeEx(h, &size);
+  std::unique_ptr<uint8_t[]> buffer(new uint8_t[static_cast<size_t>(size.QuadPart)]);
+  size_t done = 0;
+  DWORD got = 0;
+  while (done < static_cast<size_t>(size.QuadPart) &&
+         ::ReadFile(h, buffer.get() + done, static_cast<DWORD>(size.QuadPart - done), &got, nullptr) && got > 0) {
+    done += got;
+  }
+  ::CloseHandle(h);
+  return done;
+}
+
+// Into a buffer allocated before (b): the read alone.
+size_t ReadIntoKeptBuffer(const std::string& path, std::vector<uint8_t>& buffer) {
+  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  size_t done = 0;
+  DWORD got = 0;
+  while (done < buffer.size() &&
+         ::ReadFile(h, buffer.data() + done, static_cast<DWORD>(buffer.size() - done), &got, nullptr) && got > 0) {
+    done += got;
+  }
+  ::CloseHandle(h);
+  return done;
+}
+
+double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? -1 : v[v.size() / 2];
+}
+
+// ---------------------------------------------------------------------------
+// The plain scan the replies are checked against: the file read whole, the
+// records walked one by one, the fields found by name in the descriptors.
+
+struct PlainScan {
+  std::vector<uint8_t> bytes;
+  size_t headerLength = 0, recordLength = 0, count = 0;
+  struct Field {
+    std::string name;  // upper case
+    size_t offset = 0, width = 0;
+  };
+  std::vector<Field> fields;
+
+  bool Load(const std::vector<uint8_t>& file) {
+    bytes = file;
+    if (bytes.size() < 32) return false;
+    headerLength = bytes[8] | (bytes[9] << 8);
+    recordLength = bytes[10] | (bytes[11] << 8);
+    const size_t announced = bytes[4] | (bytes[5] << 8) | (bytes[6] << 16) | (size_t{bytes[7]} << 24);
+    if (headerLength > bytes.size() || recordLength == 0) return false;
+    size_t offset = 1;
+    for (size_t at = 32; at + 32 <= headerLength && bytes[at] != 0x0D; at += 32) {
+      Field f;
+      for (size_t i = 0; i < 10 && bytes[at + i] != 0; ++i) f.name += static_cast<char>(bytes[at + i]);
+      f.name = text::UpperAscii(f.name);
+      f.offset = offset;
+      f.width = bytes[at + 16];
+      offset += f.width;
+      fields.push_back(f);
+    }
+    count = std::min(announced, (bytes.size() - headerLength) / recordLength);
+    return true;
+  }
+
+  std::string Value(size_t record, const std::string& name) const {
+    for (const Field& f : fields) {
+      if (f.name == name) {
+        const char* at = reinterpret_cast<const char*>(bytes.data()) + headerLength + record * recordLength + f.offset;
+        return std::string(at, f.width);
+      }
+    }
+    std::fprintf(stderr, "plain scan: no field %s\n", name.c_str());
+    std::exit(2);
+  }
+
+  std::string Reply(const std::string& category, const std::string& word) const {
+    const std::string w = text::UpperAnsi(text::Trim(word));
+    const std::string c = text::Trim(category);
+    for (size_t r = 0; r < count; ++r) {
+      if (bytes[headerLength + r * recordLength] == '*') continue;
+      if (text::UpperAnsi(text::Trim(Value(r, "VELD1"))) != w) continue;
+      if (!c.empty() && (text::OemToAnsi(text::Trim(Value(r, "LEXTYPE"))) + ",").find(c + ",") == std::string::npos)
+        continue;
+      lexicon::KeyBuffer key = lexicon::NewKeyBuffer();
+      lexicon::ZEUSScrambler s;
+      std::string lengths, texts;
+      for (const char* name : {"VELD2", "VELD3", "VELD4"}) {
+        std::vector<char> work(lexicon::kKeyBufferSize, '\0');
+        const std::string stored = text::TrimRight(Value(r, name));
+        std::copy_n(stored.begin(), std::min(stored.size(), work.size() - 1), work.begin());
+        lexicon::ScrambleField(work, key, s);
+        const std::string plain(work.data());
+        lengths += std::to_string(plain.size()) + "\t";
+        texts += plain;
+      }
+      return lengths + text::Trim(Value(r, "BLOBTYPE")) + "\t" + texts;
+    }
+    return "*";
+  }
+};
+
+// The reply the generator's own entries call for (their plain texts).
+std::string ExpectedFromEntries(const Table& t, size_t records, const std::string& category, const std::string& word) {
+  const std::string w = text::UpperAnsi(text::Trim(word));
+  const std::string c = text::Trim(category);
+  for (size_t i = 0; i < records; ++i) {
+    const LexiconEntry& e = t.entries[i];
+    if (t.deleted[i] || text::UpperAnsi(e.Word) != w) continue;
+    if (!c.empty() && (e.Categories + ",").find(c + ",") == std::string::npos) continue;
+    return std::to_string(e.Texts[0].size()) + "\t" + std::to_string(e.Texts[1].size()) + "\t" +
+           std::to_string(e.Texts[2].size()) + "\t" + e.BlobType + "\t" + e.Texts[0] + e.Texts[1] + e.Texts[2];
+  }
+  return "*";
+}
+
+struct Lookup {
+  std::string category, word;
+};
+
+std::vector<Lookup> Lookups(const Table& t) {
+  std::vector<Lookup> l;
+  for (size_t i : {size_t{0}, size_t{1}, size_t{5}, size_t{49}, size_t{99}, size_t{777}, size_t{31337},
+                   size_t{59999}, size_t{60000}, size_t{60001}, size_t{77777}, kRecords - 2, kRecords - 1}) {
+    const LexiconEntry& e = t.entries[i];
+    l.push_back({"", e.Word});
+    l.push_back({"", "  " + text::UpperAnsi(e.Word) + " "});
+    l.push_back({e.Categories.substr(0, e.Categories.find(',')), e.Word});
+    l.push_back({"ZZ", e.Word});
+    l.push_back({"NOPE", e.Word});
+  }
+  for (size_t i = 49; i < kRecords; i += 9950) {  // repeated words: a later entry may be the answer
+    l.push_back({"", t.entries[i].Word});
+    l.push_back({"B", t.entries[i].Word});
+    l.push_back({"WW2", t.entries[i].Word});
+  }
+  for (const char* absent : {kAbsentWord, "a", "\xe9", "zzzzzzzzzzzzzzzzzzzzzzzzzzzz"}) {
+    l.push_back({"", absent});
+    l.push_back({"A", absent});
+  }
+  return l;
+}
+
+// Checks LookupTextFromTable on `path` against the plain scan of `bytes` (and
+// the entries' plain texts); returns the number of mismatches.
+int CheckReplies(const Table& t, const std::string& path, const std::vector<uint8_t>& bytes, size_t records,
+                 const char* what, size_t& checked) {
+  PlainScan scan;
+  if (!scan.Load(bytes)) {
+    std::fprintf(stderr, "plain scan: cannot read the %s\n", what);
+    return 1;
+  }
+  int mismatches = 0;
+  for (const Lookup& l : Lookups(t)) {
+    const std::string reply = starter::LookupTextFromTable(path, l.category, l.word);
+    const std::string plain = scan.Reply(l.category, l.word);
+    const std::string entries = ExpectedFromEntries(t, records, l.category, l.word);
+    ++checked;
+    if (reply != plain || reply != entries) {
+      ++mismatches;
+      std::printf("MISMATCH (%s) category '%s' word '%s':\n  lookup:     %s\n  plain scan: %s\n  entries:    %s\n",
+                  what, l.category.c_str(), l.word.c_str(), reply.c_str(), plain.c_str(), entries.c_str());
+    }
+  }
+  return mismatches;
+}
+
+std::string TempFolder() {
+  char base[MAX_PATH + 1] = {};
+  ::GetTempPathA(MAX_PATH, base);
+  std::string folder = std::string(base) + "qrvl-lexicon-bench-" + std::to_string(::GetCurrentProcessId());
+  ::CreateDirectoryA(folder.c_str(), nullptr);
+  return folder;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+
+  Table t;
+  if (!MakeTable(t)) return 2;
+  const std::string folder = TempFolder();
+  const std::string dbfPath = folder + "\\Lexicon.DBF";
+  const std::string memoPath = folder + "\\Lexicon.DBT";
+  const std::string cutPath = folder + "\\Cut.DBF";
+  // A copy cut inside record 60,000: lookups past it must answer as a scan of the cut file.
+  const size_t header = t.files.Dbf[8] | (t.files.Dbf[9] << 8);
+  const size_t recordLength = t.files.Dbf[10] | (t.files.Dbf[11] << 8);
+  const std::vector<uint8_t> cut(t.files.Dbf.begin(),
+                                 t.files.Dbf.begin() + static_cast<std::ptrdiff_t>(header + 60000 * recordLength + 123));
+  if (!WriteWholeFile(dbfPath, t.files.Dbf) || !WriteWholeFile(memoPath, t.files.Memo) || !WriteWholeFile(cutPath, cut)) {
+    std::fprintf(stderr, "cannot write the table in %s\n", folder.c_str());
+    return 2;
+  }
+  std::printf("lexicon table: %zu records of %zu bytes, %zu bytes (.DBF), memo file %zu bytes\n", kRecords,
+              recordLength, t.files.Dbf.size(), t.files.Memo.size());
+
+  // Side by side, taking turns at going first; the file is in the system's
+  // cache for all (each is run once before the timing).
+  std::vector<uint8_t> kept(t.files.Dbf.size());
+  ReadIntoKeptBuffer(dbfPath, kept);
+  ReadIntoNewBuffer(dbfPath);
+  starter::LookupTextFromTable(dbfPath, "", kAbsentWord);
+  std::vector<double> lookup, allocated, reused;
+  bool allRead = true;
+  for (int i = 0; i < rounds; ++i) {
+    for (int k = 0; k < 3; ++k) {
+      const int which = (k + i) % 3;
+      const auto t0 = std::chrono::steady_clock::now();
+      if (which == 0) {
+        allRead &= starter::LookupTextFromTable(dbfPath, "", kAbsentWord) == "*";
+      } else if (which == 1) {
+        allRead &= ReadIntoNewBuffer(dbfPath) == t.files.Dbf.size();
+      } else {
+        allRead &= ReadIntoKeptBuffer(dbfPath, kept) == t.files.Dbf.size();
+      }
+      const double ms = Ms(std::chrono::steady_clock::now() - t0);
+      (which == 0 ? lookup : which == 1 ? allocated : reused).push_back(ms);
+    }
+  }
+  const double a = Median(lookup), b = Median(reused), fresh = Median(allocated);
+  std::printf("(a) LookupTextFromTable, absent word:  median %8.2f ms per lookup (%d rounds)\n", a, rounds);
+  std::printf("(b) ReadFile of the whole .DBF:        median %8.2f ms (into a buffer allocated before)\n", b);
+  std::printf("    for comparison, ReadFile into a new buffer each time: median %.2f ms (a/that %.2f)\n", fresh,
+              fresh > 0 ? a / fresh : 0.0);
+  const double ratio = b > 0 ? a / b : 0.0;
+  std::printf("ratio a/b: %.2f (goal at most 1.0: %s)\n", ratio, ratio <= 1.0 ? "met" : "NOT met");
+
+  // The replies, byte for byte.
+  size_t checked = 0;
+  int mismatches = allRead ? 0 : 1;
+  if (!allRead) std::printf("MISMATCH: a timed lookup or read did not give what it should\n");
+  mismatches += CheckReplies(t, dbfPath, t.files.Dbf, kRecords, "whole table", checked);
+  mismatches += CheckReplies(t, cutPath, cut, 60000, "table cut inside record 60000", checked);
+  ++checked;
+  if (starter::LookupTextFromTable(folder + "\\Missing.DBF", "", t.entries[1].Word) != "*") {
+    ++mismatches;
+    std::printf("MISMATCH: a missing table did not answer \"*\"\n");
+  }
+  std::printf("replies: %zu lookups, %s\n", checked,
+              mismatches == 0 ? "all byte-identical to the plain scan" : "MISMATCHES (see above)");
+
+  ::DeleteFileA(dbfPath.c_str());
+  ::DeleteFileA(memoPath.c_str());
+  ::DeleteFileA(cutPath.c_str());
+  ::RemoveDirectoryA(folder.c_str());
+  return mismatches == 0 ? 0 : 1;
+}

@@ -1,0 +1,214 @@
+// Writes the raw seed inputs of the fuzz targets into OUTDIR/<target>/:
+// request texts written by hand, lexicon tables made by the lexicon builder's
+// library (and variants of them: other versions, a FoxPro memo, deleted and
+// cut-off records), archives made by our zip writer (one rewritten with
+// a data descriptor), and saved reports made by the starter's report session.
+// scripts/fuzz.sh --seeds merges them into fuzz/corpus/.
+//
+//   fuzz_seeds OUTDIR
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "LexiconTableWriter.h"
+#include "SampleReports.h"
+#include "zip/Crc32.h"
+#include "zip/ZipWriter.h"
+
+namespace fs = std::filesystem;
+using namespace qrvl;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+fs::path outDir;
+
+void Write(const std::string& target, const std::string& name, const Bytes& bytes) {
+  fs::create_directories(outDir / target);
+  std::ofstream(outDir / target / name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes Of(std::string_view s) { return Bytes(s.begin(), s.end()); }
+
+void Requests() {
+  const char* const texts[] = {
+      "123\tT\tA\thuis",
+      "0\tt\t \tHuis\textra",
+      "42\t3\tSTART\tC:\\media\\a.mp3\tDO_DELETE",
+      "43\t3\tstart\tC:\\media\\b.wav\tdo_delete ",
+      "7\t3\tpause\tx",
+      "7\t3\tRESUME\tx",
+      "7\t3\tSTOP\tx",
+      "7\t3\tPROGRESS_SUPPORTED\tx",
+      "7\t3\tSET_OFFSET=10-20\tx",
+      "1\tI\t 12345 \tkey1\tkey2",
+      "1\tC\t-5\tk",
+      "1\tR\tword\tcat",
+      "1\t-\tword\tcat",
+      "1\tL\tx\tx",
+      "1\tS\tname\tdata\twith\ttabs",
+      "1\tV\tx\tx",
+      "1\tM\tA,B\thuis",
+      "abcd",
+      "-1\tT\ta\tb",
+      "2147483648\tT\ta\tb",
+      "1\t\ta\tb",
+      "+7\tTT\ta\tb",
+  };
+  int i = 0;
+  for (const char* t : texts) Write("fuzz_request", "request-" + std::to_string(i++), Of(t));
+}
+
+// The dbase target's input: 4 bytes (the .DBF part's length, options in the top byte), .DBF, memo.
+Bytes DbaseInput(const Bytes& dbf, const Bytes& memo, uint8_t options) {
+  const uint32_t prefix = static_cast<uint32_t>(dbf.size()) | (static_cast<uint32_t>(options) << 24);
+  Bytes b = {static_cast<uint8_t>(prefix), static_cast<uint8_t>(prefix >> 8), static_cast<uint8_t>(prefix >> 16),
+             static_cast<uint8_t>(prefix >> 24)};
+  b.insert(b.end(), dbf.begin(), dbf.end());
+  b.insert(b.end(), memo.begin(), memo.end());
+  return b;
+}
+
+std::vector<lexiconbuilder::LexiconEntry> Entries() {
+  std::vector<lexiconbuilder::LexiconEntry> e(4);
+  e[0] = {1, "huis", {"the house", "het huis", "la maison"}, "A,B", "mp3", {1, 2, 3, 0x1B, 0, 255}};
+  e[1] = {2, "Huis", {"a house", "", "une maison"}, "X", "", {}};
+  e[2] = {3, "\xe9\xe9n", {"one", "caf\xe9", ""}, "\x82t\x82", "wav", {9, 8, 7}};  // één, categories OEM
+  e[3] = {4, "boom", {"tree", "de boom", "l'arbre"}, "A", "", {}};
+  return e;
+}
+
+lexiconbuilder::TableFiles Table(lexiconbuilder::MemoFormat format,
+                                 const std::vector<lexiconbuilder::LexiconEntry>& entries = Entries()) {
+  lexiconbuilder::TableFiles files;
+  std::string error;
+  if (!lexiconbuilder::WriteLexiconTable(entries, format, {2025, 6, 30}, files, error)) {
+    std::fprintf(stderr, "fuzz_seeds: %s\n", error.c_str());
+    std::exit(1);
+  }
+  return files;
+}
+
+// A FoxPro memo file with block size 64 holding one memo at block 1 (big-endian numbers).
+Bytes FoxProMemo(const Bytes& data) {
+  Bytes b(64, 0);
+  b[3] = 2;   // next free block
+  b[7] = 64;  // block size
+  b.insert(b.end(), {0, 0, 0, 1, 0, 0, 0, static_cast<uint8_t>(data.size())});
+  b.insert(b.end(), data.begin(), data.end());
+  b.resize(128, 0);
+  return b;
+}
+
+void Tables() {
+  using lexiconbuilder::MemoFormat;
+  const auto iii = Table(MemoFormat::DbaseIII);
+  const auto iv = Table(MemoFormat::DbaseIV);
+  Write("fuzz_dbase", "dbase3", DbaseInput(iii.Dbf, iii.Memo, 0x00));
+  Write("fuzz_dbase", "dbase3-category", DbaseInput(iii.Dbf, iii.Memo, 0x01 | 0x14));
+  Write("fuzz_dbase", "dbase4", DbaseInput(iv.Dbf, iv.Memo, 0x23));
+  Write("fuzz_dbase", "dbase4-read-error", DbaseInput(iv.Dbf, iv.Memo, 0x80 | 0x06));
+
+  // Deleted records, a table cut inside a record, and no memo (version 0x03).
+  Bytes deleted = iii.Dbf;
+  const size_t header = deleted[8] | (deleted[9] << 8);
+  const size_t record = deleted[10] | (deleted[11] << 8);
+  deleted[header] = '*';
+  deleted[header + 3 * record] = '*';
+  Write("fuzz_dbase", "deleted", DbaseInput(deleted, iii.Memo, 0x41));
+  Bytes cut(iii.Dbf.begin(), iii.Dbf.begin() + static_cast<std::ptrdiff_t>(header + 2 * record + 100));
+  Write("fuzz_dbase", "cut", DbaseInput(cut, iii.Memo, 0x52));
+  Bytes noMemo = Table(MemoFormat::DbaseIII, {Entries()[1], Entries()[3]}).Dbf;
+  noMemo[0] = 0x03;
+  Write("fuzz_dbase", "no-memo", DbaseInput(noMemo, {}, 0x01));
+
+  // FoxPro: the second entry's memo at block 1 of an .FPT.
+  auto fox = Entries();
+  fox.erase(fox.begin());  // the first memo then starts at block 1
+  Bytes foxDbf = Table(MemoFormat::DbaseIV, fox).Dbf;
+  foxDbf[0] = 0xF5;
+  Write("fuzz_dbase", "foxpro", DbaseInput(foxDbf, FoxProMemo(fox[1].Blob), 0x61));
+}
+
+void Archives() {
+  const auto fixed = [](std::span<uint8_t> out) {
+    for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<uint8_t>(i * 37 + 1);
+  };
+  const Bytes text = Of("Quorvel report entry, Quorvel report entry, Quorvel report entry.");
+  const Bytes binary = {0, 1, 2, 3, 255, 254, 0x1A, 0x50, 0x4B, 0x05, 0x06};
+
+  zip::ZipWriter plain(fixed);
+  plain.AddEntry("deflated.txt", text);
+  plain.AddEntry("stored.bin", binary, {.Deflate = false});
+  plain.SetComment("comment");
+  Write("fuzz_zip", "plain", plain.Finish());
+
+  zip::ZipWriter encrypted(fixed);
+  encrypted.AddEntry("rehearsal.lst", text, {.Password = "Tolvik_38"});
+  encrypted.AddEntry("stored.enc", binary, {.Deflate = false, .Password = "Tolvik_38"});
+  encrypted.AddEntry("other.enc", binary, {.Password = "other"});
+  Write("fuzz_zip", "encrypted", encrypted.Finish());
+
+  zip::ZipWriter empty(fixed);
+  empty.SetComment("no entries");
+  Write("fuzz_zip", "empty", empty.Finish());
+
+  zip::ZipWriter names(fixed);
+  names.AddEntry("same", text);
+  names.AddEntry("same", binary, {.Deflate = false});
+  names.AddEntry("folder/entry", binary);
+  Write("fuzz_zip", "names", names.Finish());
+
+  // One stored entry rewritten with a data descriptor (flag bit 3, with its
+  // signature), as streaming writers make them.
+  zip::ZipWriter one(fixed);
+  one.AddEntry("streamed.bin", binary, {.Deflate = false});
+  Bytes a = one.Finish();
+  const size_t dataEnd = 30 + 12 + binary.size();
+  const Bytes descriptor = {0x50, 0x4B, 0x07, 0x08, a[14], a[15], a[16], a[17], a[18], a[19], a[20], a[21],
+                            a[22], a[23], a[24], a[25]};
+  a[6] |= 0x08;
+  a.insert(a.begin() + static_cast<std::ptrdiff_t>(dataEnd), descriptor.begin(), descriptor.end());
+  a[dataEnd + 16 + 8] |= 0x08;                     // the central record's flags
+  const size_t end = a.size() - 22;
+  a[end + 16] = static_cast<uint8_t>(a[end + 16] + 16);  // the central directory moved by 16 bytes
+  Write("fuzz_zip", "descriptor", a);
+}
+
+// Saved reports as the starter's report session writes them: a full one, a
+// new one, and copies cut short (directory gone, inside an entry).
+void Reports() {
+  using reportinspector::test::MakeSampleReport;
+  using reportinspector::test::SampleReportSpec;
+  const Bytes full = MakeSampleReport();
+  Write("fuzz_report", "full", full);
+  SampleReportSpec fresh;
+  fresh.Rehearsal.clear();
+  fresh.Results.clear();
+  Write("fuzz_report", "new", MakeSampleReport(fresh));
+  SampleReportSpec many;
+  for (int i = 0; i < 7; ++i) many.Results.push_back({"ex9", "result " + std::to_string(i)});
+  Write("fuzz_report", "many", MakeSampleReport(many));
+  Write("fuzz_report", "no-directory", Bytes(full.begin(), full.end() - 120));
+  Write("fuzz_report", "cut-entry", Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(full.size() / 2)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: fuzz_seeds OUTDIR\n");
+    return 2;
+  }
+  outDir = argv[1];
+  Requests();
+  Tables();
+  Archives();
+  Reports();
+  return 0;
+}

@@ -1,0 +1,19 @@
+// Whether the starter will start and serve from a content root: every check
+// of Checks.h in the order the starter meets what they check.
+#pragma once
+
+#include "Checks.h"
+#include "DiscFiles.h"
+#include "Findings.h"
+
+namespace qrvl::discvalidator {
+
+struct DiscReport {
+  Findings Found;
+  bool StarterRefuses = false;  // a required file is missing
+};
+
+// `decoder` null: the pictures' JPEG structure is checked instead.
+DiscReport ValidateDisc(DiscFiles& files, PictureDecoder* decoder, const VolumeInfo& volume);
+
+}  // namespace qrvl::discvalidator

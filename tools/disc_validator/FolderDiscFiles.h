@@ -1,0 +1,32 @@
+// The content of a folder of this system (a mounted disc, a copy of one).
+// The starter runs on Windows, where names are found whatever their letter
+// case; a disc mounted here may show them in another case, so each part of
+// a path is matched without regard to ASCII case when it is not there as
+// written.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "DiscFiles.h"
+
+namespace qrvl::discvalidator {
+
+class FolderDiscFiles : public DiscFiles {
+ public:
+  explicit FolderDiscFiles(std::filesystem::path root) : root_(std::move(root)) {}
+
+  // False, with the reason, when the root is no folder whose content can be listed.
+  bool CanRead(std::string& why) const;
+
+  bool FileExists(const std::string& path) override;
+  ReadResult Read(const std::string& path, std::vector<uint8_t>& bytes) override;
+
+ private:
+  std::optional<std::filesystem::path> Resolve(const std::string& path) const;
+
+  std::filesystem::path root_;
+};
+
+}  // namespace qrvl::discvalidator

@@ -1,0 +1,61 @@
+// Which layout profile the starter applies: chosen by the volume label of a
+// known product CD, the default one otherwise.
+#include "Checks.h"
+#include "startup/StartupRules.h"
+#include "text/AnsiText.h"
+
+namespace qrvl::discvalidator {
+
+namespace {
+
+std::string Quoted(std::string_view s) { return "\"" + text::EscapeControlBytes(s) + "\""; }
+
+// Row 0 for the default profile, else its place in the table from 1.
+size_t RowNumber(const menu::LayoutProfile& profile) {
+  const auto rows = menu::LayoutProfileRows();
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (&rows[i] == &profile) return i + 1;
+  return 0;
+}
+
+std::string Describe(const menu::LayoutProfile& profile) {
+  return "layout profile row " + std::to_string(RowNumber(profile)) + ", title " + Quoted(profile.Title);
+}
+
+// Why the starter does not take the disc for a known product CD, or empty when it does.
+std::string WhyUnknown(const VolumeInfo& v) {
+  if (!v.Label) return "the volume label is not known" + (v.Problem.empty() ? "" : " (" + v.Problem + ")");
+  if (!v.OnCdRom) return "the folder is not on a CD-ROM drive";
+  if (!startup::IsAcceptedCdLabel(*v.Label)) return "the label is not one of the accepted product labels";
+  return {};
+}
+
+}  // namespace
+
+const menu::LayoutProfile& CheckLayoutProfile(const VolumeInfo& volume, bool& testOnly, Findings& out) {
+  if (volume.Label) {
+    out.Info("volume label " + Quoted(*volume.Label) + (volume.Source.empty() ? "" : " (" + volume.Source + ")"));
+    const std::string trimmed = text::Trim(*volume.Label);
+    if (trimmed != *volume.Label && startup::IsAcceptedCdLabel(trimmed))
+      out.Warning("the volume label has blanks around it: it matches no accepted label, though " + Quoted(trimmed) +
+                  " would");
+  }
+  const std::string why = WhyUnknown(volume);
+  const bool known = why.empty();
+  const menu::LayoutProfile& profile = menu::SelectLayoutProfile(known, volume.Label);
+  if (!known) {
+    out.Info(why + ": the starter takes the disc for an unknown disc and applies the default " + Describe(profile) +
+             (volume.Label ? "" : " (give the disc's label with --label)"));
+  } else if (RowNumber(profile) == 0) {
+    out.Info("an accepted label without a layout of its own: the default " + Describe(profile));
+  } else {
+    out.Info("a known product CD: " + Describe(profile));
+  }
+  if (profile.TestOnly) {
+    out.Info("this layout makes the course test-only: the start area opens the test part directly");
+    testOnly = true;
+  }
+  return profile;
+}
+
+}  // namespace qrvl::discvalidator

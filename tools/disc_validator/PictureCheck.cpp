@@ -1,0 +1,70 @@
+// One picture of the menu or the about window: can the starter show it, and
+// how large is it.
+#include <vector>
+
+#include "Checks.h"
+#include "JpegStructure.h"
+
+namespace qrvl::discvalidator {
+
+namespace {
+
+std::string Size(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
+
+std::string FrameName(uint8_t marker) {
+  static const char* digits = "0123456789ABCDEF";
+  return std::string("FF") + digits[marker >> 4] + digits[marker & 15];
+}
+
+// With a decoder the decoder decides; the structure adds what it hides (a
+// cut-off file that decodes with a grey part, a picture that is no JPEG).
+std::optional<PictureSize> Decoded(PictureDecoder& decoder, const std::string& path, const JpegStructure& s,
+                                   Findings& out) {
+  const DecodedPicture d = decoder.Decode(path);
+  if (!d.Decoded) {
+    out.Error(path + " cannot be decoded: " + d.Error);
+    return std::nullopt;
+  }
+  if (s.Format != PictureFormat::Jpeg) {
+    out.Warning(path + " decodes, but " + s.Problem);
+  } else if (!s.Sound) {
+    out.Error(path + " decodes, but is damaged: " + s.Problem + "; part of the picture may be missing");
+  }
+  return PictureSize{d.Width, d.Height};
+}
+
+std::optional<PictureSize> Structural(const std::string& path, const JpegStructure& s, Findings& out) {
+  if (!s.Sound) {
+    out.Error(path + " is not a sound JPEG picture: " + s.Problem);
+    return std::nullopt;
+  }
+  return PictureSize{s.Width, s.Height};
+}
+
+}  // namespace
+
+std::optional<PictureSize> CheckPicture(DiscFiles& files, PictureDecoder* decoder, const std::string& path,
+                                        Findings& out) {
+  std::vector<uint8_t> bytes;
+  switch (files.Read(path, bytes)) {
+    case ReadResult::Ok: break;
+    case ReadResult::Missing: return std::nullopt;  // a required file: told already
+    case ReadResult::Unreadable: out.Error(path + " cannot be read"); return std::nullopt;
+  }
+  const JpegStructure s = CheckJpegStructure(bytes);
+  const std::optional<PictureSize> size = decoder ? Decoded(*decoder, path, s, out) : Structural(path, s, out);
+  if (!size) return std::nullopt;
+  if (s.Sound && !IsCommonJpegProcess(s.FrameMarker)) {
+    out.Warning(path + " is a JPEG of a kind (frame " + FrameName(s.FrameMarker) +
+                ": lossless, hierarchical or arithmetic-coded) that many decoders do not read");
+  }
+  if (size->Width > kLargestPictureSide || size->Height > kLargestPictureSide) {
+    out.Error(path + " is " + Size(size->Width, size->Height) + ": the starter loads no picture larger than " +
+              std::to_string(kLargestPictureSide) + " pixels a side");
+    return std::nullopt;
+  }
+  out.Info(path + ": " + Size(size->Width, size->Height));
+  return size;
+}
+
+}  // namespace qrvl::discvalidator

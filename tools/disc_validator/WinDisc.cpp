@@ -1,0 +1,77 @@
+#include "WinDisc.h"
+
+#include <windows.h>
+
+#include "Errors.h"
+#include "Files.h"
+#include "Handles.h"
+
+namespace qrvl::discvalidator {
+
+bool WinDiscFiles::FileExists(const std::string& path) { return win::FileExists(root_ + path); }
+
+ReadResult WinDiscFiles::Read(const std::string& path, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  if (!win::FileExists(root_ + path)) return ReadResult::Missing;
+  try {
+    bytes = win::ReadFileBytes(root_ + path);
+    return ReadResult::Ok;
+  } catch (const win::PlatformError&) {
+    return ReadResult::Unreadable;
+  }
+}
+
+DecodedPicture WicPictureDecoder::Decode(const std::string& path) {
+  DecodedPicture d;
+  try {
+    win::Picture picture;
+    picture.LoadFromFile(root_ + path);
+    d.Decoded = true;
+    d.Width = picture.Width();
+    d.Height = picture.Height();
+  } catch (const win::PlatformError& e) {
+    d.Error = e.what();
+  }
+  return d;
+}
+
+std::string WicPictureDecoder::Description() const {
+  return "decoded with the Windows Imaging Component, as the starter decodes them";
+}
+
+bool CanReadFolder(const std::string& root, std::string& why) {
+  WIN32_FIND_DATAA data;
+  win::UniqueFind find(::FindFirstFileA((root + "\\*").c_str(), &data));
+  if (find) return true;
+  const DWORD error = ::GetLastError();
+  // An empty folder has no entries, not even on a root: that is no failure.
+  if (error == ERROR_FILE_NOT_FOUND && win::DirectoryExists(root + "\\")) return true;
+  why = win::SystemErrorText(error);
+  return false;
+}
+
+VolumeInfo ReadVolumeInfo(const std::string& root) {
+  VolumeInfo v;
+  char full[MAX_PATH + 1] = {};
+  char volume[MAX_PATH + 1] = {};
+  const std::string folder = root + "\\";
+  const DWORD n = ::GetFullPathNameA(folder.c_str(), MAX_PATH, full, nullptr);
+  if (n == 0 || n > MAX_PATH || !::GetVolumePathNameA(full, volume, MAX_PATH)) {
+    v.Problem = win::SystemErrorText(::GetLastError());
+    return v;
+  }
+  const std::string volumeRoot = volume;
+  v.Source = "the volume " + volumeRoot;
+  // Only a drive letter counts: the starter never takes a network path for a product CD.
+  const bool letter = volumeRoot.size() == 3 && volumeRoot[1] == ':';
+  v.OnCdRom = letter && ::GetDriveTypeA(volumeRoot.c_str()) == DRIVE_CDROM;
+  char label[MAX_PATH + 1] = {};
+  if (!::GetVolumeInformationA(volumeRoot.c_str(), label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0)) {
+    v.Problem = "reading it failed: " + win::SystemErrorText(::GetLastError());
+    return v;
+  }
+  v.Label = std::string(label);
+  return v;
+}
+
+}  // namespace qrvl::discvalidator

@@ -1,0 +1,157 @@
+// disc_validator: tells whether the starter will start and serve from a
+// course's content root.
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "DiscValidator.h"
+
+#ifdef _WIN32
+#include "WinDisc.h"
+#else
+#include "FolderDiscFiles.h"
+#endif
+
+using namespace qrvl::discvalidator;
+
+namespace {
+
+enum ExitCode { kGood = 0, kNotGood = 1, kUsage = 2, kCannotRead = 3 };
+
+const char kHelp[] =
+    "Usage: disc_validator [--label TEXT] [--quiet] FOLDER-OR-DRIVE\n"
+    "\n"
+    "Tells whether the Quorvel starter will start and serve from FOLDER-OR-DRIVE,\n"
+    "the content root of a course disc or of a copy of one. It checks:\n"
+    "  - the eleven files the starter requires before it starts;\n"
+    "  - \\UI\\texts\\UI.txt and the lines the starter reads from it (3 to 17);\n"
+    "  - every picture of the menu and the about window: it can be shown, and\n"
+    "    the hot spots and menu items fit the start and menu pictures;\n"
+    "  - the lexicon table \\Lexicon\\Lexicon.DBF: its fields, every record's\n"
+    "    three answer texts (unscrambled), every memo block of its memo file;\n"
+    "  - the layout profile the disc's volume label selects.\n"
+#ifdef _WIN32
+    "Pictures are decoded with the Windows Imaging Component, as the starter\n"
+    "decodes them. The volume label is read from the volume that holds the\n"
+    "folder.\n"
+#else
+    "There is no picture decoder here: the JPEG files' structure is checked\n"
+    "byte by byte instead (markers, frame size, scan, end marker). Names are\n"
+    "found whatever their letter case, as on Windows.\n"
+#endif
+    "\n"
+    "Options:\n"
+    "  --label TEXT  the disc's volume label, taken as that of a CD-ROM"
+#ifdef _WIN32
+    "\n                (instead of the label of the folder's volume)\n"
+#else
+    "\n                (without it the label is not known: the default layout)\n"
+#endif
+    "  --quiet       print only errors, warnings and the summary\n"
+    "  -h, --help    this text\n"
+    "\n"
+    "Output: one line per finding, beginning \"error:\", \"warning:\" or \"info:\",\n"
+    "then a summary line.\n"
+    "\n"
+    "Exit codes: 0 the disc is good (no errors); 1 it is not; 2 wrong command\n"
+    "line; 3 the folder cannot be read.\n";
+
+int Fail(int code, const std::string& message) {
+  std::fprintf(stderr, "disc_validator: %s\n", message.c_str());
+  return code;
+}
+
+bool IsSeparator(char c) {
+#ifdef _WIN32
+  return c == '\\' || c == '/';
+#else
+  return c == '/';
+#endif
+}
+
+// The root as the starter holds it: no separator at the end ("D:", not "D:\").
+std::string ContentRoot(std::string folder) {
+  while (folder.size() > 1 && IsSeparator(folder.back())) folder.pop_back();
+  if (folder.size() == 1 && IsSeparator(folder[0])) folder.clear();  // the file system's root
+  return folder;
+}
+
+struct Options {
+  std::optional<std::string> Label;
+  bool Quiet = false;
+  std::string Folder;
+};
+
+// 0 when parsed, else the exit code (kGood for --help).
+int ParseOptions(int argc, char** argv, Options& options, bool& help) {
+  bool haveFolder = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      help = true;
+      return kGood;
+    }
+    if (arg == "--label") {
+      if (i + 1 >= argc) return Fail(kUsage, "--label needs the label (see --help)");
+      options.Label = argv[++i];
+    } else if (arg == "--quiet") {
+      options.Quiet = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return Fail(kUsage, "unknown option " + arg + " (see --help)");
+    } else if (haveFolder) {
+      return Fail(kUsage, "one folder or drive only (see --help)");
+    } else {
+      options.Folder = arg;
+      haveFolder = true;
+    }
+  }
+  if (!haveFolder || options.Folder.empty())
+    return Fail(kUsage, "the folder or drive to check is missing (see --help)");
+  return kGood;
+}
+
+int Report(const DiscReport& report, bool quiet) {
+  for (const Finding& f : report.Found.List()) {
+    if (quiet && f.Level == Severity::Info) continue;
+    std::printf("%s\n", FormatFinding(f).c_str());
+  }
+  std::printf("%s\n", SummaryLine(report.Found, report.StarterRefuses).c_str());
+  return report.Found.Good() ? kGood : kNotGood;
+}
+
+VolumeInfo GivenLabel(const std::string& label) {
+  VolumeInfo v;
+  v.Label = label;
+  v.OnCdRom = true;
+  v.Source = "given with --label";
+  return v;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  bool help = false;
+  if (const int code = ParseOptions(argc, argv, options, help); code != kGood || help) {
+    if (help) std::fputs(kHelp, stdout);
+    return code;
+  }
+  const std::string root = ContentRoot(options.Folder);
+  std::string why;
+#ifdef _WIN32
+  if (!CanReadFolder(root, why)) return Fail(kCannotRead, "cannot read " + options.Folder + ": " + why);
+  WinDiscFiles files(root);
+  WicPictureDecoder decoder(root);
+  const VolumeInfo volume = options.Label ? GivenLabel(*options.Label) : ReadVolumeInfo(root);
+  PictureDecoder* pictures = &decoder;
+#else
+  FolderDiscFiles files(root.empty() ? std::filesystem::path("/") : std::filesystem::path(root));
+  if (!files.CanRead(why)) return Fail(kCannotRead, "cannot read " + options.Folder + ": " + why);
+  // A folder here has no volume label the starter would see: --label tells it.
+  const VolumeInfo volume = options.Label ? GivenLabel(*options.Label) : VolumeInfo();
+  PictureDecoder* pictures = nullptr;
+#endif
+  std::printf("disc_validator: checking %s\n", options.Folder.c_str());
+  return Report(ValidateDisc(files, pictures, volume), options.Quiet);
+}

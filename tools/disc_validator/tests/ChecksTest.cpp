@@ -1,0 +1,430 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "DiscValidator.h"
+#include "JpegStructure.h"
+#include "TestCourse.h"
+#include "dbase/DbfTable.h"
+#include "dbase/tests/DbaseFixture.h"
+#include "menu/ProductConfig.h"
+#include "startup/StartupRules.h"
+
+using namespace qrvl;
+using namespace qrvl::discvalidator;
+using namespace qrvl::discvalidator::test;
+
+namespace {
+
+const std::string kTable = "\\Lexicon\\Lexicon.DBF";
+const std::string kMemo = "\\Lexicon\\Lexicon.DBT";
+const std::string kUiText = "\\UI\\texts\\UI.txt";
+
+std::string Lines(const Findings& f, Severity level) {
+  std::string out;
+  for (const Finding& x : f.List())
+    if (x.Level == level) out += x.Text + "\n";
+  return out;
+}
+std::string Errors(const Findings& f) { return Lines(f, Severity::Error); }
+std::string Warnings(const Findings& f) { return Lines(f, Severity::Warning); }
+std::string Infos(const Findings& f) { return Lines(f, Severity::Info); }
+
+bool Has(const std::string& lines, const std::string& part) { return lines.find(part) != std::string::npos; }
+
+// A case of a table: the error it must give (a part of one line; empty: no
+// error at all), and likewise the warning.
+void ExpectFindings(const Findings& f, const char* what, const char* error, const char* warning) {
+  const std::string errors = Errors(f), warnings = Warnings(f);
+  EXPECT_TRUE(*error ? Has(errors, error) : errors.empty()) << what << ":\n" << errors;
+  EXPECT_TRUE(*warning ? Has(warnings, warning) : warnings.empty()) << what << ":\n" << warnings;
+}
+
+// Writes `value`, padded with blanks, over a field of a record in a table's bytes.
+void PatchField(std::vector<uint8_t>& dbf, size_t record, std::string_view field, std::string value) {
+  dbase::DbfTable table;
+  ASSERT_EQ(dbase::DbfTable::Open(dbf, table), dbase::DbaseError::None);
+  const dbase::DbfField* f = table.FindField(field);
+  ASSERT_NE(f, nullptr) << field;
+  value.resize(f->Width, ' ');
+  std::copy(
+      value.begin(), value.end(),
+      dbf.begin() + static_cast<std::ptrdiff_t>(table.HeaderLength() + record * table.RecordLength() + f->Offset));
+}
+
+VolumeInfo NoLabel() { return {}; }
+
+}  // namespace
+
+TEST(DiscValidator, ACompleteCourseIsGoodWithOrWithoutADecoder) {
+  MemoryDiscFiles files = GoodCourse();
+  const DiscReport structural = ValidateDisc(files, nullptr, NoLabel());
+  EXPECT_TRUE(structural.Found.Good()) << Errors(structural.Found);
+  EXPECT_EQ(Warnings(structural.Found), "");
+  EXPECT_FALSE(structural.StarterRefuses);
+  EXPECT_TRUE(Has(Infos(structural.Found), "structural check")) << Infos(structural.Found);
+
+  StubDecoder decoder;
+  for (const auto& [path, bytes] : files.Files) {
+    const JpegStructure s = CheckJpegStructure(bytes);
+    if (s.Sound) decoder.Sizes[path] = {s.Width, s.Height};
+  }
+  const DiscReport decoded = ValidateDisc(files, &decoder, NoLabel());
+  EXPECT_TRUE(decoded.Found.Good()) << Errors(decoded.Found);
+  EXPECT_EQ(Warnings(decoded.Found), "");
+  EXPECT_TRUE(Has(Infos(decoded.Found), "pictures: stub decoder"));
+}
+
+TEST(DiscValidator, EveryMissingRequiredFileIsNamed) {
+  for (std::string_view rel : startup::RequiredContentFiles()) {
+    MemoryDiscFiles files = GoodCourse();
+    files.Files.erase(std::string(rel));
+    const DiscReport r = ValidateDisc(files, nullptr, NoLabel());
+    EXPECT_TRUE(r.StarterRefuses) << rel;
+    EXPECT_TRUE(Has(Errors(r.Found), "required file " + std::string(rel) + " is missing")) << Errors(r.Found);
+    EXPECT_TRUE(Has(SummaryLine(r.Found, r.StarterRefuses), "the starter will not start from this folder"));
+  }
+  // All are tested, also after a missing one.
+  MemoryDiscFiles files = GoodCourse();
+  files.Files.erase(kMainPicture);
+  files.Files.erase("\\help\\help.html");
+  const std::string errors = Errors(ValidateDisc(files, nullptr, NoLabel()).Found);
+  EXPECT_TRUE(Has(errors, "\\UI\\images\\Main.jpg is missing") && Has(errors, "\\help\\help.html is missing"))
+      << errors;
+}
+
+TEST(DiscValidator, AMissingPracticePageMakesATestOnlyCourse) {
+  MemoryDiscFiles files = GoodCourse();
+  files.Files.erase("\\content\\oefen\\start.html");
+  bool testOnly = false;
+  Findings f;
+  EXPECT_TRUE(CheckRequiredFiles(files, testOnly, f));
+  EXPECT_TRUE(testOnly);
+  EXPECT_TRUE(f.Good());
+  EXPECT_TRUE(Has(Infos(f), "test-only"));
+}
+
+TEST(UiTextsCheck, LinesTheStarterReads) {
+  struct Case {
+    const char* what;
+    std::function<void(MemoryDiscFiles&)> change;
+    const char* error;    // part of the error, empty: none
+    const char* warning;  // part of a warning, empty: none
+  };
+  const auto text = [](std::string t) { return [t](MemoryDiscFiles& f) { f.Put(kUiText, t); }; };
+  std::string emptyLine5 = UiText(18);
+  emptyLine5.replace(emptyLine5.find("save?"), 5, "   ");
+  std::string crOnly = UiText(18);
+  std::replace(crOnly.begin(), crOnly.end(), '\n', '\r');
+  crOnly.erase(std::unique(crOnly.begin(), crOnly.end(), [](char a, char b) { return a == '\r' && b == '\r'; }),
+               crOnly.end());
+  std::string nul = UiText(18);
+  nul[nul.find("no page")] = '\0';
+  const Case cases[] = {
+      {"all 18 lines", text(UiText(18)), "", ""},
+      {"more lines", text(UiText(18) + "extra\r\n"), "", ""},
+      {"no break after the last line", text(UiText(18).substr(0, UiText(18).size() - 2)), "", ""},
+      {"CR line ends", text(crOnly), "", ""},
+      {"17 lines", text(UiText(17)), "line 17 will be empty (17: the no button", ""},
+      {"15 lines", text(UiText(15)), "lines 15 to 17 will be empty (15: the caption", ""},
+      {"3 lines", text(UiText(3)), "lines 3 to 17 will be empty", ""},
+      {"empty file", text(""), "lines 3 to 17 will be empty", ""},
+      {"a blank line read", text(emptyLine5), "", "line 5 is empty: the question whether to save the report"},
+      {"a zero byte", text(nul), "lines 8 to 17 will be empty", "zero byte at byte"},
+      {"missing", [](MemoryDiscFiles& f) { f.Files.erase(kUiText); }, "UI.txt is missing", ""},
+      {"unreadable", [](MemoryDiscFiles& f) { f.Unreadable.insert(kUiText); }, "UI.txt cannot be read", ""},
+  };
+  for (const Case& c : cases) {
+    MemoryDiscFiles files = GoodCourse();
+    c.change(files);
+    Findings f;
+    CheckUiTexts(files, f);
+    ExpectFindings(f, c.what, c.error, c.warning);
+  }
+}
+
+TEST(LayoutProfileCheck, TheVolumeLabelChoosesTheProfile) {
+  const auto rows = menu::LayoutProfileRows();
+  struct Case {
+    const char* what;
+    VolumeInfo volume;
+    const menu::LayoutProfile* profile;
+    bool testOnly;
+    const char* info;
+    const char* warning;
+  };
+  const auto cd = [](const char* label) { return VolumeInfo{std::string(label), true, "test", ""}; };
+  const Case cases[] = {
+      {"label not known", NoLabel(), &menu::DefaultLayoutProfile(), false, "give the disc's label with --label", ""},
+      {"row 3", cd("QV_FRANS1"), &rows[2], false, "layout profile row 3, title \"Quorvel CD-Start\"", ""},
+      {"lower case", cd("qv_frans1"), &rows[2], false, "layout profile row 3", ""},
+      {"second label of a row", cd("QV_ITAL_B"), &rows[5], false, "row 6, title \"Quorvel Italiano\"", ""},
+      {"test-only row", cd("QV_TOETSDE"), &rows[0], true, "test-only", ""},
+      {"accepted, no row", cd("QV_DEMO"), &menu::DefaultLayoutProfile(), false, "without a layout of its own", ""},
+      {"other disc", cd("OTHERDISC"), &menu::DefaultLayoutProfile(), false, "not one of the accepted", ""},
+      {"trailing blank", cd("QV_FRANS1 "), &menu::DefaultLayoutProfile(), false, "row 0", "blanks around it"},
+      {"not on a CD-ROM", VolumeInfo{std::string("QV_FRANS1"), false, "test", ""}, &menu::DefaultLayoutProfile(), false,
+       "not on a CD-ROM drive", ""},
+  };
+  for (const Case& c : cases) {
+    Findings f;
+    bool testOnly = false;
+    const menu::LayoutProfile& p = CheckLayoutProfile(c.volume, testOnly, f);
+    EXPECT_EQ(&p, c.profile) << c.what;
+    EXPECT_EQ(testOnly, c.testOnly) << c.what;
+    EXPECT_TRUE(Has(Infos(f), c.info)) << c.what << ":\n" << Infos(f);
+    EXPECT_TRUE(*c.warning ? Has(Warnings(f), c.warning) : Warnings(f).empty()) << c.what << ":\n" << Warnings(f);
+    EXPECT_TRUE(f.Good()) << c.what;
+  }
+}
+
+TEST(MenuLayoutCheck, HotSpotsAndItemsAgainstThePictures) {
+  const PictureSize screen{640, 480};
+  const auto good = [&] {
+    MenuPictureSizes s;
+    s.MainStart = s.Main = screen;
+    s.Over[0] = s.Pressed[0] = PictureSize{120, 36};
+    s.Over[1] = s.Pressed[1] = PictureSize{120, 36};
+    s.Over[2] = s.Pressed[2] = PictureSize{96, 26};
+    return s;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(MenuPictureSizes&)> change;
+    bool testOnly;
+    const char* error;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"as the menu wants them", [](MenuPictureSizes&) {}, false, "", ""},
+      {"start picture too small for the start area",
+       [](MenuPictureSizes& s) {
+         s.MainStart = PictureSize{300, 200};
+       },
+       false,
+       "the start area (x 331 to 589, y 275 to 316) lies outside the start picture as the window shows it (300x200)",
+       "is 300x200 but the window takes the menu picture's size"},
+      {"menu picture narrower: the window cuts the start picture",
+       [](MenuPictureSizes& s) {
+         s.Main = PictureSize{600, 480};
+       },
+       false, "", "the maker's web-site spot (x 468 to 630, y 456 to 468) runs past"},
+      {"test item past the right edge",
+       [](MenuPictureSizes& s) {
+         s.Over[0] = s.Pressed[0] = PictureSize{200, 36};
+       },
+       false, "the test item's picture \\UI\\images\\ME_Test.jpg (200x36 at 456,313) runs past the menu picture", ""},
+      {"end item past the bottom",
+       [](MenuPictureSizes& s) {
+         s.Over[2] = s.Pressed[2] = PictureSize{96, 60};
+       },
+       false, "the end item's picture", ""},
+      {"pressed picture of another size",
+       [](MenuPictureSizes& s) {
+         s.Pressed[1] = PictureSize{110, 36};
+       },
+       false,
+       "the practice item's pressed picture \\UI\\images\\MD_Oefen.jpg is 110x36, its pointer-over picture 120x36", ""},
+      {"items that overlap",
+       [](MenuPictureSizes& s) {
+         s.Over[1] = s.Pressed[1] = PictureSize{400, 36};
+       },
+       false, "", "the test and practice items overlap"},
+      {"test-only: the menu's faults do no harm",
+       [](MenuPictureSizes& s) {
+         s.Over[0] = s.Pressed[0] = PictureSize{200, 36};
+       },
+       true, "", "the test item's picture"},
+      {"test-only: the end area must be on the start picture",
+       [](MenuPictureSizes& s) {
+         s.MainStart = s.Main = PictureSize{640, 420};
+       },
+       true, "the end area of a test-only course (x 293 to 388, y 426 to 440) lies outside",
+       "the end item's picture \\UI\\images\\ME_Einde.jpg (96x26 at 290,423) runs past"},
+      {"no menu picture: only the start picture is checked",
+       [](MenuPictureSizes& s) {
+         s.Main.reset();
+         s.Over[0] = PictureSize{900, 900};
+       },
+       false, "", ""},
+  };
+  for (const Case& c : cases) {
+    MenuPictureSizes sizes = good();
+    c.change(sizes);
+    Findings f;
+    CheckMenuLayout(sizes, menu::DefaultLayoutProfile(), c.testOnly, f);
+    ExpectFindings(f, c.what, c.error, c.warning);
+  }
+}
+
+TEST(PictureCheck, TheDecoderDecidesAndTheStructureAddsWhatItHides) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    std::optional<PictureSize> decoded;  // the stub's answer; nothing: it fails
+    std::optional<PictureSize> size;     // expected
+    const char* error;
+    const char* warning;
+  };
+  std::vector<uint8_t> cut = Jpeg(120, 36);
+  cut.resize(cut.size() / 2 + 20);
+  const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
+  const Case cases[] = {
+      {"sound", Jpeg(120, 36), PictureSize{120, 36}, PictureSize{120, 36}, "", ""},
+      {"does not decode", Jpeg(120, 36), std::nullopt, std::nullopt, "cannot be decoded: bad picture", ""},
+      {"a PNG that decodes", png, PictureSize{10, 10}, PictureSize{10, 10}, "", "decodes, but the file holds a PNG"},
+      {"cut off, decodes with a grey part", cut, PictureSize{120, 36}, PictureSize{120, 36}, "decodes, but is damaged",
+       ""},
+      {"too large", Jpeg(120, 36), PictureSize{20000, 10}, std::nullopt, "no picture larger than 16384", ""},
+      {"uncommon process", Jpeg({120, 36, 0xC9}), PictureSize{120, 36}, PictureSize{120, 36}, "", "frame FFC9"},
+  };
+  const std::string path = "\\UI\\images\\ME_Test.jpg";
+  for (const Case& c : cases) {
+    MemoryDiscFiles files;
+    files.Files[path] = c.bytes;
+    StubDecoder decoder;
+    decoder.Fallback = "bad picture";
+    if (c.decoded) decoder.Sizes[path] = *c.decoded;
+    Findings f;
+    EXPECT_EQ(CheckPicture(files, &decoder, path, f), c.size) << c.what;
+    ExpectFindings(f, c.what, c.error, c.warning);
+  }
+  // Without a decoder the structure decides.
+  MemoryDiscFiles files;
+  files.Files[path] = cut;
+  Findings f;
+  EXPECT_EQ(CheckPicture(files, nullptr, path, f), std::nullopt);
+  EXPECT_TRUE(Has(Errors(f), path + " is not a sound JPEG picture: ")) << Errors(f);
+  files.Unreadable.insert(path);
+  EXPECT_EQ(CheckPicture(files, nullptr, path, f), std::nullopt);
+  EXPECT_TRUE(Has(Errors(f), path + " cannot be read"));
+  Findings none;
+  EXPECT_EQ(CheckPicture(files, nullptr, "\\about\\about.jpg", none), std::nullopt);
+  EXPECT_TRUE(none.List().empty()) << "a missing file is told by the required files";
+}
+
+TEST(LexiconCheck, TheTableTheLookupsRead) {
+  using dbase::testing::MakeDbf;
+  using dbase::testing::MemoRef;
+  struct Case {
+    const char* what;
+    std::function<void(MemoryDiscFiles&)> change;
+    const char* error;
+    const char* warning;
+  };
+  const auto withoutField = [](std::string name) {
+    return [name](MemoryDiscFiles& f) {
+      std::vector<dbase::testing::FixtureField> fields = {
+          {"VELD1", 'C', 50},   {"VELD2", 'C', 254},  {"VELD3", 'C', 254}, {"VELD4", 'C', 100},
+          {"LEXTYPE", 'C', 40}, {"BLOBTYPE", 'C', 4}, {"BLOB", 'M', 10}};
+      std::erase_if(fields, [&](const auto& x) { return x.Name == name; });
+      std::vector<std::string> values(fields.size(), "");
+      values[0] = "huis";
+      f.Files[kTable] = MakeDbf(0x8B, fields, {{false, values}});
+    };
+  };
+  const auto patch = [](size_t record, const char* field, std::string value) {
+    return [=](MemoryDiscFiles& f) { PatchField(f.Files[kTable], record, field, value); };
+  };
+  const Case cases[] = {
+      {"as written by the lexicon builder", [](MemoryDiscFiles&) {}, "", ""},
+      {"dBASE III memos", [](MemoryDiscFiles& f) { PutLexicon(f, Entries(), lexiconbuilder::MemoFormat::DbaseIII); },
+       "", ""},
+      {"missing", [](MemoryDiscFiles& f) { f.Files.erase(kTable); },
+       "the lexicon table \\Lexicon\\Lexicon.DBF is missing", ""},
+      {"unreadable", [](MemoryDiscFiles& f) { f.Unreadable.insert(kTable); }, "cannot be read", ""},
+      {"no table", [](MemoryDiscFiles& f) { f.Put(kTable, "just text"); },
+       "\\Lexicon\\Lexicon.DBF cannot be read: ", ""},
+      {"memo file missing", [](MemoryDiscFiles& f) { f.Files.erase(kMemo); },
+       "the memo file \\Lexicon\\Lexicon.DBT is missing", ""},
+      {"no Veld1", withoutField("VELD1"), "has no field Veld1: every lookup answers", ""},
+      {"no Veld3", withoutField("VELD3"), "has no field Veld3", ""},
+      {"no BlobType", withoutField("BLOBTYPE"), "has no field BlobType", ""},
+      {"no LEXTYPE", withoutField("LEXTYPE"), "has no field LEXTYPE: every lookup with a category", ""},
+      {"no Blob", withoutField("BLOB"), "has no field Blob: every media lookup", ""},
+      {"Blob not a memo",
+       [](MemoryDiscFiles& f) {
+         f.Files[kTable] = MakeDbf(0x8B,
+                                   {{"VELD1", 'C', 9},
+                                    {"VELD2", 'C', 9},
+                                    {"VELD3", 'C', 9},
+                                    {"VELD4", 'C', 9},
+                                    {"LEXTYPE", 'C', 9},
+                                    {"BLOBTYPE", 'C', 4},
+                                    {"BLOB", 'C', 10}},
+                                   {{false, {"huis"}}});
+       },
+       "field Blob has the type C, not memo", ""},
+      {"a table without memo file", [](MemoryDiscFiles& f) { f.Files[kTable][0] = 0x03; },
+       "is a table without memo file", ""},
+      {"cut short", [](MemoryDiscFiles& f) { f.Files[kTable].resize(f.Files[kTable].size() - 300); },
+       "is cut short: its header announces 3 records, the file holds 2", ""},
+      {"a control byte in a scrambled text",
+       patch(1, "VELD3",
+             "ab\x07"
+             "cd"),
+       "record 2 (\"boom\"): Veld3 holds the control byte 0x07 at character 3 after unscrambling", ""},
+      {"a zero byte inside a text", patch(0, "VELD2", std::string("ab\0cd", 5)),
+       "record 1 (\"huis\"): Veld2 holds a zero byte after 2 characters", ""},
+      {"memo block past the end", patch(2, "BLOB", MemoRef(999)),
+       "record 3 (\"kaas\"): memo block 999: it lies past the end of the memo file", ""},
+      {"memo running past the end", [](MemoryDiscFiles& f) { f.Files[kMemo].resize(f.Files[kMemo].size() - 400); },
+       "record 3 (\"kaas\"): memo block ", ""},
+      {"no block number", patch(0, "BLOB", "12ab"), "record 1 (\"huis\"): Blob holds no memo block number", ""},
+      {"a blank word", patch(1, "VELD1", ""), "", "record 2 (\"\"): the word is blank"},
+      {"a deleted record is passed over",
+       [](MemoryDiscFiles& f) {
+         PatchField(f.Files[kTable], 1, "VELD2",
+                    "a\x01"
+                    "b");
+         dbase::DbfTable t;
+         ASSERT_EQ(dbase::DbfTable::Open(f.Files[kTable], t), dbase::DbaseError::None);
+         f.Files[kTable][t.HeaderLength() + t.RecordLength()] = '*';
+       },
+       "", ""},
+      {"no records", [](MemoryDiscFiles& f) { PutLexicon(f, {}); }, "", "holds no records: every lookup answers"},
+  };
+  for (const Case& c : cases) {
+    MemoryDiscFiles files = GoodCourse();
+    c.change(files);
+    Findings f;
+    CheckLexicon(files, f);
+    ExpectFindings(f, c.what, c.error, c.warning);
+  }
+}
+
+TEST(LexiconCheck, FaultsOfManyRecordsAreCountedPastTheFirst) {
+  std::vector<lexiconbuilder::LexiconEntry> entries;
+  for (size_t i = 0; i < 40; ++i) entries.push_back({i + 1, "w" + std::to_string(i), {"a", "b", "c"}, "", "", {}});
+  MemoryDiscFiles files;
+  PutLexicon(files, entries);
+  for (size_t i = 0; i < 40; ++i)
+    PatchField(files.Files[kTable], i, "VELD4",
+               "a\x1b"
+               "b");
+  Findings f;
+  CheckLexicon(files, f);
+  EXPECT_EQ(f.Count(Severity::Error), 26u);
+  EXPECT_TRUE(Has(Errors(f), "record 25 (\"w24\")"));
+  EXPECT_FALSE(Has(Errors(f), "record 26 (\"w25\")"));
+  EXPECT_TRUE(Has(Errors(f), "15 more faulty records of \\Lexicon\\Lexicon.DBF are not listed")) << Errors(f);
+  EXPECT_TRUE(Has(Infos(f), "dBASE IV with memo, 40 records, 0 of them deleted"));
+}
+
+TEST(Findings, OutputLinesAndSummary) {
+  Findings f;
+  EXPECT_EQ(SummaryLine(f, false), "summary: 0 errors, 0 warnings: the disc is good");
+  f.Info("i");
+  f.Warning("w");
+  EXPECT_TRUE(f.Good());
+  EXPECT_EQ(SummaryLine(f, false), "summary: 0 errors, 1 warning: the disc is good");
+  f.Error("e");
+  EXPECT_FALSE(f.Good());
+  EXPECT_EQ(SummaryLine(f, false), "summary: 1 error, 1 warning: the disc is not good");
+  f.Error("e2");
+  EXPECT_EQ(SummaryLine(f, true), "summary: 2 errors, 1 warning: the starter will not start from this folder");
+  EXPECT_EQ(FormatFinding(f.List()[0]), "info: i");
+  EXPECT_EQ(FormatFinding(f.List()[1]), "warning: w");
+  EXPECT_EQ(FormatFinding(f.List()[2]), "error: e");
+}

@@ -1,0 +1,57 @@
+// Reading a saved report (a byte copy of the report archive) as far as it
+// can be read: the directory, or, when that is damaged or cut off, the
+// entries found by walking their local headers; every entry decrypted with
+// the password and checked against its CRC.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zip/ZipReader.h"
+
+namespace qrvl::reportinspector {
+
+enum class ArchiveState {
+  Whole,       // the central directory was read
+  Recovered,   // it was not: the entries come from their local headers
+  Unreadable,  // no zip archive at all
+};
+
+struct InspectedEntry {
+  zip::ZipEntry Entry;                        // name, sizes and CRC as the archive gives them
+  zip::ZipError Error = zip::ZipError::None;  // of extracting it with the password
+  std::vector<uint8_t> Data;                  // when Error is None
+};
+
+struct ReportInspection {
+  size_t ArchiveSize = 0;
+  ArchiveState State = ArchiveState::Unreadable;
+  zip::ZipError DirectoryError = zip::ZipError::None;  // why the directory was not read
+  zip::ZipReader::LocalWalkEnd Walk;                   // Recovered: where the walk ended
+  bool CommentKnown = false;                           // the end record, which holds the comment, was read
+  std::string Comment;
+  std::vector<InspectedEntry> Entries;
+};
+
+ReportInspection InspectReport(std::span<const uint8_t> archive, std::string_view password);
+
+// The two report keys as the starter reads them back from the comment: up
+// to the first TAB, and everything after it. Nothing without a TAB.
+struct ReportKeys {
+  std::string Key1;
+  std::string Key2;
+};
+std::optional<ReportKeys> SplitReportComment(std::string_view comment);
+
+// For the output: a text from the report in double quotes, its control
+// bytes written as \xNN.
+std::string Quoted(std::string_view text);
+
+// What an extraction failure means, for the output.
+const char* EntryErrorText(zip::ZipError error);
+
+}  // namespace qrvl::reportinspector

@@ -1,0 +1,247 @@
+// report_inspector: lists, checks and unpacks a saved report (.qrvlrpt).
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ReportInspection.h"
+#include "ReportListing.h"
+#include "ReportRules.h"
+#include "lexicon/ReportArchive.h"
+#include "text/AnsiText.h"
+
+using namespace qrvl::reportinspector;
+
+namespace {
+
+enum ExitCode { kGood = 0, kProblems = 1, kUsage = 2, kCannotOpen = 3 };
+
+const char kHelp[] =
+    "Usage: report_inspector [--password TEXT] [--verify] REPORT.qrvlrpt\n"
+    "       report_inspector [--password TEXT] (--extract NAME ... | --extract-all)\n"
+    "                        --to FOLDER [--overwrite] REPORT.qrvlrpt\n"
+    "\n"
+    "Opens a saved Quorvel report (a copy of the starter's report archive) with\n"
+    "the report password, or with the one given by --password.\n"
+    "\n"
+    "Without options it lists the report keys from the archive comment, the\n"
+    "rehearsal list, and the stored result files grouped by base, each with its\n"
+    "size and whether its data decrypts and matches its CRC; then every problem.\n"
+    "\n"
+    "  --verify        list nothing, check the whole report: every entry decrypts\n"
+    "                  and matches its CRC, the comment holds the two keys, the\n"
+    "                  names are rehearsal.txt and base_N with at most five per\n"
+    "                  base, every entry is encrypted. One line per problem.\n"
+    "  --extract NAME  write that entry into FOLDER as a file of the same name\n"
+    "                  (may be given more than once)\n"
+    "  --extract-all   write every entry that can be read into FOLDER\n"
+    "  --to FOLDER     where extracted entries go (an existing folder)\n"
+    "  --overwrite     replace files of the same name in FOLDER\n"
+    "  --password TEXT the report password (default: the starter's)\n"
+    "  -h, --help      this text\n"
+    "\n"
+    "A damaged report is read as far as it goes: a copy cut short, whose\n"
+    "directory is gone, still gives the entries that lie wholly in it.\n"
+    "\n"
+    "Every way shows the report's problems, one line each, and a summary line.\n"
+    "\n"
+    "Exit codes: 0 the report is sound (and every entry asked for was extracted);\n"
+    "1 problems were found, or an entry could not be extracted; 2 wrong command\n"
+    "line; 3 the report cannot be opened (missing, unreadable, no zip archive) or\n"
+    "an extracted file cannot be written.\n";
+
+int Fail(int code, const std::string& message) {
+  std::fprintf(stderr, "report_inspector: %s\n", message.c_str());
+  return code;
+}
+
+struct Options {
+  std::string Password{qrvl::lexicon::kReportPassword};
+  bool Verify = false;
+  std::vector<std::string> Extract;
+  bool ExtractAll = false;
+  std::string To;
+  bool Overwrite = false;
+  std::string Report;
+};
+
+// kGood when parsed; `help` when the help was asked for.
+int ParseOptions(int argc, char** argv, Options& o, bool& help) {
+  std::vector<std::string> paths;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const auto value = [&](std::string& into) {
+      if (i + 1 >= argc) return false;
+      into = argv[++i];
+      return true;
+    };
+    if (arg == "--help" || arg == "-h") {
+      help = true;
+      return kGood;
+    }
+    if (arg == "--verify") {
+      o.Verify = true;
+    } else if (arg == "--extract-all") {
+      o.ExtractAll = true;
+    } else if (arg == "--overwrite") {
+      o.Overwrite = true;
+    } else if (arg == "--password" || arg == "--to" || arg == "--extract") {
+      std::string v;
+      if (!value(v)) return Fail(kUsage, arg + " needs a value (see --help)");
+      if (arg == "--password") o.Password = v;
+      if (arg == "--to") o.To = v;
+      if (arg == "--extract") o.Extract.push_back(v);
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return Fail(kUsage, "unknown option " + arg + " (see --help)");
+    } else {
+      paths.push_back(arg);
+    }
+  }
+  if (paths.size() != 1) return Fail(kUsage, "one report file is needed (see --help)");
+  o.Report = paths[0];
+  const bool extracting = o.ExtractAll || !o.Extract.empty();
+  if (extracting && o.To.empty()) return Fail(kUsage, "--extract and --extract-all need --to FOLDER (see --help)");
+  if (!extracting && (!o.To.empty() || o.Overwrite))
+    return Fail(kUsage, "--to and --overwrite go with --extract or --extract-all (see --help)");
+  if (extracting && (o.Verify || (o.ExtractAll && !o.Extract.empty())))
+    return Fail(kUsage, "--verify, --extract and --extract-all do not go together (see --help)");
+  return kGood;
+}
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  bytes.clear();
+  uint8_t buffer[65536];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+  const bool ok = std::ferror(f) == 0;
+  std::fclose(f);
+  return ok;
+}
+
+bool FileExists(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f != nullptr) std::fclose(f);
+  return f != nullptr;
+}
+
+// Written beside its place and renamed into it, so a failed write leaves no
+// half file under the entry's name.
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, bool overwrite) {
+  const std::string part = path + ".part";
+  std::FILE* f = std::fopen(part.c_str(), "wb");
+  if (f == nullptr) return false;
+  const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (std::fclose(f) != 0 || !written) {
+    std::remove(part.c_str());
+    return false;
+  }
+  // Windows' rename does not replace a file.
+  if (overwrite) std::remove(path.c_str());
+  if (std::rename(part.c_str(), path.c_str()) != 0) {
+    std::remove(part.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+  const char last = folder.empty() ? '/' : folder.back();
+#ifdef _WIN32
+  if (last == '\\' || last == '/' || last == ':') return folder + name;
+  return folder + "\\" + name;
+#else
+  return last == '/' ? folder + name : folder + "/" + name;
+#endif
+}
+
+// kGood when written; the reason why not is printed.
+int ExtractOne(const InspectedEntry& e, const Options& o, std::set<std::string>& written) {
+  const std::string name = Quoted(e.Entry.Name);
+  if (e.Error != qrvl::zip::ZipError::None) {
+    std::printf("not extracted: %s: %s\n", name.c_str(), EntryErrorText(e.Error));
+    return kProblems;
+  }
+  if (!IsSafeFileName(e.Entry.Name)) {
+    std::printf("not extracted: %s is no safe file name\n", name.c_str());
+    return kProblems;
+  }
+  // Names that differ only in letter case are one file on Windows.
+  if (!written.insert(qrvl::text::UpperAscii(e.Entry.Name)).second) {
+    std::printf("not extracted: %s: a file of that name was extracted already\n", name.c_str());
+    return kProblems;
+  }
+  const std::string path = InFolder(o.To, e.Entry.Name);
+  if (!o.Overwrite && FileExists(path)) {
+    std::printf("not extracted: %s: %s exists (--overwrite replaces it)\n", name.c_str(), path.c_str());
+    return kProblems;
+  }
+  if (!WriteFile(path, e.Data, o.Overwrite)) return Fail(kCannotOpen, "cannot write " + path);
+  std::printf("extracted: %s (%s bytes) to %s\n", name.c_str(), std::to_string(e.Data.size()).c_str(), path.c_str());
+  return kGood;
+}
+
+int Extract(const ReportInspection& r, const Options& o) {
+  std::set<std::string> written;
+  int result = kGood;
+  const auto worse = [&result](int code) {
+    if (code == kCannotOpen || (code == kProblems && result == kGood)) result = code;
+  };
+  if (o.ExtractAll) {
+    for (const InspectedEntry& e : r.Entries) worse(ExtractOne(e, o, written));
+    if (r.Entries.empty()) std::printf("the report holds no entries\n");
+    return result;
+  }
+  for (const std::string& wanted : o.Extract) {
+    const InspectedEntry* found = nullptr;
+    for (const InspectedEntry& e : r.Entries) {
+      if (e.Entry.Name == wanted && (found == nullptr || found->Error != qrvl::zip::ZipError::None)) found = &e;
+    }
+    if (found == nullptr) {
+      std::printf("not extracted: %s: the report has no such entry\n", Quoted(wanted).c_str());
+      worse(kProblems);
+    } else {
+      worse(ExtractOne(*found, o, written));
+    }
+  }
+  return result;
+}
+
+// The problems and the summary line; kProblems when there are any.
+int Problems(const ReportInspection& r, const ReportContents& contents) {
+  const std::vector<std::string> problems = VerifyReport(r, contents);
+  for (const std::string& p : problems) std::printf("problem: %s\n", p.c_str());
+  if (problems.empty()) {
+    std::printf("summary: the report is sound\n");
+    return kGood;
+  }
+  std::printf("summary: %s problem%s found\n", std::to_string(problems.size()).c_str(),
+              problems.size() == 1 ? "" : "s");
+  return kProblems;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  bool help = false;
+  if (const int code = ParseOptions(argc, argv, o, help); code != kGood || help) {
+    if (help) std::fputs(kHelp, stdout);
+    return code;
+  }
+  std::vector<uint8_t> bytes;
+  if (!ReadFile(o.Report, bytes)) return Fail(kCannotOpen, "cannot read " + o.Report);
+  const ReportInspection r = InspectReport(bytes, o.Password);
+  if (r.State == ArchiveState::Unreadable) return Fail(kCannotOpen, o.Report + " is no report: not a zip archive");
+  std::printf("report: %s\n", o.Report.c_str());
+  const ReportContents contents = SortEntries(r);
+  if (!o.Extract.empty() || o.ExtractAll) {
+    // What was rescued from a damaged report is told with the damage.
+    const int extracted = Extract(r, o);
+    const int problems = Problems(r, contents);
+    return extracted == kGood ? problems : extracted;
+  }
+  if (!o.Verify) std::fputs(FormatListing(r, contents).c_str(), stdout);
+  return Problems(r, contents);
+}
