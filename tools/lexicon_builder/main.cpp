@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ToolFiles.h"
 #include "Csv.h"
 #include "LexiconInput.h"
 #include "LexiconTableWriter.h"
@@ -39,18 +40,6 @@ const char kHelp[] =
     "\n"
     "Exit codes: 0 written; 1 the input was refused (nothing written);\n"
     "2 wrong command line; 3 a file could not be read or written.\n";
-
-bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  bytes.clear();
-  uint8_t buffer[65536];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-  const bool ok = std::ferror(f) == 0;
-  std::fclose(f);
-  return ok;
-}
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -101,7 +90,7 @@ int Fail(int code, const std::string& message) {
 
 int Build(const std::string& input, const std::string& output, MemoFormat format) {
   std::vector<uint8_t> csv;
-  if (!ReadFile(input, csv)) return Fail(kFileError, "cannot read " + input);
+  if (!qrvl::tools::ReadWholeFile(input, csv)) return Fail(kFileError, "cannot read " + input);
   std::vector<CsvRecord> records;
   std::vector<LexiconRow> rows;
   std::string error;
@@ -113,7 +102,7 @@ int Build(const std::string& input, const std::string& output, MemoFormat format
     std::vector<uint8_t> media;
     if (!row.MediaPath.empty()) {
       const std::string path = IsAbsolute(row.MediaPath) ? row.MediaPath : InFolder(FolderOf(input), row.MediaPath);
-      if (!ReadFile(path, media)) {
+      if (!qrvl::tools::ReadWholeFile(path, media)) {
         return Fail(kFileError, input + ": line " + std::to_string(row.Line) + ": cannot read " + path);
       }
     }

@@ -4,23 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "ToolFiles.h"
 #include "SimulatorRun.h"
 #include "SimulatorScript.h"
 
 using namespace qrvl::simulator;
 
 namespace {
-
-bool ReadWholeFile(const std::string& path, std::string& content) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  char buffer[65536];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) content.append(buffer, n);
-  const bool ok = std::ferror(f) == 0;
-  std::fclose(f);
-  return ok;
-}
 
 int Usage(std::FILE* err, const std::string& error) {
   std::fprintf(err, "player_simulator: %s\n(player_simulator --help tells how to use it)\n", error.c_str());
@@ -33,7 +23,7 @@ int Run(const Options& options, std::FILE* out, std::FILE* err) {
   for (const std::string& r : options.Requests) commands.push_back({CommandKind::Send, r, 0});
   if (!options.ScriptFile.empty()) {
     std::string content, error;
-    if (!ReadWholeFile(options.ScriptFile, content)) return Usage(err, "cannot read the script " + options.ScriptFile);
+    if (!qrvl::tools::ReadWholeFile(options.ScriptFile, content)) return Usage(err, "cannot read the script " + options.ScriptFile);
     if (!ParseScript(content, options.ScriptFile, commands, error)) return Usage(err, error);
   }
   HWND lexicon = FindLexiconWindow(options.FindTimeoutMs);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ToolFiles.h"
 #include "ReportInspection.h"
 #include "ReportListing.h"
 #include "ReportRules.h"
@@ -106,18 +107,6 @@ int ParseOptions(int argc, char** argv, Options& o, bool& help) {
   if (extracting && (o.Verify || (o.ExtractAll && !o.Extract.empty())))
     return Fail(kUsage, "--verify, --extract and --extract-all do not go together (see --help)");
   return kGood;
-}
-
-bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  bytes.clear();
-  uint8_t buffer[65536];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-  const bool ok = std::ferror(f) == 0;
-  std::fclose(f);
-  return ok;
 }
 
 bool FileExists(const std::string& path) {
@@ -231,7 +220,7 @@ int main(int argc, char** argv) {
     return code;
   }
   std::vector<uint8_t> bytes;
-  if (!ReadFile(o.Report, bytes)) return Fail(kCannotOpen, "cannot read " + o.Report);
+  if (!qrvl::tools::ReadWholeFile(o.Report, bytes)) return Fail(kCannotOpen, "cannot read " + o.Report);
   const ReportInspection r = InspectReport(bytes, o.Password);
   if (r.State == ArchiveState::Unreadable) return Fail(kCannotOpen, o.Report + " is no report: not a zip archive");
   std::printf("report: %s\n", o.Report.c_str());
