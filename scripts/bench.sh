@@ -3,13 +3,15 @@
 # (build/bench-wine/prefix, on Xvfb when there is no display). Each prints its
 # figures measured side by side in one run.
 #
-#   scripts/bench.sh [lexicon|startup|all]   (default all)
+#   scripts/bench.sh [lexicon|startup|report|all]   (default all)
 #
 #   lexicon  lexicon_bench: the starter's "T" lookup of an absent word in a
 #            100,000-record table against reading the table file with ReadFile;
 #            checks the lookup's replies against a plain scan (fails on a mismatch)
 #   startup  startup_bench: Start.exe on the demo course to its first painted
 #            window against a minimal window program (7 runs each)
+#   report   report_store_bench: a store into a report archive of 1,000 entries
+#            against one into an archive of 10 (median of 40 stores each)
 #
 # QRVL_BENCH_BUILD names another build folder for the win64 preset (default
 # build/win64). Only the benchmarks and what they run are built.
@@ -18,16 +20,18 @@ cd "$(dirname "$0")/.."
 
 which=${1:-all}
 case "$which" in
-  lexicon | startup | all) ;;
-  *) echo "usage: scripts/bench.sh [lexicon|startup|all]" >&2; exit 2 ;;
+  lexicon | startup | report | all) ;;
+  *) echo "usage: scripts/bench.sh [lexicon|startup|report|all]" >&2; exit 2 ;;
 esac
 build=${QRVL_BENCH_BUILD:-build/win64}
 state=build/bench-wine
 harness=cmake/wine-harness.sh
 
+want() { [[ $which == all || $which == "$1" ]]; }
 targets=()
-[[ $which != startup ]] && targets+=(lexicon_bench)
-[[ $which != lexicon ]] && targets+=(startup_bench minimal_window Start demo_course)
+want lexicon && targets+=(lexicon_bench)
+want startup && targets+=(startup_bench minimal_window Start demo_course)
+want report && targets+=(report_store_bench)
 echo "== build win64 ($build): ${targets[*]}"
 cmake --preset win64 -B "$build" >/dev/null && cmake --build "$build" --target "${targets[@]}" || exit 1
 
@@ -38,16 +42,20 @@ winpath() { printf 'Z:%s' "$(realpath "$1")" | tr / '\\'; }
 trap '"$harness" teardown "$state"' EXIT
 
 status=0
-if [[ $which != startup ]]; then
+if want lexicon; then
   echo "== lexicon_bench"
   "$harness" run "$state" "$build/bin/lexicon_bench.exe" || status=1
 fi
-if [[ $which != lexicon ]]; then
+if want startup; then
   echo "== startup_bench"
   course=$state/course
   rm -rf "$course"
   cp -r "$build/demo-course" "$course" && cp "$build/bin/Start.exe" "$course/" || exit 1
   "$harness" run "$state" "$build/bin/startup_bench.exe" "$(winpath "$course/Start.exe")" \
     "$(winpath "$build/bin/minimal_window.exe")" 7 || status=1
+fi
+if want report; then
+  echo "== report_store_bench"
+  "$harness" run "$state" "$build/bin/report_store_bench.exe" || status=1
 fi
 exit $status
