@@ -85,10 +85,8 @@ LRESULT TBrowserPlugInSpeedButton::HandleMessage(UINT msg, WPARAM wParam, LPARAM
     case WM_ERASEBKGND:
       return 1;  // the paint draws the background itself
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = ::BeginPaint(Handle(), &ps);
-      Paint(dc);
-      ::EndPaint(Handle(), &ps);
+      win::PaintDc dc(Handle());
+      Paint(dc.Get());
       return 0;
     }
     case WM_LBUTTONDOWN:

@@ -1,6 +1,5 @@
 #include "GetLexiconInfoFormUnit.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "AlgTempFileUnit.h"
@@ -59,13 +58,7 @@ bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, 
   written = 0;
   win::UniqueFile file(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
-  while (written < bytes.size()) {
-    DWORD n = 0;
-    const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - written, 1u << 20));
-    if (!::WriteFile(file.Get(), bytes.data() + written, want, &n, nullptr) || n == 0) return false;
-    written += n;
-  }
+  if (!file || !win::WriteAllBytes(file.Get(), bytes, written)) return false;
   return ::CloseHandle(file.Detach()) != 0;
 }
 

@@ -18,15 +18,6 @@ namespace qrvl::starter {
 
 namespace {
 
-bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes) {
-  try {
-    bytes = win::ReadFileBytes(path);
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
 // The memo file beside the table: same name, the extension its layout uses.
 std::string MemoPathFor(const std::string& tablePath, dbase::MemoLayout layout) {
   const size_t slash = tablePath.find_last_of("\\/");
@@ -68,11 +59,11 @@ std::string LookupTextFromTable(const std::string& tablePath, std::string_view c
 bool LookupMediaFromTable(const std::string& tablePath, std::string_view category, std::string_view word,
                           lexicon::MediaAnswer& answer) {
   std::vector<uint8_t> dbf;
-  if (tablePath.empty() || !ReadWhole(tablePath, dbf)) return false;
+  if (tablePath.empty() || !win::TryReadFileBytes(tablePath, dbf)) return false;
   dbase::DbfTable table;
   if (dbase::DbfTable::Open(dbf, table) != dbase::DbaseError::None) return false;
   std::vector<uint8_t> memo;
-  if (table.Memo() != dbase::MemoLayout::None && !ReadWhole(MemoPathFor(tablePath, table.Memo()), memo))
+  if (table.Memo() != dbase::MemoLayout::None && !win::TryReadFileBytes(MemoPathFor(tablePath, table.Memo()), memo))
     return false;
   return lexicon::LookupMedia(dbf, memo, category, word, answer);
 }

@@ -22,10 +22,8 @@ LRESULT TRealisatieForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = ::BeginPaint(Handle(), &ps);
-      RealisatieImage.Draw(dc, 0, 0);
-      ::EndPaint(Handle(), &ps);
+      win::PaintDc dc(Handle());
+      RealisatieImage.Draw(dc.Get(), 0, 0);
       return 0;
     }
     case WM_LBUTTONDOWN:

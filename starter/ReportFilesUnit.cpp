@@ -2,9 +2,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
-#include <exception>
-
 #include "Files.h"
 #include "Handles.h"
 
@@ -19,14 +16,8 @@ class FileWriter : public lexicon::ReportFileWriter {
  public:
   explicit FileWriter(win::UniqueFile file) : file_(std::move(file)) {}
   bool Write(std::span<const uint8_t> bytes) override {
-    size_t done = 0;
-    while (done < bytes.size()) {
-      const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
-      DWORD wrote = 0;
-      if (!::WriteFile(file_.Get(), bytes.data() + done, want, &wrote, nullptr) || wrote == 0) return false;
-      done += wrote;
-    }
-    return true;
+    size_t written = 0;
+    return win::WriteAllBytes(file_.Get(), bytes, written);
   }
   bool Flush() override { return ::FlushFileBuffers(file_.Get()) != 0; }
   bool Close() override { return ::CloseHandle(file_.Detach()) != 0; }
@@ -40,12 +31,7 @@ class FileWriter : public lexicon::ReportFileWriter {
 bool TReportFiles::Exists(const std::string& path) { return win::FileExists(path); }
 
 bool TReportFiles::Read(const std::string& path, std::vector<uint8_t>& bytes) {
-  try {
-    bytes = win::ReadFileBytes(path);
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
+  return win::TryReadFileBytes(path, bytes);
 }
 
 std::unique_ptr<lexicon::ReportFileWriter> TReportFiles::Create(const std::string& path) {

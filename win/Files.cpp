@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <exception>
+
 #include "Errors.h"
 #include "Handles.h"
 
@@ -36,6 +39,27 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   }
   bytes.resize(done);
   return bytes;
+}
+
+bool TryReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
+  try {
+    bytes = ReadFileBytes(path);
+    return true;
+  } catch (const std::exception&) {  // PlatformError, or no memory for a huge file
+    bytes.clear();
+    return false;
+  }
+}
+
+bool WriteAllBytes(HANDLE file, std::span<const uint8_t> bytes, size_t& written) {
+  written = 0;
+  while (written < bytes.size()) {
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - written, 1u << 20));
+    DWORD n = 0;
+    if (!::WriteFile(file, bytes.data() + written, want, &n, nullptr) || n == 0) return false;
+    written += n;
+  }
+  return true;
 }
 
 std::string ProgramFileName() {

@@ -76,6 +76,21 @@ using UniqueRegKey = ScopedHandle<RegKeyTraits>;
 using UniqueGdiObject = ScopedHandle<GdiObjectTraits>;
 using UniqueMemoryDc = ScopedHandle<MemoryDcTraits>;
 
+// The device context of a WM_PAINT, ended with EndPaint on every way out.
+class PaintDc {
+ public:
+  explicit PaintDc(HWND hwnd) : hwnd_(hwnd), dc_(::BeginPaint(hwnd, &ps_)) {}
+  ~PaintDc() { ::EndPaint(hwnd_, &ps_); }
+  PaintDc(const PaintDc&) = delete;
+  PaintDc& operator=(const PaintDc&) = delete;
+  HDC Get() const { return dc_; }
+
+ private:
+  HWND hwnd_;
+  PAINTSTRUCT ps_{};
+  HDC dc_;
+};
+
 // A window's device context from GetDC, given back with ReleaseDC.
 class WindowDc {
  public:

@@ -48,24 +48,7 @@ std::vector<LexiconEntry> CourseLexicon() {
   return e;
 }
 
-std::string ReadAll(const std::string& path) {
-  std::string s;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    std::fclose(f);
-  }
-  return s;
-}
-
 bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-std::string PlayerTempFolder() {
-  char temp[MAX_PATH] = {};
-  ::GetTempPathA(MAX_PATH, temp);
-  return std::string(temp) + "Quorvel";
-}
 
 class LexiconService : public StarterWorld {
  protected:
@@ -214,9 +197,9 @@ TEST_F(LexiconService, MediaAnswersAreTemporaryFilesOfTheEntrysType) {
   EXPECT_EQ(first->substr(first->size() - 4), ".mp3");
   EXPECT_NE(*first, *second);
   EXPECT_EQ(picture->substr(picture->size() - 4), ".jpg");
-  EXPECT_EQ(ReadAll(*first), kSound);
-  EXPECT_EQ(ReadAll(*second), kSound);
-  EXPECT_EQ(ReadAll(*picture), kPicture);
+  EXPECT_EQ(ReadFileText(*first), kSound);
+  EXPECT_EQ(ReadFileText(*second), kSound);
+  EXPECT_EQ(ReadFileText(*picture), kPicture);
   EXPECT_EQ(player.Ask(lexicon, "0\tM\t \tonbekend"), "*");
   // An empty memo gives an empty file and no reply.
   EXPECT_TRUE(player.Send(lexicon, "0\tM\t \tstil").empty());
@@ -305,7 +288,7 @@ TEST_F(LexiconService, DamagedTablesAnswerStar) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string dbf = ReadAll(world_ / "Lexicon\\Lexicon.DBF"), memo = ReadAll(world_ / "Lexicon\\Lexicon.DBT");
+    std::string dbf = ReadFileText(world_ / "Lexicon\\Lexicon.DBF"), memo = ReadFileText(world_ / "Lexicon\\Lexicon.DBT");
     c.damage(dbf, memo);
     TempFolder course;
     CopyTree(world_.Path(), course.Path());
@@ -319,7 +302,7 @@ TEST_F(LexiconService, DamagedTablesAnswerStar) {
     const std::optional<std::string> media = player.Ask(lexicon, "0\tM\t \thuis");
     ASSERT_TRUE(media);
     if (*media != "*") {
-      EXPECT_EQ(ReadAll(*media), kSound);  // what is answered is right
+      EXPECT_EQ(ReadFileText(*media), kSound);  // what is answered is right
       ::DeleteFileA(media->c_str());
     }
     EXPECT_TRUE(player.Ask(lexicon, "0\tT\t \tstil").has_value());
@@ -378,7 +361,7 @@ TEST_F(LexiconService, AReportKeepsTheRehearsalListAndResultFiles) {
   EXPECT_TRUE(Exists(result));
 
   // The archive as the player reads it: password, comment, entries.
-  const std::string bytes = ReadAll(*archive);
+  const std::string bytes = ReadFileText(*archive);
   const std::vector<uint8_t> data(bytes.begin(), bytes.end());
   qrvl::zip::ZipReader reader;
   ASSERT_EQ(reader.Open(data), qrvl::zip::ZipError::None);
@@ -406,7 +389,7 @@ TEST_F(LexiconService, AReportKeepsTheRehearsalListAndResultFiles) {
   EXPECT_EQ(player.Ask(lexicon, "0\tL\tx\tx"), "\"huis\thouse\"");
   WriteFile(result, "after");
   EXPECT_EQ(player.Ask(lexicon, "0\tS\tex1\t" + result), "OK");
-  EXPECT_EQ(ReadAll(saved), bytes) << "the saved report is only read";
+  EXPECT_EQ(ReadFileText(saved), bytes) << "the saved report is only read";
   ::DeleteFileA(archive->c_str());
   const std::optional<std::string> second = player.Ask(lexicon, "0\tV\tx\tx");
   if (second) ::DeleteFileA(second->c_str());
@@ -421,7 +404,7 @@ TEST_F(LexiconService, AStoreIntoAnArchiveThePlayerHoldsOpenFailsSafely) {
   const std::string result = world_ / "result.txt";
   WriteFile(result, "first");
   ASSERT_EQ(player.Ask(lexicon, "0\tS\tex\t" + result), "OK");
-  const std::string before = ReadAll(*archive);
+  const std::string before = ReadFileText(*archive);
 
   // The player reads the archive without letting anyone replace it.
   HANDLE held = ::CreateFileA(archive->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -430,7 +413,7 @@ TEST_F(LexiconService, AStoreIntoAnArchiveThePlayerHoldsOpenFailsSafely) {
   EXPECT_EQ(player.Ask(lexicon, "0\tS\tex\t" + result), "*");
   EXPECT_TRUE(Exists(result)) << "a result that was not stored stays";
   ::CloseHandle(held);
-  EXPECT_EQ(ReadAll(*archive), before) << "the archive is as it was";
+  EXPECT_EQ(ReadFileText(*archive), before) << "the archive is as it was";
   EXPECT_FALSE(Exists(*archive + ".new"));
   EXPECT_EQ(player.Ask(lexicon, "0\tS\tex\t" + result), "OK");
   ::DeleteFileA(archive->c_str());
@@ -457,7 +440,7 @@ TEST_F(StarterWorld, DemoCourseLexiconAnswersFromItsTable) {
   const std::optional<std::string> sound = player.Ask(lexicon, "0\tM\t \tzee");
   ASSERT_TRUE(sound);
   EXPECT_EQ(sound->substr(sound->size() - 4), ".wav");
-  EXPECT_EQ(ReadAll(*sound).substr(0, 4), "RIFF");
+  EXPECT_EQ(ReadFileText(*sound).substr(0, 4), "RIFF");
   ::DeleteFileA(sound->c_str());
 }
 
@@ -474,7 +457,7 @@ TEST_F(LexiconService, AStoreThatCannotWriteKeepsEverything) {
     WriteFile(result, text);
     ASSERT_EQ(player.Ask(lexicon, "0\tS\tex\t" + result), "OK");
   }
-  const std::string before = ReadAll(*archive);
+  const std::string before = ReadFileText(*archive);
   ASSERT_TRUE(::CreateDirectoryA((*archive + ".new").c_str(), nullptr));
   WriteFile(result, "three");
   EXPECT_EQ(player.Ask(lexicon, "0\tS\tex\t" + result), "*");
@@ -485,11 +468,11 @@ TEST_F(LexiconService, AStoreThatCannotWriteKeepsEverything) {
   const auto [caption, texts] = AnswerMessageBox(box);
   EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
                           [](const std::string& t) { return t.find("rehearsal list") != std::string::npos; }));
-  EXPECT_EQ(ReadAll(result), "three");
-  EXPECT_EQ(ReadAll(*archive), before);
+  EXPECT_EQ(ReadFileText(result), "three");
+  EXPECT_EQ(ReadFileText(*archive), before);
   ::RemoveDirectoryA((*archive + ".new").c_str());
   EXPECT_EQ(player.Ask(lexicon, "0\tS\tex\t" + result), "OK");
-  const std::string bytes = ReadAll(*archive);
+  const std::string bytes = ReadFileText(*archive);
   const std::vector<uint8_t> data(bytes.begin(), bytes.end());
   qrvl::zip::ZipReader reader;
   ASSERT_EQ(reader.Open(data), qrvl::zip::ZipError::None);

@@ -20,12 +20,6 @@ namespace {
 constexpr int kSimulators = 4;
 constexpr int kRequestsPerRound = 10;
 
-std::string PlayerTempFolder() {
-  char temp[MAX_PATH] = {};
-  ::GetTempPathA(MAX_PATH, temp);
-  return std::string(temp) + "Quorvel";
-}
-
 // Backslashes written for the simulator's escapes.
 std::string Escaped(const std::string& path) {
   std::string s;
@@ -71,17 +65,6 @@ bool ReadStats(const std::string& output, Stats& stats) {
   return true;
 }
 
-std::string ReadText(const std::string& path) {
-  std::string s;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    std::fclose(f);
-  }
-  return s;
-}
-
 std::vector<std::string> MediaFilesLeft() {
   std::vector<std::string> names;
   WIN32_FIND_DATAA found;
@@ -120,7 +103,7 @@ TEST_F(StarterWorld, FourPlayersAtOnceGetEveryReplyRight) {
   Stats total;
   for (int i = 0; i < kSimulators; ++i) {
     const std::optional<DWORD> code = players[i]->WaitForExit(std::chrono::minutes(20));
-    const std::string output = ReadText(world_ / ("load" + std::to_string(i) + ".out"));
+    const std::string output = ReadFileText(world_ / ("load" + std::to_string(i) + ".out"));
     ASSERT_TRUE(code.has_value()) << "simulator " << i << " did not finish";
     const size_t tail = output.size() > 600 ? output.size() - 600 : 0;
     EXPECT_EQ(*code, 0u) << "simulator " << i << ":\n" << output.substr(tail);

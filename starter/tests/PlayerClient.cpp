@@ -100,6 +100,12 @@ bool PlayerClient::PumpUntil(const std::function<bool()>& pred, std::chrono::mil
   }
 }
 
+std::string PlayerTempFolder() {
+  char temp[MAX_PATH] = {};
+  ::GetTempPathA(MAX_PATH, temp);
+  return std::string(temp) + "Quorvel";
+}
+
 HWND FindLexiconWindow() {
   return ::FindWindowA(starter::kLexiconWindowClass, starter::LexiconCaption().c_str());
 }

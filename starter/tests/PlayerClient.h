@@ -51,6 +51,10 @@ class PlayerClient {
   std::vector<std::string> late_;
 };
 
+// The player's temporary folder (%TEMP%\Quorvel), where media answers and the
+// report archive go.
+std::string PlayerTempFolder();
+
 // The starter's lexicon window, found as the player finds it.
 HWND FindLexiconWindow();
 HWND WaitForLexiconWindow(std::chrono::milliseconds timeout = std::chrono::seconds(20));

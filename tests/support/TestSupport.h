@@ -38,6 +38,8 @@ class TempFolder {
 void CopyTree(const std::string& from, const std::string& to);
 void RemoveTree(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
+// The whole file as it is now; empty when it cannot be read.
+std::string ReadFileText(const std::string& path);
 bool DeleteFileIfExists(const std::string& path);
 
 // Sets the default value of a registry key for the scope (nothing: the key is

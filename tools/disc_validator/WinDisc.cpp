@@ -13,12 +13,7 @@ bool WinDiscFiles::FileExists(const std::string& path) { return win::FileExists(
 ReadResult WinDiscFiles::Read(const std::string& path, std::vector<uint8_t>& bytes) {
   bytes.clear();
   if (!win::FileExists(root_ + path)) return ReadResult::Missing;
-  try {
-    bytes = win::ReadFileBytes(root_ + path);
-    return ReadResult::Ok;
-  } catch (const win::PlatformError&) {
-    return ReadResult::Unreadable;
-  }
+  return win::TryReadFileBytes(root_ + path, bytes) ? ReadResult::Ok : ReadResult::Unreadable;
 }
 
 DecodedPicture WicPictureDecoder::Decode(const std::string& path) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Errors.h"
+#include "Files.h"
 #include "GetLexiconInfoFormCaptionUnit.h"
 #include "Handles.h"
 
@@ -121,9 +122,9 @@ int SimulatorRun::Write(const std::string& written) {
   SplitWriteCommand(Expand(written), file, content);  // the script was checked when read
   win::UniqueFile f(::CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                   nullptr));
-  DWORD wrote = 0;
-  if (!f || !::WriteFile(f.Get(), content.data(), static_cast<DWORD>(content.size()), &wrote, nullptr) ||
-      wrote != content.size()) {
+  size_t done = 0;
+  const auto bytes = std::span(reinterpret_cast<const uint8_t*>(content.data()), content.size());
+  if (!f || !win::WriteAllBytes(f.Get(), bytes, done)) {
     PrintLine(err_, "player_simulator: cannot write " + file + ": " + win::SystemErrorText(::GetLastError()));
     return kExitSetupFailed;
   }
