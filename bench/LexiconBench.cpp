@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "LexiconTableUnit.h"
+#include "LexiconTableAccess.h"
 #include "LexiconTableWriter.h"
 #include "lexicon/ZeusEncrypt.h"
 #include "text/AnsiText.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ReportFilesUnit.h"
+#include "ReportArchiveFiles.h"
 #include "lexicon/ReportSession.h"
 
 using namespace qrvl;
@@ -56,7 +56,7 @@ bool WriteSource(const std::string& path, const std::string& text) {
 // per base, so every store replaces the oldest of its base and the count stays).
 double MedianStoreMs(int entries, bool& ok) {
   const std::string folder = TempFolder();
-  starter::TReportFiles files;
+  starter::WindowsReportFiles files;
   lexicon::ReportSession session(lexicon::ReportSessionSetup{&files, [&] { return folder; }, {}, {}});
   ok = session.OpenReport("bench", "report", "1") == "OK";
   const std::string source = folder + "result.txt";

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Files.h"
-#include "SvFile.h"
-#include "SvQuorvel.h"
+#include "ComponentFiles.h"
+#include "ComponentInstall.h"
 #include "TestSupport.h"
 
 using namespace qrvl::test;

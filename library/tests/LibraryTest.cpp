@@ -7,9 +7,9 @@
 
 #include "Files.h"
 #include "Registry.h"
-#include "SvFile.h"
-#include "SvInternet.h"
-#include "SvQuorvel.h"
+#include "ComponentFiles.h"
+#include "BrowserFolders.h"
+#include "ComponentInstall.h"
 #include "TestSupport.h"
 #include "install/InstallRules.h"
 

@@ -4,8 +4,8 @@
 
 #include "StarterWorld.h"
 #include "Files.h"
-#include "SvFile.h"
-#include "SvQuorvel.h"
+#include "ComponentFiles.h"
+#include "ComponentInstall.h"
 
 using namespace qrvl::test;
 

@@ -5,10 +5,10 @@
 #include <atomic>
 #include <thread>
 
-#include "BevestigingsFormUnit.h"
-#include "MainFormUnit.h"
+#include "ConfirmationDialog.h"
+#include "MenuWindow.h"
 #include "TestSupport.h"
-#include "VertaalUnit.h"
+#include "UiTexts.h"
 
 using namespace qrvl::test;
 using namespace qrvl::starter;

@@ -1,6 +1,6 @@
 #include "PlayerClient.h"
 
-#include "GetLexiconInfoFormCaptionUnit.h"
+#include "LexiconWindowCaption.h"
 #include "TestSupport.h"
 
 namespace qrvl::test {

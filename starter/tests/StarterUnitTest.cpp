@@ -5,11 +5,11 @@
 #include <cstdlib>
 
 #include "Errors.h"
-#include "GetLexiconInfoFormCaptionUnit.h"
-#include "MainFormUnit.h"
-#include "Start.h"
+#include "LexiconWindowCaption.h"
+#include "MenuWindow.h"
+#include "StartupSequence.h"
 #include "TestSupport.h"
-#include "VertaalUnit.h"
+#include "UiTexts.h"
 #include "startup/StartupRules.h"
 
 using namespace qrvl;

@@ -6,7 +6,7 @@
 
 #include "Errors.h"
 #include "Files.h"
-#include "GetLexiconInfoFormCaptionUnit.h"
+#include "LexiconWindowCaption.h"
 #include "Handles.h"
 
 namespace qrvl::simulator {

@@ -284,7 +284,7 @@ const char* UsageText() {
          "                        [--stats] [--] [REQUEST ...]\n"
          "\n"
          "Plays the course player's part towards a running Start.exe: finds its lexicon\n"
-         "window (class TGetLexiconInfoForm and its caption), sends each request as\n"
+         "window (class LexiconWindow and its caption), sends each request as\n"
          "WM_COPYDATA with the simulator's own hidden window as the reply target, and\n"
          "prints what comes back. Requests on the command line are sent first, then\n"
          "the script runs.\n"

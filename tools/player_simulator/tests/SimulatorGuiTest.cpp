@@ -9,7 +9,7 @@
 
 #include <chrono>
 
-#include "GetLexiconInfoFormCaptionUnit.h"
+#include "LexiconWindowCaption.h"
 #include "SimulatorScript.h"
 #include "TestSupport.h"
 #include "Window.h"

@@ -1,0 +1,134 @@
+#include "Skin.h"
+
+#include <sstream>
+
+#include "text/AnsiText.h"
+
+namespace qrvl::installer {
+namespace {
+
+std::string ResourceText(int id) {
+  HMODULE module = ::GetModuleHandleA(nullptr);
+  HRSRC res = ::FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(10));
+  if (!res) return {};
+  HGLOBAL h = ::LoadResource(module, res);
+  const char* data = h ? static_cast<const char*>(::LockResource(h)) : nullptr;
+  return data ? std::string(data, ::SizeofResource(module, res)) : std::string();
+}
+
+void Frame(HDC dc, const RECT& r, COLORREF colour) {
+  win::UniqueGdiObject brush(::CreateSolidBrush(colour));
+  ::FrameRect(dc, &r, static_cast<HBRUSH>(brush.Get()));
+}
+
+void Fill(HDC dc, const RECT& r, COLORREF colour) {
+  win::UniqueGdiObject brush(::CreateSolidBrush(colour));
+  ::FillRect(dc, &r, static_cast<HBRUSH>(brush.Get()));
+}
+
+}  // namespace
+
+const Skin& Skin::Current() {
+  static const Skin skin = Parse(ResourceText(kSkinResource));
+  return skin;
+}
+
+Skin Skin::Parse(const std::string& description) {
+  Skin skin;
+  std::istringstream in(description);
+  std::string line, section;
+  while (std::getline(in, line)) {
+    line = text::Trim(line);
+    if (line.empty() || line[0] == ';') continue;
+    if (line.front() == '[' && line.back() == ']') {
+      section = line.substr(1, line.size() - 2);
+      continue;
+    }
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    skin.values_[section + "." + text::Trim(line.substr(0, eq))] = text::Trim(line.substr(eq + 1));
+  }
+  return skin;
+}
+
+std::string Skin::Text(const std::string& section, const std::string& key, const std::string& fallback) const {
+  const auto it = values_.find(section + "." + key);
+  return it == values_.end() ? fallback : it->second;
+}
+
+COLORREF Skin::Colour(const std::string& section, const std::string& key, COLORREF fallback) const {
+  int r = 0, g = 0, b = 0;
+  char c1 = 0, c2 = 0;
+  std::istringstream in(Text(section, key, ""));
+  if (in >> r >> c1 >> g >> c2 >> b && c1 == ',' && c2 == ',') return RGB(r & 255, g & 255, b & 255);
+  return fallback;
+}
+
+int Skin::Number(const std::string& section, const std::string& key, int fallback) const {
+  int v = 0;
+  return text::TryParseInt32(Text(section, key, ""), v) ? v : fallback;
+}
+
+HBRUSH Skin::BackgroundBrush() const {
+  if (!background_) background_.Reset(::CreateSolidBrush(Colour("Window", "Background", RGB(45, 45, 45))));
+  return static_cast<HBRUSH>(background_.Get());
+}
+
+HBRUSH Skin::PanelBrush() const {
+  if (!panel_) panel_.Reset(::CreateSolidBrush(Colour("Panel", "Face", RGB(58, 58, 58))));
+  return static_cast<HBRUSH>(panel_.Get());
+}
+
+HFONT Skin::Font(bool bold) const {
+  win::UniqueGdiObject& f = bold ? bold_ : font_;
+  if (!f) {
+    f.Reset(::CreateFontA(-Number("Label", "Height", 13), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, 0, 0, 0,
+                          DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0, Text("Label", "Font", "Tahoma").c_str()));
+  }
+  return static_cast<HFONT>(f.Get());
+}
+
+void Skin::DrawPanel(HDC dc, const RECT& r) const {
+  ::FillRect(dc, &r, PanelBrush());
+  Frame(dc, r, Colour("Panel", "Border", RGB(30, 30, 30)));
+}
+
+void Skin::DrawButton(const DRAWITEMSTRUCT& item) const {
+  const bool pressed = item.itemState & ODS_SELECTED;
+  const bool focus = item.itemState & ODS_FOCUS;
+  RECT r = item.rcItem;
+  Fill(item.hDC, r, pressed ? Colour("Button", "Pressed", RGB(40, 40, 40)) : Colour("Button", "Face", RGB(70, 70, 70)));
+  Frame(item.hDC, r, focus ? Colour("Button", "Focus", RGB(186, 171, 143)) : Colour("Button", "Border", RGB(120, 120, 120)));
+  char caption[128] = {};
+  ::GetWindowTextA(item.hwndItem, caption, sizeof caption);
+  ::SetBkMode(item.hDC, TRANSPARENT);
+  ::SetTextColor(item.hDC, Colour("Button", "Text", RGB(240, 240, 240)));
+  HGDIOBJ old = ::SelectObject(item.hDC, Font(focus));
+  ::DrawTextA(item.hDC, caption, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  ::SelectObject(item.hDC, old);
+}
+
+void Skin::DrawCheckItem(const DRAWITEMSTRUCT& item, const std::string& label, bool checked) const {
+  RECT r = item.rcItem;
+  const bool selected = item.itemState & ODS_SELECTED;
+  Fill(item.hDC, r, selected ? Colour("CheckListBox", "Selected", RGB(70, 70, 70))
+                             : Colour("CheckListBox", "Face", RGB(36, 36, 36)));
+  const int size = 12;
+  RECT box{r.left + 4, r.top + (r.bottom - r.top - size) / 2, 0, 0};
+  box.right = box.left + size;
+  box.bottom = box.top + size;
+  Frame(item.hDC, box, Colour("CheckListBox", "Box", RGB(160, 160, 160)));
+  if (checked) {
+    RECT mark{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3};
+    Fill(item.hDC, mark, Colour("CheckListBox", "Mark", RGB(186, 171, 143)));
+  }
+  RECT textRect{box.right + 6, r.top, r.right - 2, r.bottom};
+  ::SetBkMode(item.hDC, TRANSPARENT);
+  ::SetTextColor(item.hDC, Colour("CheckListBox", "Text", RGB(225, 225, 225)));
+  HGDIOBJ old = ::SelectObject(item.hDC, Font());
+  ::DrawTextA(item.hDC, label.c_str(), -1, &textRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_PATH_ELLIPSIS);
+  ::SelectObject(item.hDC, old);
+  if (item.itemState & ODS_FOCUS) ::DrawFocusRect(item.hDC, &r);
+}
+
+}  // namespace qrvl::installer

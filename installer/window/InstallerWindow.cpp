@@ -1,0 +1,197 @@
+#include "InstallerWindow.h"
+
+#include <windowsx.h>
+
+#include "Application.h"
+#include "BrowserFolders.h"
+#include "ComponentInstall.h"
+#include "Skin.h"
+#include "SkinDialogs.h"
+#include "install/InstallRules.h"
+#include "install/InstallerRun.h"
+
+namespace qrvl::installer {
+namespace {
+
+constexpr int kWidth = 415, kHeight = 246, kTopHeight = 58, kBottomHeight = 33;
+constexpr const char* kCollected =
+    "The Player Installer collected the location of your Web-Browser plugin-directories. Press on \"Install\" in "
+    "order to install the player component(s) in the corresponding directories.";
+constexpr const char* kNothingFound =
+    "The Player Installer tried to collect the location of your Web-Browser plugin-directories. However it didn't "
+    "succeed in finding any.";
+
+}  // namespace
+
+void InstallerWindow::Create() {
+  const Skin& skin = Skin::Current();
+  RegisterWindowClass(kInstallerWindowClass, ::LoadCursor(nullptr, IDC_ARROW), skin.BackgroundBrush());
+  // A caption with only the close button; not sizeable.
+  CreateHandle(kInstallerWindowClass, "Quorvel Player Installation", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
+               0, 0, 0, kWidth, kHeight);
+  win::Application::Instance().SetMainWindow(Handle());
+  ::SetWindowTextA(Handle(), "Quorvel Player Installation");
+  SetClientSizeCentred(kWidth, kHeight);
+  TopLabel = ::CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_CENTER, 6, 3, kWidth - 12, kTopHeight - 5,
+                               Handle(), nullptr, nullptr, nullptr);
+  LB = ::CreateWindowExA(0, "LISTBOX", "",
+                         WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
+                             LBS_NOTIFY | LBS_WANTKEYBOARDINPUT | LBS_NOINTEGRALHEIGHT,
+                         4, kTopHeight + 4, kWidth - 8, kHeight - kTopHeight - kBottomHeight - 8, Handle(),
+                         reinterpret_cast<HMENU>(kListId), nullptr, nullptr);
+  InstallButton = ::CreateWindowExA(0, "BUTTON", "Install", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 148,
+                                    kHeight - kBottomHeight + 4, 97, 25, Handle(),
+                                    reinterpret_cast<HMENU>(kInstallButtonId), nullptr, nullptr);
+  for (HWND h : {TopLabel, LB, InstallButton})
+    ::SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(skin.Font()), TRUE);
+  FormCreate();
+}
+
+void InstallerWindow::Show() {
+  ::ShowWindow(Handle(), SW_SHOW);
+  ::SetForegroundWindow(Handle());
+  ::SetFocus(LB);
+}
+
+void InstallerWindow::FormCreate() {
+  std::vector<std::string> items;
+  {
+    win::BusyCursor busy;
+    win::Guarded([&] {
+      IEPluginDir = library::GetInternetExplorerPluginDir();
+      OperaPluginDir = library::GetOperaPluginDir();
+      library::GetNetscapePluginDirs(NetscapePluginDirs, /*withPluginsValue=*/true);
+      library::GetMozillaPluginDirs(MozillaPluginDirs);
+      library::GetFirefoxPluginDirs(MozillaPluginDirs);
+    });
+    items = install::InstallerFolderList(IEPluginDir, OperaPluginDir, NetscapePluginDirs, MozillaPluginDirs);
+  }
+  for (const std::string& folder : items) {
+    const LRESULT i = ::SendMessageA(LB, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(folder.c_str()));
+    ::SendMessageA(LB, LB_SETITEMDATA, static_cast<WPARAM>(i), 1);  // checked
+  }
+  ::SetWindowTextA(TopLabel, items.empty() ? kNothingFound : kCollected);
+}
+
+bool InstallerWindow::Checked(int index) const { return ::SendMessageA(LB, LB_GETITEMDATA, static_cast<WPARAM>(index), 0) == 1; }
+
+void InstallerWindow::ToggleItem(int index) {
+  if (index < 0) return;
+  ::SendMessageA(LB, LB_SETITEMDATA, static_cast<WPARAM>(index), Checked(index) ? 0 : 1);
+  RECT r;
+  ::SendMessageA(LB, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+  ::InvalidateRect(LB, &r, FALSE);
+}
+
+void InstallerWindow::InstallButtonClick() {
+  win::BusyCursor busy;
+  std::vector<install::ListItem> items;
+  const int count = static_cast<int>(::SendMessageA(LB, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    char text[MAX_PATH * 2] = {};
+    ::SendMessageA(LB, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    items.push_back({text, Checked(i)});
+  }
+  const auto calls = install::PlanInstallRun(items, IEPluginDir, OperaPluginDir, NetscapePluginDirs, MozillaPluginDirs);
+  if (calls.empty()) {
+    ShowSkinError(std::string(install::kErrorTitle), std::string(install::kNothingSelected));
+    return;
+  }
+  const bool ok = install::ExecuteInstallRun(
+      calls,
+      [&](const install::InstallCall& call) {
+        install::CallResult r;
+        switch (call.Target) {
+          case install::Browser::InternetExplorer:
+            ::DeleteFileA(install::PluginTargetFile(IEPluginDir).c_str());
+            r.Succeeded = library::InstallActiveXControl(IEPluginDir, r.Code);
+            break;
+          case install::Browser::Opera: r.Succeeded = library::InstallPluginInDir(OperaPluginDir, r.Code); break;
+          case install::Browser::Mozilla: r.Succeeded = library::InstallPluginInMozillaDirs(call.Folders, r.Code); break;
+          case install::Browser::Netscape: r.Succeeded = library::InstallPluginInDirs(call.Folders, r.Code); break;
+        }
+        return r;
+      },
+      [](std::string_view title, std::string_view message) { ShowSkinError(std::string(title), std::string(message)); });
+  if (ok) {
+    ::ShowWindow(Handle(), SW_HIDE);
+    ShowSkinInfo(std::string(install::kInfoTitle), std::string(install::kInstalled));
+    ::PostMessageA(Handle(), WM_CLOSE, 0, 0);
+  }
+}
+
+void InstallerWindow::PaintPanels(HDC dc) {
+  const Skin& skin = Skin::Current();
+  RECT client;
+  ::GetClientRect(Handle(), &client);
+  ::FillRect(dc, &client, skin.BackgroundBrush());
+  skin.DrawPanel(dc, RECT{0, 0, client.right, kTopHeight});
+  skin.DrawPanel(dc, RECT{0, client.bottom - kBottomHeight, client.right, client.bottom});
+}
+
+LRESULT InstallerWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  const Skin& skin = Skin::Current();
+  switch (msg) {
+    case WM_ERASEBKGND:
+      PaintPanels(reinterpret_cast<HDC>(wParam));
+      return 1;
+    case WM_CTLCOLORSTATIC: {
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      const bool nothing = ::SendMessageA(LB, LB_GETCOUNT, 0, 0) == 0;
+      ::SetTextColor(dc, nothing ? RGB(255, 0, 0) : skin.Colour("Label", "Text", RGB(230, 230, 230)));
+      ::SetBkColor(dc, skin.Colour("Panel", "Face", RGB(58, 58, 58)));
+      return reinterpret_cast<LRESULT>(skin.PanelBrush());
+    }
+    case WM_MEASUREITEM:
+      reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight =
+          static_cast<UINT>(skin.Number("CheckListBox", "ItemHeight", 20));
+      return TRUE;
+    case WM_DRAWITEM: {
+      const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (item.CtlType == ODT_BUTTON) {
+        skin.DrawButton(item);
+      } else if (item.itemID != static_cast<UINT>(-1)) {
+        char text[MAX_PATH * 2] = {};
+        ::SendMessageA(LB, LB_GETTEXT, item.itemID, reinterpret_cast<LPARAM>(text));
+        skin.DrawCheckItem(item, text, Checked(static_cast<int>(item.itemID)));
+      }
+      return TRUE;
+    }
+    case WM_CTLCOLORLISTBOX:
+      return reinterpret_cast<LRESULT>(skin.BackgroundBrush());
+    case WM_VKEYTOITEM:
+      if (LOWORD(wParam) == VK_SPACE) {
+        ToggleItem(HIWORD(wParam));
+        return -2;  // handled
+      }
+      return -1;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == kInstallButtonId) {
+        InstallButtonClick();
+        return 0;
+      }
+      if (LOWORD(wParam) == kListId && HIWORD(wParam) == LBN_DBLCLK) {
+        ToggleItem(static_cast<int>(::SendMessageA(LB, LB_GETCURSEL, 0, 0)));
+        return 0;
+      }
+      break;
+    case WM_PARENTNOTIFY:
+      if (LOWORD(wParam) == WM_LBUTTONDOWN) {
+        // A click on an item's check box toggles it.
+        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ::MapWindowPoints(Handle(), LB, &p, 1);
+        const LRESULT hit = ::SendMessageA(LB, LB_ITEMFROMPOINT, 0, MAKELPARAM(p.x, p.y));
+        if (HIWORD(hit) == 0 && p.x >= 0 && p.x < 22) ToggleItem(LOWORD(hit));
+      }
+      break;
+    case WM_CLOSE:
+      ::DestroyWindow(Handle());
+      return 0;
+    case WM_DESTROY:
+      win::Application::Instance().Terminate();
+      return 0;
+  }
+  return Window::HandleMessage(msg, wParam, lParam);
+}
+
+}  // namespace qrvl::installer

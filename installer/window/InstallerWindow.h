@@ -1,0 +1,41 @@
+// Historical unit: frmMain (TMainForm).
+// The player installer's window: the plug-in folders of the installed
+// browsers as a check list, and the button that installs into the checked ones.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Window.h"
+
+namespace qrvl::installer {
+
+inline constexpr const char* kInstallerWindowClass = "TMainForm";
+inline constexpr int kInstallButtonId = IDOK;  // Enter presses it
+inline constexpr int kListId = 100;
+
+class InstallerWindow : public win::Window {
+ public:
+  void Create();
+  void Show();
+  void InstallButtonClick();
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  HWND TopLabel = nullptr;
+  HWND LB = nullptr;
+  HWND InstallButton = nullptr;
+  std::string IEPluginDir;
+  std::string OperaPluginDir;
+  std::vector<std::string> NetscapePluginDirs;
+  std::vector<std::string> MozillaPluginDirs;
+
+  void FormCreate();
+  void ToggleItem(int index);
+  bool Checked(int index) const;
+  void PaintPanels(HDC dc);
+};
+
+}  // namespace qrvl::installer

@@ -1,0 +1,151 @@
+#include "ConfirmationDialog.h"
+
+#include "Application.h"
+#include "Modal.h"
+#include "UiTexts.h"
+
+namespace qrvl::starter {
+namespace {
+
+constexpr COLORREF kBackgroundColor = RGB(69, 69, 69);
+constexpr COLORREF kTextColor = RGB(186, 171, 143);
+constexpr int kDummyButtonId = 100;  // not IDOK or IDCANCEL: Enter and Esc must find no action
+
+HFONT CreateArialFont(bool bold) {
+  return ::CreateFontA(-12, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Arial");
+}
+
+// Shown over the menu window when it is on the screen, so that it cannot
+// get lost behind it; alone otherwise.
+HWND OwnerWindow() {
+  HWND main = win::Application::Instance().MainWindow();
+  return main && ::IsWindowVisible(main) ? main : nullptr;
+}
+
+}  // namespace
+
+void ConfirmationDialog::Create() {
+  background_.Reset(::CreateSolidBrush(kBackgroundColor));
+  regularFont_.Reset(CreateArialFont(false));
+  boldFont_.Reset(CreateArialFont(true));
+  RegisterWindowClass(kConfirmationWindowClass, ::LoadCursor(nullptr, IDC_ARROW), nullptr);
+  // A dialog frame without a system menu: no close button, no icons.
+  CreateHandle(kConfirmationWindowClass, " ", WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN, WS_EX_DLGMODALFRAME, 0, 0,
+               314, 162, OwnerWindow());
+  SetClientSizeCentred(314, 162);
+  CreateControls();
+}
+
+void ConfirmationDialog::CreateControls() {
+  for (FlatTextButton* knop : {&JaKnop, &NeenKnop}) {
+    knop->Create(Handle(), knop == &JaKnop ? 32 : 208, 131, 73, 25);
+    knop->SetFont(Regular());
+    knop->SetFontColor(kTextColor);
+  }
+  JaKnop.OnMouseMove = [this] { JaKnopMouseMove(); };
+  NeenKnop.OnMouseMove = [this] { NeenKnopMouseMove(); };
+  JaKnop.OnClick = [this] { JaKnopClick(); };
+  NeenKnop.OnClick = [this] { NeenKnopClick(); };
+
+  HINSTANCE instance = ::GetModuleHandleA(nullptr);
+  TekstVak = ::CreateWindowExA(0, "EDIT", "",
+                               WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_CENTER, 8,
+                               8, 297, 121, Handle(), nullptr, instance, nullptr);
+  ::SendMessageA(TekstVak, WM_SETFONT, reinterpret_cast<WPARAM>(Regular()), FALSE);
+  // Outside the client area, so never seen: it holds the focus so that no
+  // key answers the question.
+  DummyButton = ::CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 350, 136, 17,
+                                  17, Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(kDummyButtonId)),
+                                  instance, nullptr);
+}
+
+void ConfirmationDialog::SetCaption(const std::string& caption) { ::SetWindowTextA(Handle(), caption.c_str()); }
+
+void ConfirmationDialog::SetQuestion(const std::string& text) { ::SetWindowTextA(TekstVak, text.c_str()); }
+
+int ConfirmationDialog::ShowModal() {
+  modalResult_ = 0;
+  answered_ = false;
+  win::RunModal(Handle(), answered_);
+  return modalResult_ != 0 ? modalResult_ : IDCANCEL;
+}
+
+void ConfirmationDialog::SetModalResult(int result) {
+  modalResult_ = result;
+  answered_ = true;
+}
+
+// --- pointer: the button under it turns bold ---------------------------------
+
+void ConfirmationDialog::FormMouseMove() {
+  JaKnop.SetFont(Regular());
+  NeenKnop.SetFont(Regular());
+}
+
+void ConfirmationDialog::TekstVakMouseMove() { FormMouseMove(); }
+
+void ConfirmationDialog::JaKnopMouseMove() {
+  JaKnop.SetFont(Bold());
+  NeenKnop.SetFont(Regular());
+}
+
+void ConfirmationDialog::NeenKnopMouseMove() {
+  JaKnop.SetFont(Regular());
+  NeenKnop.SetFont(Bold());
+}
+
+void ConfirmationDialog::JaKnopClick() { SetModalResult(IDYES); }
+void ConfirmationDialog::NeenKnopClick() { SetModalResult(IDNO); }
+
+LRESULT ConfirmationDialog::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_ERASEBKGND: {
+      RECT r;
+      ::GetClientRect(Handle(), &r);
+      ::FillRect(reinterpret_cast<HDC>(wParam), &r, static_cast<HBRUSH>(background_.Get()));
+      return 1;
+    }
+    case WM_CTLCOLORSTATIC:  // a read-only edit asks this
+    case WM_CTLCOLOREDIT: {
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      ::SetTextColor(dc, kTextColor);
+      ::SetBkColor(dc, kBackgroundColor);
+      return reinterpret_cast<LRESULT>(background_.Get());
+    }
+    case WM_MOUSEMOVE:
+      FormMouseMove();
+      return 0;
+    case WM_SETCURSOR:
+      // The question is a control of its own: its moves show here first.
+      if (reinterpret_cast<HWND>(wParam) == TekstVak && HIWORD(lParam) == WM_MOUSEMOVE) TekstVakMouseMove();
+      if (reinterpret_cast<HWND>(wParam) != Handle()) return FALSE;  // the control's own cursor
+      break;
+    case WM_COMMAND:
+      // A click into the question would give it the focus; the keys stay with DummyButton.
+      if (reinterpret_cast<HWND>(lParam) == TekstVak && HIWORD(wParam) == EN_SETFOCUS) ::SetFocus(DummyButton);
+      return 0;  // Enter, Esc and DummyButton have no action
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE) ::SetFocus(DummyButton);
+      return 0;
+    case WM_SETFOCUS:
+      ::SetFocus(DummyButton);
+      return 0;
+    case WM_CLOSE:
+      SetModalResult(IDCANCEL);  // closed without an answer (Alt+F4): not a yes
+      return 0;
+  }
+  return Window::HandleMessage(msg, wParam, lParam);
+}
+
+bool AskConfirmation(const std::string& text) {
+  ConfirmationDialog form;  // released on every way out
+  form.Create();
+  form.SetCaption(UiText(15));
+  form.SetQuestion(text);
+  form.JaKnop.SetCaption(UiText(16));
+  form.NeenKnop.SetCaption(UiText(17));
+  return form.ShowModal() == IDYES;
+}
+
+}  // namespace qrvl::starter

@@ -1,0 +1,31 @@
+// Historical unit: the table access of GetLexiconInfoFormUnit.
+// The lookups' access to the lexicon table file and its memo file. The table
+// is opened for each request and closed again: a course tool may rewrite it
+// while the starter runs, and nothing is cached.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "lexicon/LexiconLookup.h"
+
+namespace qrvl::starter {
+
+// The table's path: "Lexicon\Lexicon.DBF" in the given program folder; empty
+// when the folder is empty (every lookup then fails).
+std::string LexiconTablePath(const std::string& programFolder);
+
+// The "T" reply: the three unscrambled texts with their lengths and the media
+// type, or "*" when the table cannot be read or holds no such entry.
+// The table is read with ReadFile a run of records at a time through one
+// buffer (lexicon::LookupTextReplyFromStream), never mapped and never whole:
+// it lives on a CD, where a read error must give "*", not an access fault.
+// Reading stops at the first match.
+std::string LookupTextFromTable(const std::string& tablePath, std::string_view category, std::string_view word);
+
+// The "M" lookup: the entry's media bytes and type. False when the table or
+// its memo file cannot be read or the entry is not there.
+bool LookupMediaFromTable(const std::string& tablePath, std::string_view category, std::string_view word,
+                          lexicon::MediaAnswer& answer);
+
+}  // namespace qrvl::starter

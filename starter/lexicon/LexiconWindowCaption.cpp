@@ -1,0 +1,19 @@
+#include "LexiconWindowCaption.h"
+
+namespace qrvl::starter {
+
+std::string LexiconCaption() {
+  // Letters apart by one blank, words apart by three.
+  const char* const words[] = {"LOCAL", "QUORVEL", "LEXICON", "SERVER"};
+  std::string caption;
+  for (const char* word : words) {
+    if (!caption.empty()) caption += "   ";
+    for (const char* p = word; *p; ++p) {
+      if (p != word) caption += ' ';
+      caption += *p;
+    }
+  }
+  return caption;
+}
+
+}  // namespace qrvl::starter

@@ -1,0 +1,64 @@
+#include "ReportArchiveFiles.h"
+
+#include <windows.h>
+
+#include "Files.h"
+#include "Handles.h"
+
+namespace qrvl::starter {
+
+namespace {
+
+constexpr int kRenameAttempts = 5;
+constexpr DWORD kRenamePauseMs = 100;
+
+class FileWriter : public lexicon::ReportFileWriter {
+ public:
+  explicit FileWriter(win::UniqueFile file) : file_(std::move(file)) {}
+  bool Write(std::span<const uint8_t> bytes) override {
+    size_t written = 0;
+    return win::WriteAllBytes(file_.Get(), bytes, written);
+  }
+  bool Flush() override { return ::FlushFileBuffers(file_.Get()) != 0; }
+  bool Close() override { return ::CloseHandle(file_.Detach()) != 0; }
+
+ private:
+  win::UniqueFile file_;
+};
+
+}  // namespace
+
+bool WindowsReportFiles::Exists(const std::string& path) { return win::FileExists(path); }
+
+bool WindowsReportFiles::Read(const std::string& path, std::vector<uint8_t>& bytes) {
+  return win::TryReadFileBytes(path, bytes);
+}
+
+std::unique_ptr<lexicon::ReportFileWriter> WindowsReportFiles::Create(const std::string& path) {
+  win::UniqueFile file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return nullptr;
+  return std::make_unique<FileWriter>(std::move(file));
+}
+
+bool WindowsReportFiles::Rename(const std::string& from, const std::string& to) {
+  for (int attempt = 1;; ++attempt) {
+    if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    if (attempt == kRenameAttempts) return false;
+    ::Sleep(kRenamePauseMs);
+  }
+}
+
+bool WindowsReportFiles::Delete(const std::string& path) { return ::DeleteFileA(path.c_str()) != 0; }
+
+lexicon::DosStamp DosStampNow() {
+  SYSTEMTIME t;
+  ::GetLocalTime(&t);
+  lexicon::DosStamp stamp;
+  if (t.wYear < 1980 || t.wYear > 2107) return stamp;  // outside what the format can hold
+  stamp.Time = static_cast<uint16_t>((t.wHour << 11) | (t.wMinute << 5) | (t.wSecond / 2));
+  stamp.Date = static_cast<uint16_t>(((t.wYear - 1980) << 9) | (t.wMonth << 5) | t.wDay);
+  return stamp;
+}
+
+}  // namespace qrvl::starter

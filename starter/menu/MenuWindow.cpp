@@ -1,0 +1,409 @@
+#include "MenuWindow.h"
+
+#include <windowsx.h>
+#include <commdlg.h>
+
+#include <vector>
+
+#include "Application.h"
+#include "ConfirmationDialog.h"
+#include "CourseLaunch.h"
+#include "Files.h"
+#include "LexiconWindow.h"
+#include "Handles.h"
+#include "AboutWindow.h"
+#include "BrowserFolders.h"
+#include "ComponentInstall.h"
+#include "install/InstallRules.h"
+#include "StartupSequence.h"
+#include "UiTexts.h"
+#include "menu/LaunchRules.h"
+#include "menu/ProductConfig.h"
+#include "startup/StartupRules.h"
+
+namespace qrvl::starter {
+
+std::string ContentRoot;
+bool KnownCdLabel = false;
+bool TestOnly = false;
+
+using menu::MenuItem;
+
+namespace {
+
+HCURSOR HandCursor() { return ::LoadCursor(nullptr, IDC_HAND); }
+HCURSOR ArrowCursor() { return ::LoadCursor(nullptr, IDC_ARROW); }
+
+void Inform(const std::string& text) { win::Application::Instance().ShowInformation(text); }
+
+}  // namespace
+
+void MenuWindow::Create() {
+  RegisterWindowClass(kMainWindowClass, nullptr, nullptr);
+  // Borderless; WS_EX_APPWINDOW gives it the taskbar button that shows the title.
+  CreateHandle(kMainWindowClass, win::Application::Instance().Title().c_str(), WS_POPUP | WS_CLIPCHILDREN,
+               WS_EX_APPWINDOW, 0, 0, 640, 480);
+  win::Application::Instance().SetMainWindow(Handle());
+  FormCreate();
+}
+
+void MenuWindow::Show() {
+  ::ShowWindow(Handle(), SW_SHOW);
+  ::SetForegroundWindow(Handle());
+  ::InvalidateRect(Handle(), nullptr, FALSE);
+  ::UpdateWindow(Handle());
+}
+
+void MenuWindow::FormCreate() {
+  // A course whose UI text file is missing still gets a working menu: the
+  // failure is reported once and every text is empty.
+  win::Guarded([] { LoadUiTexts(); });
+  win::Guarded([this] {
+    highLightLeft_ = -HighLightImage.Width();
+    LoadPictures();
+    SetClientSizeCentred(MainImage.Width(), MainImage.Height());
+    CheckPlayerComponents();
+    launchAllowed_ = true;
+    ApplyLayoutProfile(ContentRoot);
+  });
+}
+
+void MenuWindow::LoadPictures() {
+  struct Item { win::Picture& picture; const char* path; };
+  const Item items[] = {
+      {MainStartImage, "\\UI\\images\\MainStart.jpg"}, {MainImage, "\\UI\\images\\Main.jpg"},
+      {OefenImageME, "\\UI\\images\\ME_Oefen.jpg"},    {OefenImageMD, "\\UI\\images\\MD_Oefen.jpg"},
+      {TestImageME, "\\UI\\images\\ME_Test.jpg"},      {TestImageMD, "\\UI\\images\\MD_Test.jpg"},
+      {EindeImageME, "\\UI\\images\\ME_Einde.jpg"},    {EindeImageMD, "\\UI\\images\\MD_Einde.jpg"},
+  };
+  for (const Item& item : items) item.picture.LoadFromFile(ContentRoot + item.path);
+}
+
+// Brings the player components up to date in every browser found, silently:
+// a browser the library could not serve keeps what it had. Only when no
+// browser at all can be found is the user told.
+void MenuWindow::CheckPlayerComponents() {
+  win::BusyCursor busy;
+  IEPluginDir = library::GetInternetExplorerPluginDir();
+  OperaPluginDir = library::GetOperaPluginDir();
+  library::GetNetscapePluginDirs(NetscapePluginDirs);
+  library::GetMozillaPluginDirs(MozillaPluginDirs);
+  library::GetFirefoxPluginDirs(MozillaPluginDirs);
+  if (!IEPluginDir.empty() || !OperaPluginDir.empty() || !NetscapePluginDirs.empty() || !MozillaPluginDirs.empty()) {
+    int code = 0;
+    if (!IEPluginDir.empty()) {
+      ::DeleteFileA(install::PluginTargetFile(IEPluginDir).c_str());
+      library::InstallActiveXControl(IEPluginDir, code);
+    }
+    if (!OperaPluginDir.empty()) library::InstallPluginInDir(OperaPluginDir, code);
+    if (!NetscapePluginDirs.empty()) library::InstallPluginInDirs(NetscapePluginDirs, code);
+    if (!MozillaPluginDirs.empty()) library::InstallPluginInMozillaDirs(MozillaPluginDirs, code);
+  } else if (LocateBrowser(ContentRoot + std::string(startup::kPracticeStartPage)).empty()) {
+    Inform(menu::Paragraphs(UiText(3), UiText(4)));
+  }
+}
+
+void MenuWindow::ApplyLayoutProfile(const std::string& root) {
+  // The label is that of the volume holding the content, so a course in a
+  // sub-folder of a product CD still gets its layout. A label that cannot be
+  // read counts as an unknown disc.
+  std::optional<std::string> label;
+  if (KnownCdLabel) label = TryReadVolumeLabel(VolumeRootOf(root));
+  const menu::LayoutProfile& row = menu::SelectLayoutProfile(KnownCdLabel, label);
+  win::Application::Instance().SetTitle(std::string(row.Title));
+  spots_ = menu::SpotsOfProfile(row);
+  if (row.TestOnly) TestOnly = true;
+}
+
+void MenuWindow::FormDestroy() { FreeUiTexts(); }
+
+// Asked for every close, whatever started it: while the player's window is
+// still open, closing ends the course under the user's hands.
+bool MenuWindow::FormCloseQuery() {
+  if (GetLexiconInfoForm && GetLexiconInfoForm->IsClientWindowAlive())
+    return AskConfirmation(UiText(9) + "\r\n" + UiText(10) + "\r\n\r\n" + UiText(11));
+  return true;
+}
+
+// --- start picture --------------------------------------------------------
+
+void MenuWindow::StartScreenHit(int x, int y, bool click) {
+  const menu::StartTarget target = menu::StartScreenHitTest(spots_, TestOnly, x, y);
+  if (!click) {
+    startCursor_ = target == menu::StartTarget::None ? ArrowCursor() : HandCursor();
+    ::SetCursor(win::Application::Instance().ScreenCursor() ? win::Application::Instance().ScreenCursor()
+                                                            : startCursor_);
+    return;
+  }
+  switch (target) {
+    case menu::StartTarget::Help: OpenHelpPage(); break;
+    case menu::StartTarget::About: ShowAbout(); break;
+    case menu::StartTarget::Publisher: OpenWebSite(std::string(menu::PublisherWebAddress())); break;
+    case menu::StartTarget::Maker: OpenWebSite(std::string(menu::MakerWebAddress())); break;
+    case menu::StartTarget::Start:
+      if (TestOnly)
+        LaunchCoursePage(CoursePart::Test);
+      else
+        SwitchToMenu();
+      break;
+    case menu::StartTarget::End: EndSession(); break;
+    case menu::StartTarget::None: break;
+  }
+}
+
+void MenuWindow::MainStartImageMouseMove(int x, int y) { StartScreenHit(x, y, false); }
+void MenuWindow::MainStartImageMouseDown(int x, int y) { StartScreenHit(x, y, true); }
+
+void MenuWindow::SwitchToMenu() {
+  mainStartVisible_ = false;
+  ::InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+// --- menu picture ---------------------------------------------------------
+
+const win::Picture* MenuWindow::PointerOverPicture(MenuItem item) const {
+  switch (item) {
+    case MenuItem::Test: return &TestImageME;
+    case MenuItem::Practice: return &OefenImageME;
+    case MenuItem::End: return &EindeImageME;
+    case MenuItem::None: break;
+  }
+  return nullptr;
+}
+
+const win::Picture* MenuWindow::PressedPicture(MenuItem item) const {
+  switch (item) {
+    case MenuItem::Test: return &TestImageMD;
+    case MenuItem::Practice: return &OefenImageMD;
+    case MenuItem::End: return &EindeImageMD;
+    case MenuItem::None: break;
+  }
+  return nullptr;
+}
+
+menu::MenuItemSizes MenuWindow::ItemSizes() const {
+  return {{TestImageME.Width(), TestImageME.Height()},
+          {OefenImageME.Width(), OefenImageME.Height()},
+          {EindeImageME.Width(), EindeImageME.Height()}};
+}
+
+void MenuWindow::MainImageMouseMove(int x, int y) {
+  const MenuItem item = menu::MenuHitTest(ItemSizes(), x, y);
+  if (item == MenuItem::None) {
+    if (highLightVisible_) {
+      highLightVisible_ = false;
+      ::InvalidateRect(Handle(), nullptr, FALSE);
+    }
+    return;
+  }
+  const menu::MenuItemPlace* place = menu::PlaceOf(item);
+  HighLightImage.CopyFrom(*PointerOverPicture(item));
+  highLightLeft_ = place->Left;
+  highLightTop_ = place->Top;
+  highLightVisible_ = true;
+  ::InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+bool MenuWindow::OverHighLight(int x, int y) const {
+  return !mainStartVisible_ && highLightVisible_ && !HighLightImage.Empty() && x >= highLightLeft_ &&
+         x < highLightLeft_ + HighLightImage.Width() && y >= highLightTop_ &&
+         y < highLightTop_ + HighLightImage.Height();
+}
+
+void MenuWindow::HighLightImageMouseDown() {
+  const MenuItem item = menu::ItemAtHighlightLeft(highLightLeft_);
+  if (item == MenuItem::None) return;
+  HighLightImage.CopyFrom(*PressedPicture(item));
+  ::InvalidateRect(Handle(), nullptr, FALSE);
+  ::UpdateWindow(Handle());
+}
+
+void MenuWindow::HighLightImageMouseUp() {
+  switch (menu::ItemAtHighlightLeft(highLightLeft_)) {
+    case MenuItem::End: EndSession(); break;
+    case MenuItem::Practice: LaunchCoursePage(CoursePart::Practice); break;
+    case MenuItem::Test: LaunchCoursePage(CoursePart::Test); break;
+    case MenuItem::None: break;
+  }
+}
+
+void MenuWindow::MouseDown(int x, int y) {
+  if (mainStartVisible_) {
+    MainStartImageMouseDown(x, y);
+  } else if (OverHighLight(x, y)) {
+    // The release belongs to the highlight wherever the pointer goes meanwhile.
+    highLightPressed_ = true;
+    ::SetCapture(Handle());
+    HighLightImageMouseDown();
+  }
+}
+
+void MenuWindow::MouseUp() {
+  if (!highLightPressed_) return;
+  highLightPressed_ = false;
+  if (::GetCapture() == Handle()) ::ReleaseCapture();
+  HighLightImageMouseUp();
+}
+
+// --- actions --------------------------------------------------------------
+
+void MenuWindow::LaunchCoursePage(CoursePart part) {
+  if (!launchAllowed_) {
+    Inform(menu::Paragraphs(UiText(13), UiText(14)));
+    return;
+  }
+  const std::string page =
+      ContentRoot + std::string(part == CoursePart::Practice ? startup::kPracticeStartPage : startup::kTestStartPage);
+  if (!win::FileExists(page)) {
+    Inform(menu::PageMissingMessage(UiText(8), page));
+    return;
+  }
+  if (StartBrowser(LocateBrowser(page), menu::PageParameter(page)))
+    launchAllowed_ = false;
+  else
+    Inform(UiText(12));
+}
+
+void MenuWindow::OpenHelpPage() {
+  const std::string page = ContentRoot + std::string(startup::kHelpPage);
+  if (!StartBrowser(LocateBrowser(page), menu::PageParameter(page))) Inform(UiText(12));
+}
+
+void MenuWindow::OpenWebSite(const std::string& address) {
+  // The browser is found through the practice page, also for a test-only course.
+  const std::string browser = LocateBrowser(ContentRoot + std::string(startup::kPracticeStartPage));
+  if (!StartBrowser(browser, address)) Inform(UiText(12));
+}
+
+void MenuWindow::ShowAbout() {
+  AboutWindow about;
+  about.ShowModal(ContentRoot + "\\about\\about.jpg");
+}
+
+// --- closing ----------------------------------------------------------------
+
+bool ReportSaveDialog::Execute(HWND owner) {
+  std::vector<char> name(4096, '\0');
+  fileName_.copy(name.data(), name.size() - 1);
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = "*.qrvlrpt\0*.qrvlrpt\0";
+  ofn.lpstrFile = name.data();
+  ofn.nMaxFile = static_cast<DWORD>(name.size());
+  ofn.lpstrDefExt = "qrvlrpt";
+  // OFN_NOCHANGEDIR: the starter keeps no hold on the user's folder.
+  ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
+  if (!::GetSaveFileNameA(&ofn)) return false;
+  fileName_ = name.data();
+  return true;
+}
+
+void MenuWindow::EndSession() {
+  const std::string report = GetLexiconInfoForm ? GetLexiconInfoForm->GetReportFileName() : std::string();
+  if (!report.empty()) {
+    if (AskConfirmation(UiText(5)) && SaveDialog.Execute(Handle())) SaveReport(report);
+    // The player may go on using the archive if the user keeps the starter
+    // open: it is deleted only when the close goes through.
+    deleteReportOnClose_ = true;
+  }
+  Close();
+}
+
+// Copies the archive onto the chosen file until that works or the user gives up.
+void MenuWindow::SaveReport(const std::string& report) {
+  while (!::CopyFileA(report.c_str(), SaveDialog.FileName().c_str(), FALSE)) {
+    if (!AskConfirmation(UiText(6) + "\r\n" + UiText(7))) return;
+    if (!SaveDialog.Execute(Handle())) return;
+  }
+}
+
+void MenuWindow::Close() {
+  // Posted: the close runs once the handler that asked for it has returned,
+  // and passes through the close query like every other close.
+  ::PostMessageA(Handle(), WM_CLOSE, 0, 0);
+}
+
+// --- window ---------------------------------------------------------------
+
+void MenuWindow::Paint(HDC dc) {
+  RECT client;
+  ::GetClientRect(Handle(), &client);
+  // One back buffer: the pictures reach the screen in a single copy.
+  win::UniqueMemoryDc back(::CreateCompatibleDC(dc));
+  win::UniqueGdiObject bitmap(::CreateCompatibleBitmap(dc, client.right, client.bottom));
+  if (!back || !bitmap) return;
+  win::SelectedObject sel(back.Get(), bitmap.Get());
+  ::FillRect(back.Get(), &client, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+  if (mainStartVisible_) {
+    MainStartImage.Draw(back.Get(), 0, 0);
+  } else {
+    MainImage.Draw(back.Get(), 0, 0);
+    if (highLightVisible_) HighLightImage.Draw(back.Get(), highLightLeft_, highLightTop_);
+  }
+  ::BitBlt(dc, 0, 0, client.right, client.bottom, back.Get(), 0, 0, SRCCOPY);
+}
+
+LRESULT MenuWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_ERASEBKGND:
+      return 1;  // the paint covers everything
+    case WM_PAINT: {
+      win::PaintDc dc(Handle());
+      Paint(dc.Get());
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      Paint(reinterpret_cast<HDC>(wParam));
+      return 0;
+    case WM_SETCURSOR:
+      if (LOWORD(lParam) != HTCLIENT) break;
+      if (HCURSOR c = win::Application::Instance().ScreenCursor()) {
+        ::SetCursor(c);
+      } else if (mainStartVisible_) {
+        ::SetCursor(startCursor_ ? startCursor_ : ArrowCursor());
+      } else {
+        POINT p;
+        ::GetCursorPos(&p);
+        ::ScreenToClient(Handle(), &p);
+        ::SetCursor(OverHighLight(p.x, p.y) ? HandCursor() : ArrowCursor());
+      }
+      return TRUE;
+    case WM_MOUSEMOVE: {
+      const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+      if (mainStartVisible_)
+        MainStartImageMouseMove(x, y);
+      else if (!highLightPressed_ && !OverHighLight(x, y))  // the highlight covers the picture
+        MainImageMouseMove(x, y);
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      MouseDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      return 0;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+      MouseUp();
+      return 0;
+    case WM_CAPTURECHANGED:
+      if (reinterpret_cast<HWND>(lParam) != Handle()) highLightPressed_ = false;
+      return 0;
+    case WM_CLOSE:
+      if (!FormCloseQuery()) {
+        deleteReportOnClose_ = false;  // asked again at the next end
+        return 0;
+      }
+      if (deleteReportOnClose_ && GetLexiconInfoForm) GetLexiconInfoForm->DeleteReportArchive();
+      ::DestroyWindow(Handle());
+      return 0;
+    case WM_DESTROY:
+      FormDestroy();
+      win::Application::Instance().Terminate();
+      return 0;
+  }
+  return Window::HandleMessage(msg, wParam, lParam);
+}
+
+}  // namespace qrvl::starter

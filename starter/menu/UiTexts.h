@@ -1,0 +1,17 @@
+// Historical unit: VertaalUnit.
+// The course's UI texts, read from the CD when the menu window is created.
+#pragma once
+
+#include <string>
+
+namespace qrvl::starter {
+
+// Creates the (empty) table, then fills it from the content root's UI text
+// file. Throws PlatformError when the file cannot be read; the table then
+// stays empty and every text is the empty string.
+void LoadUiTexts();
+// Line n of the file, counted from 0; empty when out of range.
+const std::string& UiText(int n);
+void FreeUiTexts();
+
+}  // namespace qrvl::starter
