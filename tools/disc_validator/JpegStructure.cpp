@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "bytes/ByteReader.h"
+#include "text/Hex.h"
 
 namespace qrvl::discvalidator {
 
@@ -16,13 +17,8 @@ constexpr uint8_t kTemporary = 0x01;  // stands alone, no length
 bool IsFrameMarker(uint8_t m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
 bool IsRestart(uint8_t m) { return m >= 0xD0 && m <= 0xD7; }
 
-std::string Hex(uint8_t v) {
-  static const char* digits = "0123456789ABCDEF";
-  return std::string{digits[v >> 4], digits[v & 15]};
-}
-
 std::string MarkerAt(uint8_t marker, size_t offset) {
-  return "marker FF" + Hex(marker) + " at byte " + std::to_string(offset);
+  return "marker FF" + text::Hex(marker, 2) + " at byte " + std::to_string(offset);
 }
 
 bool StartsWith(std::span<const uint8_t> b, std::string_view s) {

@@ -11,6 +11,7 @@
 
 #include "bytes/ByteReader.h"
 #include "bytes/ByteWriter.h"
+#include "text/Hex.h"
 #include "zip/PkwareCipher.h"
 #include "zip/RawDeflate.h"
 #include "zip/Crc32.h"
@@ -65,10 +66,7 @@ inline std::vector<uint8_t> FromHex(std::string_view hex) {
   std::vector<uint8_t> out;
   int high = -1;
   for (char c : hex) {
-    int v = -1;
-    if (c >= '0' && c <= '9') v = c - '0';
-    if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+    const int v = text::HexDigitValue(c);
     if (v < 0) continue;  // blanks and line breaks
     if (high < 0) {
       high = v;
@@ -81,11 +79,9 @@ inline std::vector<uint8_t> FromHex(std::string_view hex) {
 }
 
 inline std::string ToHex(std::span<const uint8_t> bytes) {
-  static const char* digits = "0123456789abcdef";
   std::string out;
   for (size_t i = 0; i < bytes.size(); ++i) {
-    out += digits[bytes[i] >> 4];
-    out += digits[bytes[i] & 15];
+    text::AppendHexByte(out, bytes[i], text::HexCase::Lower);
     if (i % 32 == 31) out += '\n';
   }
   return out;

@@ -8,6 +8,7 @@
 #include "ReportRules.h"
 #include "SampleReports.h"
 #include "bytes/ByteReader.h"
+#include "text/Hex.h"
 #include "zip/Crc32.h"
 #include "zip/ZipEdit.h"
 #include "zip/ZipWriter.h"
@@ -87,11 +88,7 @@ std::string Joined(const std::vector<std::string>& lines) {
   return out;
 }
 
-std::string Crc(std::string_view data) {
-  char text[9];
-  std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(zip::Crc32(Of(data))));
-  return text;
-}
+std::string Crc(std::string_view data) { return text::Hex(zip::Crc32(Of(data)), 8); }
 
 }  // namespace
 
