@@ -24,6 +24,7 @@ inline constexpr size_t kMaxComment = 0xFFFF;
 inline constexpr uint16_t kFlagEncrypted = 0x0001;
 inline constexpr uint16_t kFlagDescriptor = 0x0008;
 inline constexpr uint16_t kFlagStrongEncryption = 0x0040;
+inline constexpr uint16_t kFlagUtf8Names = 0x0800;
 inline constexpr uint16_t kFlagMaskedHeaders = 0x2000;
 
 inline constexpr uint16_t kMethodStored = 0;

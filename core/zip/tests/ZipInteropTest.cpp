@@ -262,3 +262,77 @@ with zipfile.ZipFile(out, 'w', method) as z:
     EXPECT_EQ(ExtractAll(copy.Finish(), c.password), files);
   }
 }
+
+// Our verdict on damaged headers against the three readers the reports must
+// satisfy: an archive is refused (by Open or by extracting an entry) exactly
+// when at least one of unzip -t, 7z t and Python's zipfile refuses it. Those
+// readers each believe a different copy of a field, so a header one of them
+// would misread is damage.
+TEST(ZipInterop, DamagedHeadersAreRefusedWhereAnyOfTheToolsRefusesThem) {
+  using qrvl::bytes::PutLe16;
+  using qrvl::bytes::PutLe32;
+  TempFolder tmp;
+  ASSERT_FALSE(tmp.Path().empty());
+  const char* python = R"(import sys, zipfile
+try:
+    with zipfile.ZipFile(sys.argv[1]) as z:
+        sys.exit(0 if z.testzip() is None else 1)
+except Exception:
+    sys.exit(1)
+)";
+  WriteFile(tmp / "test.py", Bytes(python));
+  ZipWriter writer(FixedRandom(3));
+  ASSERT_EQ(writer.AddEntry("alpha.txt", TestData(3000, 7), EntryOptions()), ZipError::None);
+  ASSERT_EQ(writer.AddEntry("beta.txt", TestData(900, 8), EntryOptions()), ZipError::None);
+  const std::vector<uint8_t> base = writer.Finish();
+  const size_t dir = CentralOffset(base);
+  const uint32_t alphaSize = qrvl::bytes::ReadLe32(base, dir + 20);
+  const uint32_t betaOffset = 30 + 9 + alphaSize;
+  const auto changed = [&base](std::function<void(std::vector<uint8_t>&)> change) {
+    std::vector<uint8_t> b = base;
+    change(b);
+    return b;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> archive;
+  };
+  const Case cases[] = {
+      {"sound", base},
+      {"local name", changed([](auto& b) { b[30] = 'A'; })},
+      {"local crc", changed([](auto& b) { b[14] ^= 1; })},
+      {"local compressed size", changed([](auto& b) { PutLe32(b, 18, qrvl::bytes::ReadLe32(b, 18) + 1); })},
+      {"local uncompressed size", changed([](auto& b) { PutLe32(b, 22, qrvl::bytes::ReadLe32(b, 22) + 1); })},
+      {"local method", changed([](auto& b) { PutLe16(b, 8, 0); })},
+      {"local descriptor flag", changed([](auto& b) { b[6] |= 0x08; })},
+      {"local encryption flag", changed([](auto& b) { b[6] |= 0x01; })},
+      {"local utf-8 flag", changed([](auto& b) { b[7] |= 0x08; })},
+      {"local compression hint", changed([](auto& b) { b[6] |= 0x02; })},
+      {"local time", changed([](auto& b) { b[10] ^= 0x20; })},
+      {"local version needed", changed([](auto& b) { PutLe16(b, 4, 45); })},
+      {"directory crc", changed([dir](auto& b) { b[dir + 16] ^= 1; })},
+      {"directory method", changed([dir](auto& b) { PutLe16(b, dir + 10, 0); })},
+      {"two records, one entry",
+       changed([dir](auto& b) { PutLe32(b, dir + 46 + 9 + 42, 0); })},
+      {"an entry inside another's data", changed([&](auto& b) {
+         PutLe32(b, 18, betaOffset + 30 + 8 + qrvl::bytes::ReadLe32(b, betaOffset + 18) - 39);
+         PutLe32(b, dir + 20, qrvl::bytes::ReadLe32(b, 18));
+       })},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = tmp / "case.zip";
+    WriteFile(path, c.archive);
+    const bool unzipRefuses = RunShell("unzip -tqq '" + path + "' >/dev/null 2>&1") != 0;
+    const bool sevenRefuses = RunShell("7z t '" + path + "' >/dev/null 2>&1") != 0;
+    const bool pythonRefuses = RunShell("/usr/bin/python3 '" + (tmp / "test.py") + "' '" + path + "'") != 0;
+    ZipReader reader;
+    bool weRefuse = reader.Open(c.archive) != ZipError::None;
+    for (size_t i = 0; !weRefuse && i < reader.Entries().size(); ++i) {
+      std::vector<uint8_t> out;
+      weRefuse = reader.Extract(i, out) != ZipError::None;
+    }
+    EXPECT_EQ(weRefuse, unzipRefuses || sevenRefuses || pythonRefuses)
+        << "unzip " << unzipRefuses << ", 7z " << sevenRefuses << ", python " << pythonRefuses;
+  }
+}

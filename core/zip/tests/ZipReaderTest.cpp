@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "ZipTestSupport.h"
@@ -225,7 +226,8 @@ TEST(ZipReader, DamagedFieldsGiveTheirErrors) {
   const uint32_t dirSize = 3 * 46 + 8 + 8 + 8;
   ASSERT_EQ(end - dir, dirSize);
   const uint32_t firstCompressed = qrvl::bytes::ReadLe32(base, dir + 20);
-  enum Where { End, Dir, Local };
+  // Both: the same field in the directory record and in the local header.
+  enum Where { End, Dir, Local, Both };
   struct Case {
     const char* what;
     Where where;
@@ -257,25 +259,45 @@ TEST(ZipReader, DamagedFieldsGiveTheirErrors) {
       {"local offset into the data", Dir, 42, 4, 1, ZipError::None, ZipError::BadFormat},
       {"local offset zip64", Dir, 42, 4, 0xFFFFFFFF, ZipError::None, ZipError::Unsupported},
       {"compressed size past the end", Dir, 20, 4, 0x7FFFFFFF, ZipError::None, ZipError::Truncated},
-      {"compressed size short", Dir, 20, 4, firstCompressed / 2, ZipError::None, ZipError::DataError},
+      {"compressed size short", Both, 20, 4, firstCompressed / 2, ZipError::None, ZipError::DataError},
       {"compressed size zip64", Dir, 20, 4, 0xFFFFFFFF, ZipError::None, ZipError::Unsupported},
-      {"uncompressed size larger", Dir, 24, 4, 2001, ZipError::None, ZipError::DataError},
-      {"uncompressed size smaller", Dir, 24, 4, 1999, ZipError::None, ZipError::DataError},
-      {"uncompressed size huge", Dir, 24, 4, 0x7FFFFFFF, ZipError::None, ZipError::DataError},
-      {"crc", Dir, 16, 4, 0x12345678, ZipError::None, ZipError::CrcMismatch},
+      {"uncompressed size larger", Both, 24, 4, 2001, ZipError::None, ZipError::DataError},
+      {"uncompressed size smaller", Both, 24, 4, 1999, ZipError::None, ZipError::DataError},
+      {"uncompressed size huge", Both, 24, 4, 0x7FFFFFFF, ZipError::None, ZipError::DataError},
+      {"crc", Both, 16, 4, 0x12345678, ZipError::None, ZipError::CrcMismatch},
       {"method unknown", Dir, 10, 2, 12, ZipError::None, ZipError::Unsupported},
-      {"deflated read as stored", Dir, 10, 2, 0, ZipError::None, ZipError::BadFormat},
-      {"encrypted flag on plain data", Dir, 8, 2, 1, ZipError::None, ZipError::NeedPassword},
+      {"deflated read as stored", Both, 10, 2, 0, ZipError::None, ZipError::BadFormat},
+      {"encrypted flag on plain data", Both, 8, 2, 1, ZipError::None, ZipError::NeedPassword},
       {"strong encryption", Dir, 8, 2, 0x41, ZipError::None, ZipError::Unsupported},
       {"local signature", Local, 0, 1, 0, ZipError::None, ZipError::BadFormat},
       {"local name length huge", Local, 26, 2, 0xFFFF, ZipError::None, ZipError::Truncated},
-      {"local extra length", Local, 28, 2, 3, ZipError::None, std::nullopt},
+      // The first entry now runs 3 bytes into the second one's header.
+      {"local extra length", Local, 28, 2, 3, ZipError::Overlap, {}},
+      // One header says something else than the other: readers that believe
+      // different copies would read different things.
+      {"directory crc only", Dir, 16, 4, 0x12345678, ZipError::None, ZipError::HeaderMismatch},
+      {"directory compressed size only", Dir, 20, 4, firstCompressed / 2, ZipError::None, ZipError::HeaderMismatch},
+      {"directory uncompressed size only", Dir, 24, 4, 2001, ZipError::None, ZipError::HeaderMismatch},
+      {"directory method only", Dir, 10, 2, 0, ZipError::None, ZipError::HeaderMismatch},
+      {"directory encrypted flag only", Dir, 8, 2, 1, ZipError::None, ZipError::HeaderMismatch},
+      {"local crc only", Local, 14, 4, 0x12345678, ZipError::None, ZipError::HeaderMismatch},
+      {"local compressed size only", Local, 18, 4, firstCompressed + 1, ZipError::None, ZipError::HeaderMismatch},
+      {"local uncompressed size only", Local, 22, 4, 1999, ZipError::None, ZipError::HeaderMismatch},
+      {"local method only", Local, 8, 2, 0, ZipError::None, ZipError::HeaderMismatch},
+      {"local descriptor flag only", Local, 6, 2, 8, ZipError::None, ZipError::HeaderMismatch},
+      {"local utf-8 flag only", Local, 6, 2, 0x800, ZipError::None, ZipError::HeaderMismatch},
+      {"local name", Local, 30, 1, 'E', ZipError::None, ZipError::HeaderMismatch},
+      // What no reader compares: the compressor's hint and the time.
+      {"local compression hint", Local, 6, 2, 2, ZipError::None, ZipError::None},
+      {"local time", Local, 10, 2, 0x1234, ZipError::None, ZipError::None},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto archive = base;
-    const size_t at = (c.where == End ? end : c.where == Dir ? dir : 0) + c.offset;
+    const size_t at = (c.where == End ? end : c.where == Local ? 0 : dir) + c.offset;
     for (int i = 0; i < c.width; ++i) archive[at + i] = static_cast<uint8_t>(c.value >> (8 * i));
+    // A local header holds the shared fields two bytes earlier than a directory record.
+    for (int i = 0; c.where == Both && i < c.width; ++i) archive[c.offset - 2 + i] = static_cast<uint8_t>(c.value >> (8 * i));
     ZipReader reader;
     EXPECT_EQ(reader.Open(archive), c.open) << ZipErrorText(reader.Open(archive));
     if (c.open != ZipError::None) {
@@ -289,11 +311,117 @@ TEST(ZipReader, DamagedFieldsGiveTheirErrors) {
     } else {
       EXPECT_NE(err, ZipError::None);
     }
-    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(out.empty(), err != ZipError::None);
     // The other entries do not depend on the damaged one.
     EXPECT_EQ(reader.Extract(size_t{1}, out), ZipError::None);
     EXPECT_EQ(out, TestData(100, 2));
   }
+}
+
+// Archives whose entries share bytes (one entry named many times, an entry
+// inside another's data, data that runs into the directory) inflate far
+// beyond their size: they are damaged, as Info-ZIP calls them.
+TEST(ZipReader, EntriesThatOverlapMakeTheArchiveDamaged) {
+  using qrvl::bytes::PutLe32;
+  const auto base = Build({{"a.txt", TestData(3000, 5), Deflated(6)}, {"b.txt", TestData(300, 6), Deflated(6)}});
+  ZipReader sound;
+  ASSERT_EQ(sound.Open(base), ZipError::None);
+  const size_t dir = CentralOffset(base);
+  const size_t end = EndOffset(base);
+  const size_t firstRecord = 46 + 5;  // both names have five characters
+  const uint32_t bSize = sound.Entries()[1].CompressedSize;
+  const uint32_t bOffset = sound.Entries()[1].LocalHeaderOffset;
+  // The directory's first record sixteen times over, all pointing at one entry.
+  std::vector<uint8_t> repeated(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(dir));
+  for (int i = 0; i < 16; ++i) repeated.insert(repeated.end(), base.begin() + dir, base.begin() + dir + firstRecord);
+  repeated.insert(repeated.end(), base.begin() + end, base.end());
+  const size_t newEnd = repeated.size() - 22;
+  repeated[newEnd + 8] = repeated[newEnd + 10] = 16;
+  PutLe32(repeated, newEnd + 12, 16 * firstRecord);
+  // The second record points at the first entry.
+  auto sameStart = base;
+  PutLe32(sameStart, dir + firstRecord + 42, 0);
+  // The first entry's data (in both headers) runs over the second entry.
+  auto covering = base;
+  const uint32_t aCovering = bOffset + 30 + 5 + bSize - (30 + 5);
+  PutLe32(covering, 18, aCovering);
+  PutLe32(covering, dir + 20, aCovering);
+  // The second entry's data runs into the directory.
+  auto intoDirectory = base;
+  PutLe32(intoDirectory, bOffset + 18, bSize + 10);
+  PutLe32(intoDirectory, dir + firstRecord + 20, bSize + 10);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> archive;
+    ZipError open;
+  };
+  const Case cases[] = {
+      {"sound", base, ZipError::None},
+      {"one entry named sixteen times", repeated, ZipError::Overlap},
+      {"two records, one local header", sameStart, ZipError::Overlap},
+      {"an entry inside another's data", covering, ZipError::Overlap},
+      {"data running into the directory", intoDirectory, ZipError::Overlap},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZipReader reader;
+    EXPECT_EQ(reader.Open(c.archive), c.open) << ZipErrorText(reader.Open(c.archive));
+    EXPECT_EQ(reader.Entries().empty(), c.open != ZipError::None);
+  }
+}
+
+// Extraction goes through one buffer: pieces of at most 64 KiB whatever the
+// entry's size, never more data than the directory gives, and a sink that
+// refuses stops it at once.
+TEST(ZipReader, ExtractionStreamsThroughOneBuffer) {
+  const std::vector<uint8_t> big(8u << 20, 'z');
+  auto archive = Build({{"big", big, Deflated(9)}, {"big-crypt", big, Deflated(9, kPassword)}});
+  ZipReader reader;
+  ASSERT_EQ(reader.Open(archive), ZipError::None);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    size_t total = 0, largest = 0, pieces = 0;
+    uint32_t crc = 0;
+    EXPECT_EQ(reader.ExtractTo(
+                  i,
+                  [&](std::span<const uint8_t> piece) {
+                    total += piece.size();
+                    largest = std::max(largest, piece.size());
+                    ++pieces;
+                    crc = Crc32(piece, crc);
+                    return true;
+                  },
+                  kPassword),
+              ZipError::None);
+    EXPECT_EQ(total, big.size());
+    EXPECT_LE(largest, size_t{1} << 16);
+    EXPECT_EQ(crc, Crc32(big));
+    size_t calls = 0;
+    EXPECT_EQ(reader.ExtractTo(
+                  i,
+                  [&calls](std::span<const uint8_t>) {
+                    ++calls;
+                    return false;
+                  },
+                  kPassword),
+              ZipError::OutputFailed);
+    EXPECT_EQ(calls, 1u);
+  }
+  // Both headers say 1000 bytes; the data inflates to 8 MiB: it stops at 1000.
+  qrvl::bytes::PutLe32(archive, 22, 1000);
+  qrvl::bytes::PutLe32(archive, CentralOffset(archive) + 24, 1000);
+  ASSERT_EQ(reader.Open(archive), ZipError::None);
+  size_t given = 0;
+  EXPECT_EQ(reader.ExtractTo(size_t{0},
+                             [&given](std::span<const uint8_t> p) {
+                               given += p.size();
+                               return true;
+                             }),
+            ZipError::DataError);
+  EXPECT_LE(given, 1000u);
+  std::vector<uint8_t> out;
+  EXPECT_EQ(reader.Extract(size_t{0}, out), ZipError::DataError);
+  EXPECT_TRUE(out.empty());
 }
 
 // Changing any one byte anywhere must never make the reader hand out wrong
@@ -459,10 +587,83 @@ TEST(ZipReader, LocalHeaderWalkFindsTheDescriptorsOfStreamedEntries) {
     EXPECT_EQ(reader.Extract(i, out, entries[i].Password), ZipError::None);
     EXPECT_EQ(out, entries[i].Data);
   }
-  // A streamed entry whose descriptor was cut off ends the walk before it.
-  const std::vector<uint8_t> cut(body.begin(), body.end() - 20);
-  EXPECT_EQ(reader.OpenFromLocalHeaders(cut).Reason, ZipError::Truncated);
-  EXPECT_EQ(reader.Entries().size(), entries.size() - 1);
+  // A streamed entry cut off in its data or its descriptor is listed, so
+  // that the damage can be named; the walk ends at its header.
+  for (const size_t lost : {20, 10, 1}) {
+    SCOPED_TRACE(lost);
+    const std::vector<uint8_t> cut(body.begin(), body.end() - static_cast<std::ptrdiff_t>(lost));
+    const ZipReader::LocalWalkEnd cutEnd = reader.OpenFromLocalHeaders(cut);
+    EXPECT_EQ(cutEnd.Reason, ZipError::Truncated);
+    EXPECT_EQ(cutEnd.Offset, central.Entries().back().LocalHeaderOffset);
+    ASSERT_EQ(reader.Entries().size(), entries.size());
+    std::vector<uint8_t> out;
+    EXPECT_EQ(reader.Extract(entries.size() - 1, out, entries.back().Password), ZipError::Truncated);
+    EXPECT_EQ(reader.Extract(size_t{0}, out, entries[0].Password), ZipError::None);
+  }
+}
+
+// Streamed entries followed by a cut or by bytes that are no record: every
+// entry that lies whole in the bytes is read, and the walk names the byte
+// where the damage begins.
+TEST(ZipReader, LocalHeaderWalkNamesWhereDamageAfterStreamedEntriesBegins) {
+  struct Case {
+    const char* what;
+    StreamedEntry last;
+    std::string password;  // given to the walk
+    std::vector<uint8_t> after;  // appended to the entries
+    size_t cut;                  // then this many bytes taken off the end
+    ZipError reason;
+    bool lastReadable;
+  };
+  const auto entry = [](bool deflate, std::string password, bool signature, bool sizesInLocal) {
+    StreamedEntry e{"last", TestData(700, 90), deflate, std::move(password), signature};
+    e.SizesInLocalHeader = sizesInLocal;
+    return e;
+  };
+  const std::vector<uint8_t> junk = Bytes("JUNK after the entries");
+  const std::vector<uint8_t> central = {0x50, 0x4B, 0x01};  // a directory signature cut short
+  const Case cases[] = {
+      {"signed descriptor, junk", entry(false, "", true, false), "", junk, 0, ZipError::BadFormat, true},
+      {"unsigned, deflated, junk", entry(true, "", false, false), "", junk, 0, ZipError::BadFormat, true},
+      {"unsigned, encrypted, junk", entry(true, kPassword, false, false), kPassword, junk, 0, ZipError::BadFormat,
+       true},
+      {"zip -P, junk", entry(true, kPassword, true, true), "", junk, 0, ZipError::BadFormat, true},
+      {"zip -P, directory cut short", entry(true, kPassword, true, true), "", central, 0, ZipError::Truncated, true},
+      {"unsigned, deflated, directory cut short", entry(true, "", false, false), "", central, 0,
+       ZipError::Truncated, true},
+      {"zip -P, descriptor cut", entry(true, kPassword, true, true), "", {}, 5, ZipError::Truncated, true},
+      {"encrypted, descriptor cut", entry(true, kPassword, false, false), kPassword, {}, 5, ZipError::Truncated,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<StreamedEntry> entries = {{"first", TestData(300, 91), true, "", true}, c.last};
+    const auto archive = BuildStreamedArchive(entries);
+    ZipReader whole;
+    ASSERT_EQ(whole.Open(archive), ZipError::None);
+    std::vector<uint8_t> bytes(archive.begin(), archive.begin() + CentralOffset(archive));
+    const size_t entriesEnd = bytes.size();
+    bytes.insert(bytes.end(), c.after.begin(), c.after.end());
+    bytes.resize(bytes.size() - c.cut);
+    ZipReader reader;
+    const ZipReader::LocalWalkEnd end = reader.OpenFromLocalHeaders(bytes, c.password);
+    EXPECT_EQ(end.Reason, c.reason);
+    // Where the damage begins: after the last descriptor, or at it when it is the one cut.
+    const size_t descriptor = entriesEnd - (c.last.DescriptorSignature ? 16 : 12);
+    EXPECT_EQ(end.Offset, c.cut > 0 ? descriptor : entriesEnd);
+    ASSERT_EQ(reader.Entries().size(), entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+      std::vector<uint8_t> out;
+      const ZipError err = reader.Extract(i, out, entries[i].Password);
+      if (i == 0 || c.lastReadable) {
+        EXPECT_EQ(err, ZipError::None) << i;
+        EXPECT_EQ(out, entries[i].Data) << i;
+        EXPECT_EQ(reader.Entries()[i].CompressedSize, whole.Entries()[i].CompressedSize) << i;
+      } else {
+        EXPECT_EQ(err, ZipError::Truncated) << i;
+      }
+    }
+  }
 }
 
 TEST(ZipReader, LocalHeaderWalkStopsAtForeignBytes) {

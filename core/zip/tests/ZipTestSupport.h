@@ -105,6 +105,8 @@ struct StreamedEntry {
   bool Deflate = true;
   std::string Password;
   bool DescriptorSignature = true;
+  // Info-ZIP's zip -P writes the real CRC and sizes into the local header as well.
+  bool SizesInLocalHeader = false;
   uint16_t DosTime = 0x52B1;
   uint16_t DosDate = 0x5A6E;
 };
@@ -143,7 +145,7 @@ inline std::vector<uint8_t> BuildStreamedArchive(const std::vector<StreamedEntry
       AppendLe16(out, 0);
     };
     AppendLe32(body, kLocalSignature);
-    common(body, false);
+    common(body, e.SizesInLocalHeader);
     body.insert(body.end(), e.Name.begin(), e.Name.end());
     body.insert(body.end(), payload.begin(), payload.end());
     if (e.DescriptorSignature) {
