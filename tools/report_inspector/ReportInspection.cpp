@@ -1,5 +1,6 @@
 #include "ReportInspection.h"
 
+#include "lexicon/ReportArchive.h"
 #include "text/AnsiText.h"
 
 namespace qrvl::reportinspector {
@@ -7,14 +8,15 @@ namespace qrvl::reportinspector {
 ReportInspection InspectReport(std::span<const uint8_t> archive, std::string_view password) {
   ReportInspection r;
   r.ArchiveSize = archive.size();
-  zip::ZipReader reader;
+  r.Password = std::string(password);
+  zip::ZipReader& reader = r.Reader;
   r.DirectoryError = reader.Open(archive);
   if (r.DirectoryError == zip::ZipError::None) {
     r.State = ArchiveState::Whole;
     r.CommentKnown = true;
   } else {
     // A copy cut short or damaged in its directory still holds its entries.
-    r.Walk = reader.OpenFromLocalHeaders(archive);
+    r.Walk = reader.OpenFromLocalHeaders(archive, password);
     r.CommentKnown = r.Walk.EndRecord;
     r.State = reader.Entries().empty() && !r.CommentKnown ? ArchiveState::Unreadable : ArchiveState::Recovered;
   }
@@ -22,10 +24,27 @@ ReportInspection InspectReport(std::span<const uint8_t> archive, std::string_vie
   for (size_t i = 0; i < reader.Entries().size(); ++i) {
     InspectedEntry e;
     e.Entry = reader.Entries()[i];
-    e.Error = reader.Extract(i, e.Data, password);
+    const bool rehearsal = r.Rehearsal == RehearsalRead::Missing && e.Entry.Name == lexicon::kRehearsalEntryName;
+    // The size comes from the archive, and extraction never goes past it.
+    const bool keep = rehearsal && e.Entry.UncompressedSize <= kLargestListedRehearsal;
+    std::string text;
+    e.Error = ExtractEntry(r, i, [&](std::span<const uint8_t> piece) {
+      if (keep) text.append(piece.begin(), piece.end());
+      return true;
+    });
+    if (rehearsal) {
+      r.Rehearsal = e.Error != zip::ZipError::None ? RehearsalRead::Unreadable
+                    : keep                          ? RehearsalRead::Read
+                                                    : RehearsalRead::TooLarge;
+      if (r.Rehearsal == RehearsalRead::Read) r.RehearsalText = std::move(text);
+    }
     r.Entries.push_back(std::move(e));
   }
   return r;
+}
+
+zip::ZipError ExtractEntry(const ReportInspection& inspection, size_t index, const zip::ByteSink& sink) {
+  return inspection.Reader.ExtractTo(index, sink, inspection.Password);
 }
 
 std::optional<ReportKeys> SplitReportComment(std::string_view comment) {
@@ -47,6 +66,9 @@ const char* EntryErrorText(zip::ZipError error) {
     case zip::ZipError::WrongPassword: return "does not decrypt with the password (wrong password, or damaged)";
     case zip::ZipError::DataError: return "its compressed data is damaged";
     case zip::ZipError::CrcMismatch: return "its data does not match its CRC";
+    case zip::ZipError::Overlap: return "it overlaps another entry or the directory";
+    case zip::ZipError::HeaderMismatch: return "its local header disagrees with its directory record";
+    case zip::ZipError::OutputFailed: return "its data could not be written";
   }
   return "unreadable";
 }

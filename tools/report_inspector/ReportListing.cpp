@@ -1,5 +1,6 @@
 #include "ReportListing.h"
 
+#include "lexicon/ReportArchive.h"
 #include "text/AnsiText.h"
 #include "text/Hex.h"
 
@@ -18,9 +19,21 @@ std::string Keys(const ReportInspection& r) {
   return "keys: " + Quoted(keys->Key1) + " and " + Quoted(keys->Key2) + "\n";
 }
 
-std::string Rehearsal(const ReportContents& c) {
-  const std::optional<std::vector<std::string>> entries = RehearsalEntries(c);
-  if (!entries) return c.Rehearsal.empty() ? "rehearsal list: missing\n" : "rehearsal list: cannot be read\n";
+std::string Rehearsal(const ReportInspection& r) {
+  switch (r.Rehearsal) {
+    case RehearsalRead::Missing: return "rehearsal list: missing\n";
+    case RehearsalRead::Unreadable: return "rehearsal list: cannot be read\n";
+    case RehearsalRead::TooLarge:
+      for (const InspectedEntry& e : r.Entries) {
+        if (e.Entry.Name != lexicon::kRehearsalEntryName) continue;
+        return "rehearsal list: not listed: it holds " + std::to_string(e.Entry.UncompressedSize) +
+               " bytes, more than the " + std::to_string(kLargestListedRehearsal) + " listed here\n";
+      }
+      break;
+    case RehearsalRead::Read: break;
+  }
+  const std::optional<std::vector<std::string>> entries = RehearsalEntries(r);
+  if (!entries) return "rehearsal list: cannot be read\n";
   // A report whose list was never changed holds one line of a single blank.
   if (entries->size() == 1 && text::Trim(entries->front()).empty()) return "rehearsal list: empty\n";
   std::string out = "rehearsal list: " + Counted(entries->size(), "entry", "entries") + "\n";
@@ -58,7 +71,7 @@ std::string FormatListing(const ReportInspection& r, const ReportContents& c) {
   std::string out = "archive: " + std::to_string(r.ArchiveSize) + " bytes, " +
                     Counted(r.Entries.size(), "entry", "entries") +
                     (r.State == ArchiveState::Recovered ? " (found without the directory)" : "") + "\n";
-  out += Keys(r) + Rehearsal(c) + Results(c);
+  out += Keys(r) + Rehearsal(r) + Results(c);
   if (!c.Foreign.empty()) {
     out += "other entries: " + std::to_string(c.Foreign.size()) + "\n";
     for (const InspectedEntry* e : c.Foreign) out += "  " + FormatEntry(*e) + "\n";

@@ -144,11 +144,10 @@ ReportContents SortEntries(const ReportInspection& inspection) {
   return c;
 }
 
-std::optional<std::vector<std::string>> RehearsalEntries(const ReportContents& contents) {
-  if (contents.Rehearsal.empty() || contents.Rehearsal.front()->Error != zip::ZipError::None) return std::nullopt;
-  const std::vector<uint8_t>& data = contents.Rehearsal.front()->Data;
+std::optional<std::vector<std::string>> RehearsalEntries(const ReportInspection& inspection) {
+  if (inspection.Rehearsal != RehearsalRead::Read) return std::nullopt;
   lexicon::RehearsalList list;
-  list.LoadFileText(std::string(data.begin(), data.end()));
+  list.LoadFileText(inspection.RehearsalText);
   return list.Entries();
 }
 

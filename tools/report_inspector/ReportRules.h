@@ -34,8 +34,8 @@ struct ReportContents {
 ReportContents SortEntries(const ReportInspection& inspection);
 
 // The rehearsal list's entries (first part TAB second part), or nothing
-// when "rehearsal.txt" is not there or cannot be read.
-std::optional<std::vector<std::string>> RehearsalEntries(const ReportContents& contents);
+// when "rehearsal.txt" is not there, cannot be read or is too large to list.
+std::optional<std::vector<std::string>> RehearsalEntries(const ReportInspection& inspection);
 
 // Every problem, one sentence each; none for a sound report.
 std::vector<std::string> VerifyReport(const ReportInspection& inspection, const ReportContents& contents);

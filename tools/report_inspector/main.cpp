@@ -1,5 +1,7 @@
 // report_inspector: lists, checks and unpacks a saved report (.qrvlrpt).
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +21,10 @@ namespace {
 
 // 2, a wrong command line, is every tool's (tools::kExitUsage).
 enum ExitCode { kGood = 0, kProblems = 1, kCannotOpen = 3 };
+
+// The report is held in memory while it is read. The starter rewrites its
+// archive whole on every change, so a real report is a small fraction of this.
+constexpr uint64_t kLargestReport = uint64_t{512} << 20;
 
 const char kHelp[] =
     "Usage: report_inspector [--password TEXT] [--verify] REPORT.qrvlrpt\n"
@@ -46,6 +52,12 @@ const char kHelp[] =
     "\n"
     "A damaged report is read as far as it goes: a copy cut short, whose\n"
     "directory is gone, still gives the entries that lie wholly in it.\n"
+    "Entries that overlap, and local headers that disagree with the directory,\n"
+    "make a report damaged. Only regular files of at most 512 MiB are read.\n"
+    "\n"
+    "An extracted file is written under a temporary name of its own beside the\n"
+    "target and takes the target's name only when its data matched its CRC; an\n"
+    "existing file is replaced only with --overwrite, a folder never.\n"
     "\n"
     "Every way shows the report's problems, one line each, and a summary line.\n"
     "\n"
@@ -98,8 +110,28 @@ std::string ParseOptions(tools::Arguments& args, Options& o) {
   return "";
 }
 
+// Where an entry goes, and whether it may go there: the reason why not is printed.
+bool MayWrite(const std::string& name, const std::string& path, const Options& o) {
+  const tools::PathState there = tools::Examine(path);
+  switch (there.Kind) {
+    case tools::PathKind::Missing: return true;
+    case tools::PathKind::File:
+    case tools::PathKind::Link:
+      if (o.Overwrite) return true;
+      std::printf("not extracted: %s: %s exists (--overwrite replaces it)\n", name.c_str(), path.c_str());
+      return false;
+    case tools::PathKind::Folder:
+    case tools::PathKind::Other:
+    case tools::PathKind::Unknown: break;
+  }
+  // Only a file is ever replaced.
+  std::printf("not extracted: %s: %s %s\n", name.c_str(), path.c_str(), tools::DescribeNonFile(there).c_str());
+  return false;
+}
+
 // kGood when written; the reason why not is printed.
-int ExtractOne(const InspectedEntry& e, const Options& o, std::set<std::string>& written) {
+int ExtractOne(const ReportInspection& r, size_t index, const Options& o, std::set<std::string>& written) {
+  const InspectedEntry& e = r.Entries[index];
   const std::string name = Quoted(e.Entry.Name);
   if (e.Error != qrvl::zip::ZipError::None) {
     std::printf("not extracted: %s: %s\n", name.c_str(), EntryErrorText(e.Error));
@@ -115,12 +147,25 @@ int ExtractOne(const InspectedEntry& e, const Options& o, std::set<std::string>&
     return kProblems;
   }
   const std::string path = tools::InFolder(o.To, e.Entry.Name);
-  if (!o.Overwrite && tools::FileExists(path)) {
-    std::printf("not extracted: %s: %s exists (--overwrite replaces it)\n", name.c_str(), path.c_str());
+  if (!MayWrite(name, path, o)) return kProblems;
+  // Streamed from the archive into a file of its own beside the target,
+  // which takes the target's name only when the data matched its CRC.
+  std::string why;
+  const std::unique_ptr<tools::PartFile> part = tools::PartFile::Create(path, why);
+  if (!part) return kTool.Fail(kCannotOpen, why);
+  const qrvl::zip::ZipError error =
+      ExtractEntry(r, index, [&part](std::span<const uint8_t> piece) { return part->Write(piece); });
+  if (error == qrvl::zip::ZipError::OutputFailed) {
+    part->Close(why);
+    return kTool.Fail(kCannotOpen, why.empty() ? "cannot write " + part->Path() : why);
+  }
+  if (error != qrvl::zip::ZipError::None) {
+    std::printf("not extracted: %s: %s\n", name.c_str(), EntryErrorText(error));
     return kProblems;
   }
-  if (!tools::WriteWholeFile(path, e.Data, o.Overwrite)) return kTool.Fail(kCannotOpen, "cannot write " + path);
-  std::printf("extracted: %s (%s bytes) to %s\n", name.c_str(), std::to_string(e.Data.size()).c_str(), path.c_str());
+  if (!part->Commit(o.Overwrite, why)) return kTool.Fail(kCannotOpen, why);
+  std::printf("extracted: %s (%s bytes) to %s\n", name.c_str(), std::to_string(e.Entry.UncompressedSize).c_str(),
+              path.c_str());
   return kGood;
 }
 
@@ -131,20 +176,22 @@ int Extract(const ReportInspection& r, const Options& o) {
     if (code == kCannotOpen || (code == kProblems && result == kGood)) result = code;
   };
   if (o.ExtractAll) {
-    for (const InspectedEntry& e : r.Entries) worse(ExtractOne(e, o, written));
+    for (size_t i = 0; i < r.Entries.size(); ++i) worse(ExtractOne(r, i, o, written));
     if (r.Entries.empty()) std::printf("the report holds no entries\n");
     return result;
   }
   for (const std::string& wanted : o.Extract) {
-    const InspectedEntry* found = nullptr;
-    for (const InspectedEntry& e : r.Entries) {
-      if (e.Entry.Name == wanted && (found == nullptr || found->Error != qrvl::zip::ZipError::None)) found = &e;
+    // The first of that name that reads, else the first of that name.
+    std::optional<size_t> found;
+    for (size_t i = 0; i < r.Entries.size(); ++i) {
+      if (r.Entries[i].Entry.Name == wanted && (!found || r.Entries[*found].Error != qrvl::zip::ZipError::None))
+        found = i;
     }
-    if (found == nullptr) {
+    if (!found) {
       std::printf("not extracted: %s: the report has no such entry\n", Quoted(wanted).c_str());
       worse(kProblems);
     } else {
-      worse(ExtractOne(*found, o, written));
+      worse(ExtractOne(r, *found, o, written));
     }
   }
   return result;
@@ -165,7 +212,14 @@ int Problems(const ReportInspection& r, const ReportContents& contents) {
 
 int Inspect(const Options& o) {
   std::vector<uint8_t> bytes;
-  if (!tools::ReadWholeFile(o.Report, bytes)) return kTool.Fail(kCannotOpen, "cannot read " + o.Report);
+  std::string why;
+  switch (tools::ReadRegularFile(o.Report, kLargestReport, bytes, why)) {
+    case tools::ReadFailure::None: break;
+    case tools::ReadFailure::Missing:
+    case tools::ReadFailure::Unreadable: return kTool.Fail(kCannotOpen, "cannot read " + o.Report);
+    case tools::ReadFailure::NotAFile:
+    case tools::ReadFailure::TooLarge: return kTool.Fail(kCannotOpen, "cannot read " + o.Report + ": it " + why);
+  }
   const ReportInspection r = InspectReport(bytes, o.Password);
   if (r.State == ArchiveState::Unreadable)
     return kTool.Fail(kCannotOpen, o.Report + " is no report: not a zip archive");

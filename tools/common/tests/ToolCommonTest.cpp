@@ -2,8 +2,18 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "ToolCommandLine.h"
 #include "ToolFiles.h"
@@ -145,6 +155,7 @@ class WriteWholeFileTest : public testing::Test {
   void TearDown() override { fs::remove_all(folder_); }
 
   static std::string Content(const fs::path& p) {
+    if (!fs::is_regular_file(p)) return "<no file>";
     std::string s;
     return ReadWholeFile(p.string(), s) ? s : "<unreadable>";
   }
@@ -180,6 +191,153 @@ TEST_F(WriteWholeFileTest, AFolderThatIsNotThereWritesNothing) {
   EXPECT_FALSE(WriteWholeFile(path, std::vector<uint8_t>{1, 2, 3}, true));
   EXPECT_FALSE(FileExists(path));
   EXPECT_TRUE(Names().empty());
+}
+
+// The user's own files beside a target: a "<name>.part" of theirs, and one
+// that is a link to a file elsewhere. Neither is written, and both stay.
+TEST_F(WriteWholeFileTest, ThePartFileHasANameOfItsOwnAndNeverFollowsALink) {
+  const std::string target = (folder_ / "x").string();
+  const fs::path outside = folder_ / "outside.txt";
+  std::ofstream(folder_ / "x.part") << "the user's own";
+  std::ofstream(outside) << "elsewhere";
+  std::error_code ec;
+  fs::create_symlink(outside, folder_ / "x.1.part", ec);
+  const bool linked = !ec;
+  std::string why;
+  std::unique_ptr<PartFile> part = PartFile::Create(target, why);
+  ASSERT_TRUE(part) << why;
+  EXPECT_EQ(part->Path(), (folder_ / (linked ? "x.2.part" : "x.1.part")).string());
+  ASSERT_TRUE(part->Write(std::vector<uint8_t>{'n', 'e', 'w'}));
+  ASSERT_TRUE(part->Commit(false, why)) << why;
+  EXPECT_EQ(Content(target), "new");
+  EXPECT_EQ(Content(folder_ / "x.part"), "the user's own");
+  EXPECT_EQ(Content(outside), "elsewhere");
+  EXPECT_FALSE(fs::exists(folder_ / (linked ? "x.2.part" : "x.1.part")));
+
+  // Dropped without Commit: its file goes, nothing else.
+  part = PartFile::Create(target, why);
+  ASSERT_TRUE(part);
+  const std::string path = part->Path();
+  ASSERT_TRUE(part->Write(std::vector<uint8_t>{'x'}));
+  part.reset();
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(Content(target), "new");
+}
+
+// Only a file (or a link, which is replaced itself) ever gives up its name;
+// a folder never, full or empty; without replacing, nothing that exists.
+TEST_F(WriteWholeFileTest, OnlyAFileIsEverReplaced) {
+  fs::create_directories(folder_ / "empty-folder");
+  fs::create_directories(folder_ / "folder" / "inside");
+  std::ofstream(folder_ / "file") << "old";
+  std::ofstream(folder_ / "elsewhere") << "kept";
+  std::error_code ec;
+  fs::create_symlink(folder_ / "no-such-target", folder_ / "dangling", ec);
+  struct Case {
+    const char* name;
+    bool replace;
+    bool written;
+  };
+  const Case cases[] = {
+      {"empty-folder", true, false}, {"folder", true, false}, {"file", false, false},
+      {"file", true, true},          {"new", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.replace ? " replaced" : ""));
+    const std::string path = (folder_ / c.name).string();
+    const std::string before = fs::is_regular_file(path) ? Content(path) : "";
+    EXPECT_EQ(WriteWholeFile(path, std::vector<uint8_t>{'n'}, c.replace), c.written);
+    if (c.written) EXPECT_EQ(Content(path), "n");
+    if (!c.written && fs::is_regular_file(path)) EXPECT_EQ(Content(path), before);
+  }
+  EXPECT_TRUE(fs::is_directory(folder_ / "empty-folder"));
+  EXPECT_TRUE(fs::is_directory(folder_ / "folder" / "inside"));
+  if (!ec) {
+    // A link is there even when what it points to is not: it is never taken for absent.
+    EXPECT_TRUE(FileExists((folder_ / "dangling").string()));
+    EXPECT_FALSE(WriteWholeFile((folder_ / "dangling").string(), std::vector<uint8_t>{'n'}, false));
+    EXPECT_FALSE(fs::exists(folder_ / "no-such-target"));
+  }
+  for (const std::string& name : Names()) EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+}
+
+TEST_F(WriteWholeFileTest, ReadRegularFileReadsFilesOnlyAndOnlyUpToItsLimit) {
+  std::ofstream(folder_ / "ten") << "0123456789";
+  fs::create_directories(folder_ / "folder");
+  struct Case {
+    std::string path;
+    uint64_t limit;
+    ReadFailure result;
+    const char* why;  // a part of the reason
+  };
+  std::vector<Case> cases = {
+      {(folder_ / "ten").string(), 10, ReadFailure::None, ""},
+      {(folder_ / "ten").string(), 9, ReadFailure::TooLarge, "larger than the 9 bytes read here"},
+      {(folder_ / "missing").string(), 10, ReadFailure::Missing, "no such file"},
+      {(folder_ / "folder").string(), 10, ReadFailure::NotAFile, "is a folder"},
+  };
+#ifndef _WIN32
+  // A pipe nobody writes to would block a plain open for ever; a device never ends.
+  ASSERT_EQ(::mkfifo((folder_ / "pipe").c_str(), 0600), 0);
+  cases.push_back({(folder_ / "pipe").string(), 10, ReadFailure::NotAFile, "device, pipe or socket"});
+  cases.push_back({"/dev/zero", 10, ReadFailure::NotAFile, "device, pipe or socket"});
+  std::error_code ec;
+  fs::create_symlink("/dev/zero", folder_ / "zero-link", ec);
+  if (!ec) cases.push_back({(folder_ / "zero-link").string(), 10, ReadFailure::NotAFile, "device, pipe or socket"});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::vector<uint8_t> bytes{1};
+    std::string why;
+    EXPECT_EQ(ReadRegularFile(c.path, c.limit, bytes, why), c.result);
+    EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    EXPECT_EQ(bytes.size(), c.result == ReadFailure::None ? 10u : 0u);
+  }
+}
+
+// A table and its memo file are replaced together or not at all: refused
+// before anything is written when one target is a folder; when writing the
+// second one fails (a file size limit stands in for a full disk), both old
+// files stay as they were and nothing is left beside them.
+TEST_F(WriteWholeFileTest, FilesThatBelongTogetherAreReplacedTogether) {
+  const std::string table = (folder_ / "T.DBF").string(), memo = (folder_ / "T.DBT").string();
+  std::ofstream(table) << "old table";
+  std::ofstream(memo) << "old memo";
+  const std::vector<uint8_t> newTable(100, 't'), newMemo(5000, 'm');
+  std::string why;
+  ASSERT_TRUE(ReplaceFilesTogether({{table, newTable}, {memo, newMemo}}, why)) << why;
+  EXPECT_EQ(Content(table), std::string(100, 't'));
+  EXPECT_EQ(Content(memo), std::string(5000, 'm'));
+  EXPECT_EQ(Names().size(), 2u);
+
+  std::ofstream(table) << "old table";
+  const std::string folder = (folder_ / "F.DBT").string();
+  fs::create_directories(folder);
+  EXPECT_FALSE(ReplaceFilesTogether({{table, newTable}, {folder, newMemo}}, why));
+  EXPECT_NE(why.find("F.DBT is a folder: nothing was written"), std::string::npos) << why;
+  EXPECT_EQ(Content(table), "old table");
+  EXPECT_TRUE(fs::is_directory(folder));
+  fs::remove(folder);
+  EXPECT_EQ(Names().size(), 2u);
+
+#ifndef _WIN32
+  std::ofstream(memo, std::ios::trunc) << "old memo";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit = {1000, 1000};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::string childWhy;
+    ::_exit(ReplaceFilesTogether({{table, newTable}, {memo, newMemo}}, childWhy) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  EXPECT_EQ(Content(table), "old table");
+  EXPECT_EQ(Content(memo), "old memo");
+  EXPECT_EQ(Names().size(), 2u);
+#endif
 }
 
 }  // namespace

@@ -90,6 +90,19 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 std::string Crc(std::string_view data) { return text::Hex(zip::Crc32(Of(data)), 8); }
 
+// What the inspection gives when the entry is extracted: its data when it
+// reads whole, nothing otherwise.
+Bytes DataOf(const ReportInspection& r, const InspectedEntry& e) {
+  Bytes data;
+  const size_t index = static_cast<size_t>(&e - r.Entries.data());
+  const zip::ZipError error = ExtractEntry(r, index, [&data](std::span<const uint8_t> piece) {
+    data.insert(data.end(), piece.begin(), piece.end());
+    return true;
+  });
+  EXPECT_EQ(error, e.Error) << e.Entry.Name;
+  return error == zip::ZipError::None ? data : Bytes{};
+}
+
 }  // namespace
 
 TEST(ReportInspector, ASoundReportIsListedWithKeysRehearsalListAndResultsByBase) {
@@ -118,7 +131,7 @@ TEST(ReportInspector, ASoundReportIsListedWithKeysRehearsalListAndResultsByBase)
   EXPECT_EQ(FormatListing(r, c), expected);
   // The stored data comes out as it went in.
   ASSERT_EQ(c.Bases.size(), 2u);
-  EXPECT_EQ(c.Bases[0].Entries[1]->Data, Of("second result"));
+  EXPECT_EQ(DataOf(r, *c.Bases[0].Entries[1]), Of("second result"));
 }
 
 TEST(ReportInspector, DamagedCopiesNameWhatIsWrongAndKeepWhatCanBeRead) {
@@ -259,7 +272,7 @@ TEST(ReportInspector, DamagedCopiesNameWhatIsWrongAndKeepWhatCanBeRead) {
       if (e.Error != zip::ZipError::None) continue;
       for (const InspectedEntry& s : sound.Entries) {
         if (s.Entry.Name == e.Entry.Name) {
-          EXPECT_EQ(e.Data, s.Data) << c.what << " " << e.Entry.Name;
+          EXPECT_EQ(DataOf(r, e), DataOf(sound, s)) << c.what << " " << e.Entry.Name;
         }
       }
     }
@@ -277,7 +290,7 @@ TEST(ReportInspector, EveryCutOffCopyHasProblemsAndNoWrongData) {
     for (size_t i = 0; i < r.Entries.size(); ++i) {
       EXPECT_EQ(r.Entries[i].Entry.Name, sound.Entries[i].Entry.Name) << length;
       if (r.Entries[i].Error == zip::ZipError::None) {
-        EXPECT_EQ(r.Entries[i].Data, sound.Entries[i].Data) << length;
+        EXPECT_EQ(DataOf(r, r.Entries[i]), DataOf(sound, sound.Entries[i])) << length;
       }
     }
   }
@@ -304,7 +317,7 @@ TEST(ReportInspector, RehearsalListOfANewReportIsEmpty) {
   const Bytes bytes = MakeSampleReport(spec);
   const ReportInspection r = InspectReport(bytes, kPassword);
   const ReportContents c = SortEntries(r);
-  EXPECT_EQ(RehearsalEntries(c), std::vector<std::string>{" "});
+  EXPECT_EQ(RehearsalEntries(r), std::vector<std::string>{" "});
   const std::string listing = FormatListing(r, c);
   EXPECT_NE(listing.find("rehearsal list: empty\nresult files: 0 files in 0 bases\n"), std::string::npos) << listing;
   EXPECT_EQ(VerifyReport(r, c), std::vector<std::string>{});
