@@ -30,6 +30,11 @@ std::string NumberedName(const std::string& target, int n, const char* suffix) {
 
 #ifdef _WIN32
 
+uint64_t SizeOf(int fd) {
+  struct _stati64 st {};
+  return ::_fstati64(fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
 std::string WindowsMessage(DWORD error) {
   char* text = nullptr;
   const DWORD n = ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -74,6 +79,11 @@ int OpenForReading(const std::string& path) {
 bool IsDiskFile(int fd) {
   struct stat st {};
   return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+uint64_t SizeOf(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
 }
 
 int CreateExclusive(const std::string& path) {
@@ -138,6 +148,8 @@ ReadFailure ReadRegularFile(const std::string& path, uint64_t limit, std::vector
     // A link that leads to a device or a pipe.
     why = "is a device, pipe or socket, not a file";
     result = ReadFailure::NotAFile;
+  } else if (SizeOf(fd) > limit) {
+    result = ReadFailure::TooLarge;
   } else if ((f = StreamOf(fd, "rb")) == nullptr) {
     why = SystemMessage(errno);
     result = ReadFailure::Unreadable;
