@@ -51,6 +51,16 @@ bool TryReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
   }
 }
 
+bool WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes) {
+  UniqueFile file(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  size_t written = 0;
+  if (!file || !WriteAllBytes(file.Get(), bytes, written)) return false;
+  // Closed here, not by the handle's destructor: a close that fails can mean
+  // the bytes never reached the disc.
+  return ::CloseHandle(file.Detach()) != 0;
+}
+
 bool WriteAllBytes(HANDLE file, std::span<const uint8_t> bytes, size_t& written) {
   written = 0;
   while (written < bytes.size()) {
