@@ -9,7 +9,9 @@
 #include "LexiconTableWriter.h"
 #include "PlayerClient.h"
 #include "StarterWorld.h"
+#include "dbase/MemoFile.h"
 #include "lexicon/ReportArchive.h"
+#include "startup/ContentPaths.h"
 #include "zip/ZipReader.h"
 
 using namespace qrvl::test;
@@ -21,6 +23,16 @@ const std::string kSound = "ID3\x03 a sound that is not one";
 const std::string kPicture = "\xff\xd8\xff a picture";
 
 std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+// The lexicon table beside the starter in `folder`, and the dBASE IV memo
+// file the tests write beside it.
+std::string TableIn(const std::string& folder) {
+  return qrvl::startup::ContentPath(folder, qrvl::startup::kLexiconTable);
+}
+std::string MemoIn(const std::string& folder) {
+  const std::string table = TableIn(folder);
+  return table.substr(0, table.rfind('.')) + qrvl::dbase::MemoFileExtension(qrvl::dbase::MemoLayout::DbaseIV);
+}
 
 std::vector<LexiconEntry> CourseLexicon() {
   std::vector<LexiconEntry> e(6);
@@ -62,8 +74,8 @@ class LexiconService : public StarterWorld {
     ASSERT_TRUE(qrvl::lexiconbuilder::WriteLexiconTable(entries, qrvl::lexiconbuilder::MemoFormat::DbaseIV, {}, files,
                                                         error))
         << error;
-    WriteFile(world_ / "Lexicon\\Lexicon.DBF", std::string(files.Dbf.begin(), files.Dbf.end()));
-    WriteFile(world_ / "Lexicon\\Lexicon.DBT", std::string(files.Memo.begin(), files.Memo.end()));
+    WriteFile(TableIn(world_.Path()), std::string(files.Dbf.begin(), files.Dbf.end()));
+    WriteFile(MemoIn(world_.Path()), std::string(files.Memo.begin(), files.Memo.end()));
   }
   // Starts Start.exe and waits for its lexicon window.
   HWND StartStarter() {
@@ -263,7 +275,7 @@ TEST_F(LexiconService, APendingPlaybackEndsWhenTheStarterEnds) {
 }
 
 TEST_F(LexiconService, AMissingTableAnswersStarAndTheWindowGoesOn) {
-  ::DeleteFileA((world_ / "Lexicon\\Lexicon.DBF").c_str());
+  ::DeleteFileA(TableIn(world_.Path()).c_str());
   HWND lexicon = StartStarter();
   ASSERT_NE(lexicon, nullptr);
   PlayerClient player;
@@ -288,12 +300,12 @@ TEST_F(LexiconService, DamagedTablesAnswerStar) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string dbf = ReadFileText(world_ / "Lexicon\\Lexicon.DBF"), memo = ReadFileText(world_ / "Lexicon\\Lexicon.DBT");
+    std::string dbf = ReadFileText(TableIn(world_.Path())), memo = ReadFileText(MemoIn(world_.Path()));
     c.damage(dbf, memo);
     TempFolder course;
     CopyTree(world_.Path(), course.Path());
-    WriteFile(course / "Lexicon\\Lexicon.DBF", dbf);
-    WriteFile(course / "Lexicon\\Lexicon.DBT", memo);
+    WriteFile(TableIn(course.Path()), dbf);
+    WriteFile(MemoIn(course.Path()), memo);
     ChildProcess start(InstallStarter(course.Path()), "", course.Path());
     ASSERT_NE(WaitForWindow(start.Id(), kMainClass), nullptr);
     HWND lexicon = WaitForLexiconWindow();
