@@ -64,6 +64,8 @@ bool WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes) {
 bool WriteAllBytes(HANDLE file, std::span<const uint8_t> bytes, size_t& written) {
   written = 0;
   while (written < bytes.size()) {
+    // At most 1 MiB a call, so that a buffer of any size fits the call's
+    // 32-bit count.
     const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - written, 1u << 20));
     DWORD n = 0;
     if (!::WriteFile(file, bytes.data() + written, want, &n, nullptr) || n == 0) return false;
