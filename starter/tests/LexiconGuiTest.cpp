@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <thread>
 
 #include "LexiconTableWriter.h"
@@ -68,14 +69,18 @@ class LexiconService : public StarterWorld {
     MakeCourse();
     WriteLexicon(CourseLexicon());
   }
-  void WriteLexicon(const std::vector<LexiconEntry>& entries) {
+  // The lexicon table beside the starter in `folder` (the world's course when not given).
+  void WriteLexicon(const std::vector<LexiconEntry>& entries, std::string folder = {}) {
+    if (folder.empty()) folder = world_.Path();
     qrvl::lexiconbuilder::TableFiles files;
     std::string error;
     ASSERT_TRUE(qrvl::lexiconbuilder::WriteLexiconTable(entries, qrvl::lexiconbuilder::MemoFormat::DbaseIV, {}, files,
                                                         error))
         << error;
-    WriteFile(TableIn(world_.Path()), std::string(files.Dbf.begin(), files.Dbf.end()));
-    WriteFile(MemoIn(world_.Path()), std::string(files.Memo.begin(), files.Memo.end()));
+    const std::string table = TableIn(folder);
+    ::CreateDirectoryA(table.substr(0, table.rfind('\\')).c_str(), nullptr);
+    WriteFile(table, std::string(files.Dbf.begin(), files.Dbf.end()));
+    WriteFile(MemoIn(folder), std::string(files.Memo.begin(), files.Memo.end()));
   }
   // Starts Start.exe and waits for its lexicon window.
   HWND StartStarter() {
@@ -272,6 +277,42 @@ TEST_F(LexiconService, APendingPlaybackEndsWhenTheStarterEnds) {
   ASSERT_TRUE(CloseStarter(player)) << "the starter did not end";
   EXPECT_EQ(player.TakeLate(), std::vector<std::string>{"EOF"});
   EXPECT_FALSE(Exists(*media));
+}
+
+// A course reached through the drive question is served from the table
+// beside the program, not from one on the course's drive.
+TEST_F(LexiconService, TheTableBesideTheProgramServesACourseOnAnotherDrive) {
+  // The course and its lexicon on the CD ...
+  const std::string cd = std::getenv("QRVL_CD_KNOWN");
+  CopyTree(world_.Path(), cd);
+  struct Cleanup {
+    std::string root;
+    ~Cleanup() {
+      for (const char* d : {"UI", "about", "help", "content", "Lexicon"}) RemoveTree(root + "\\" + d);
+    }
+  } cleanup{cd};
+  // ... and beside the program, in a folder without a course, a lexicon of one other word.
+  TempFolder program;
+  LexiconEntry zolder;
+  zolder.Word = "zolder";
+  zolder.Texts[0] = "de zolder";
+  zolder.Texts[1] = "the attic";
+  zolder.Texts[2] = "le grenier";
+  WriteLexicon({zolder}, program.Path());
+
+  start_ = std::make_unique<ChildProcess>(InstallStarter(program.Path()), "", program.Path());
+  HWND dialog = WaitForWindow(start_->Id(), kDialogClass, "Select...");
+  ASSERT_NE(dialog, nullptr) << "no drive question";
+  ASSERT_GE(::SendMessageA(FindChild(dialog, "ComboBox", nullptr), CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                           reinterpret_cast<LPARAM>(cd.c_str())),
+            0);
+  ClickButton(FindChild(dialog, "Button", "OK"));
+  ASSERT_NE(WaitForWindow(start_->Id(), kMainClass), nullptr) << "the course on the CD did not start";
+  HWND lexicon = WaitForLexiconWindow();
+  ASSERT_NE(lexicon, nullptr);
+  PlayerClient player;
+  EXPECT_EQ(player.Ask(lexicon, "0\tT\t \tzolder"), "9\t9\t10\t\tde zolderthe atticle grenier");
+  EXPECT_EQ(player.Ask(lexicon, "0\tT\t \thuis"), "*") << "the table on the course's drive was read";
 }
 
 TEST_F(LexiconService, AMissingTableAnswersStarAndTheWindowGoesOn) {
