@@ -195,6 +195,10 @@ TEST_F(LexiconService, APlayerThatHangsDoesNotHangTheStarter) {
   player.Send(lexicon, "0\tT\t \thuis", hung);
   const auto waited = std::chrono::steady_clock::now() - t0;
   EXPECT_LT(waited, std::chrono::seconds(15)) << "the reply to a hung window is given up";
+  // This thread took no message while the starter waited on the hung window:
+  // for a moment the system could take it for hung as well and drop the next
+  // reply. Taking the messages now shows it is alive.
+  player.PumpUntil([] { return true; }, std::chrono::milliseconds(0));
   EXPECT_EQ(player.Ask(lexicon, "0\tT\t \tleeg"), "0\t0\t0\t\t");
   ::SetEvent(stop);
   thread.join();
