@@ -52,7 +52,9 @@ class MenuWorld : public StarterWorld {
     start_ = std::make_unique<ChildProcess>(Exe(), "", world_.Path());
     HWND main = WaitForWindow(start_->Id(), kMainClass);
     EXPECT_NE(main, nullptr);
-    if (main) EXPECT_TRUE(ShowsPicture(main, 0, 0, startup::kMainStartPicture));
+    if (main) {
+      EXPECT_TRUE(ShowsPicture(main, 0, 0, startup::kMainStartPicture));
+    }
     return main;
   }
   bool ShowsPicture(HWND main, int x, int y, std::string_view picture) {
