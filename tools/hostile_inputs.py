@@ -30,7 +30,8 @@ MiB = 1 << 20
 
 
 class Case:
-    def __init__(self, name, make, args, code, lines=(), memory_mib=64, outputs=(), absent=(), check=None):
+    def __init__(self, name, make, args, code, lines=(), memory_mib=64, outputs=(), absent=(), check=None,
+                 file_size_limit=None):
         self.name = name
         self.make = make            # make(folder): writes the input, returns nothing
         self.args = args            # args(folder): the command line after the program
@@ -40,6 +41,7 @@ class Case:
         self.outputs = outputs      # names (relative to the folder) the tool may create or change
         self.absent = absent        # names that must not exist afterwards
         self.check = check          # check(folder): further failures, as a list of texts
+        self.file_size_limit = file_size_limit  # bytes a file may grow to (RLIMIT_FSIZE): a full disk
 
 
 def snapshot(folder, ignore):
@@ -68,13 +70,17 @@ def snapshot(folder, ignore):
     return seen
 
 
-def run_bounded(command, memory_mib, asan):
+def run_bounded(command, memory_mib, asan, file_size_limit=None):
     """Runs `command`; returns (exit code, output, peak resident MiB)."""
     limit = (memory_mib + 256) * MiB  # address space: the bound plus the program's own mappings
 
     def limits():
         if not asan:
             resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+        if file_size_limit is not None:
+            # A write past the limit then fails as on a full disk, instead of killing the program.
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
         signal.signal(signal.SIGPIPE, signal.SIG_DFL)
 
     with tempfile.TemporaryFile() as out:
@@ -114,7 +120,7 @@ def run_cases(program, cases, asan=False, extra_peak_mib=0):
         try:
             case.make(folder)
             before = snapshot(folder, case.outputs)
-            code, text, peak = run_bounded([program] + case.args(folder), case.memory_mib, asan)
+            code, text, peak = run_bounded([program] + case.args(folder), case.memory_mib, asan, case.file_size_limit)
             if code != case.code:
                 problems.append('exited %s, expected %d' % (code, case.code))
             lines = case.lines(folder) if callable(case.lines) else case.lines

@@ -361,10 +361,8 @@ bool ReplaceFilesTogether(const std::vector<FileToWrite>& files, std::string& wh
   for (const FileToWrite& f : files) {
     parts.push_back(PartFile::Create(f.Path, why));
     if (!parts.back()) return false;
-    if (!parts.back()->Write(f.Bytes) || !parts.back()->Close(why)) {
-      if (why.empty()) why = "cannot write " + parts.back()->Path();
-      return false;
-    }
+    const bool written = parts.back()->Write(f.Bytes);
+    if (!parts.back()->Close(why) || !written) return false;
   }
   // All complete: now they take their names, the old files kept until the end.
   struct Done {

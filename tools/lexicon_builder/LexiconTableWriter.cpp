@@ -6,6 +6,7 @@
 #include "bytes/ByteWriter.h"
 #include "lexicon/ZeusEncrypt.h"
 #include "text/AnsiText.h"
+#include "text/Hex.h"
 
 namespace qrvl::lexiconbuilder {
 
@@ -100,22 +101,50 @@ bool Fits(const LexiconEntry& e, const std::string& value, size_t width, const c
   return false;
 }
 
+std::string ControlName(char c) {
+  switch (c) {
+    case '\0': return "a zero character (0x00)";
+    case '\t': return "a tab (0x09)";
+    case '\n': return "a line feed (0x0A)";
+    case '\r': return "a carriage return (0x0D)";
+    default: return "the control character 0x" + text::Hex(static_cast<uint8_t>(c), 2);
+  }
+}
+
+// Requests and replies are texts split at tabs, and the player shows the
+// answers as they come: a control character in a word, a category or a media
+// type makes the record one that no request can reach or whose reply breaks
+// apart, and in an answer text it reaches the learner's screen.
+bool Carriable(const LexiconEntry& e, const std::string& value, const char* what, const char* why,
+               std::string& error) {
+  const auto control = std::find_if(value.begin(), value.end(), text::IsControlByte);
+  if (control == value.end()) return true;
+  error = At(e) + what + " holds " + ControlName(*control) + " at character " +
+          std::to_string(control - value.begin() + 1) + ": " + why;
+  return false;
+}
+
 bool CheckEntry(const LexiconEntry& e, MemoFormat format, std::string& error) {
   static const char* const kTextNames[3] = {"text1", "text2", "text3"};
+  static const char* const kNotFound = "requests are split at tabs, and no lookup would find it";
   if (text::Trim(e.Word).empty()) {
     error = At(e) + "the word is empty";
     return false;
   }
   if (!Fits(e, e.Word, kWordWidth, "the word", error)) return false;
+  if (!Carriable(e, e.Word, "the word", kNotFound, error)) return false;
   for (int i = 0; i < 3; ++i) {
     if (!Fits(e, e.Texts[i], kTextWidths[i], kTextNames[i], error)) return false;
     if (e.Texts[i].find('\0') != std::string::npos) {
       error = At(e) + kTextNames[i] + " holds a zero character";
       return false;
     }
+    if (!Carriable(e, e.Texts[i], kTextNames[i], "the player shows answer texts as they are", error)) return false;
   }
   if (!Fits(e, e.Categories, kCategoriesWidth, "the category list", error)) return false;
+  if (!Carriable(e, e.Categories, "the category list", kNotFound, error)) return false;
   if (!Fits(e, e.BlobType, kBlobTypeWidth, "the media type", error)) return false;
+  if (!Carriable(e, e.BlobType, "the media type", "the reply to a lookup is split at tabs", error)) return false;
   if (format == MemoFormat::DbaseIII && std::find(e.Blob.begin(), e.Blob.end(), kEndOfMemo) != e.Blob.end()) {
     error = At(e) + "the media file holds the byte 0x1A, which ends a dBASE III memo; build with --dbase4";
     return false;

@@ -20,11 +20,20 @@ namespace {
 // 2, a wrong command line, is every tool's (tools::kExitUsage).
 enum ExitCode { kOk = 0, kRefused = 1, kFileError = 3 };
 
+// Everything is held in memory while the table is built, so what is read has
+// bounds: a word's sound or picture is far below the first, and the disc
+// validator reads memo files up to the second.
+constexpr uint64_t kLargestInput = uint64_t{256} << 20;
+constexpr uint64_t kLargestMedia = uint64_t{32} << 20;
+constexpr uint64_t kLargestMemo = uint64_t{1} << 30;
+
 const char kHelp[] =
     "Usage: lexicon_builder [--dbase4] INPUT.csv OUTPUT-FOLDER\n"
     "\n"
     "Writes the lexicon table Lexicon.DBF and its memo file Lexicon.DBT into\n"
-    "OUTPUT-FOLDER (which must exist), replacing files of those names.\n"
+    "OUTPUT-FOLDER (which must exist), replacing files of those names. Both are\n"
+    "written whole under temporary names first; the old pair is replaced only\n"
+    "when both are complete, so a failed build leaves it as it was.\n"
     "\n"
     "INPUT.csv is UTF-8, one entry per record, seven columns:\n"
     "  word, text1, text2, text3, categories, media, mediatype\n"
@@ -34,6 +43,9 @@ const char kHelp[] =
     "  - media: a file whose bytes become the entry's media; empty for none;\n"
     "    a relative path is taken from the folder of INPUT.csv\n"
     "  - mediatype: the media file's extension in the player's temporary folder (4 bytes)\n"
+    "No field may hold a control character (a tab, a line break, ...): requests\n"
+    "and replies are split at tabs, and the player shows the texts as they are.\n"
+    "Media files are regular files of at most 32 MiB, 1 GiB in all.\n"
     "A first record that reads word,text1,text2,text3,categories,media,mediatype is a\n"
     "header and skipped. Fields may be quoted (\"...\", with \"\" for a quote).\n"
     "\n"
@@ -73,11 +85,25 @@ struct Options {
   std::vector<std::string> Paths;  // the input file and the output folder
 };
 
+// A file's bytes, or the exit code and message when it cannot be read: a
+// device or a pipe is never read, a file above `limit` is refused.
+int ReadInput(const std::string& path, uint64_t limit, const std::string& where, std::vector<uint8_t>& bytes) {
+  std::string why;
+  switch (tools::ReadRegularFile(path, limit, bytes, why)) {
+    case tools::ReadFailure::None: return kOk;
+    case tools::ReadFailure::Missing:
+    case tools::ReadFailure::Unreadable: return kTool.Fail(kFileError, where + "cannot read " + path);
+    case tools::ReadFailure::NotAFile:
+    case tools::ReadFailure::TooLarge: break;
+  }
+  return kTool.Fail(kFileError, where + "cannot read " + path + ": it " + why);
+}
+
 int Build(const Options& options) {
   const std::string& input = options.Paths[0];
   const std::string& output = options.Paths[1];
   std::vector<uint8_t> csv;
-  if (!tools::ReadWholeFile(input, csv)) return kTool.Fail(kFileError, "cannot read " + input);
+  if (const int code = ReadInput(input, kLargestInput, "", csv); code != kOk) return code;
   std::vector<CsvRecord> records;
   std::vector<LexiconRow> rows;
   std::string error;
@@ -85,13 +111,17 @@ int Build(const Options& options) {
     return kTool.Fail(kRefused, input + ": " + error);
   }
   std::vector<LexiconEntry> entries;
+  uint64_t mediaBytes = 0;
   for (const LexiconRow& row : rows) {
     std::vector<uint8_t> media;
     if (!row.MediaPath.empty()) {
       const std::string path =
           IsAbsolute(row.MediaPath) ? row.MediaPath : tools::InFolder(FolderOf(input), row.MediaPath);
-      if (!tools::ReadWholeFile(path, media)) {
-        return kTool.Fail(kFileError, input + ": line " + std::to_string(row.Line) + ": cannot read " + path);
+      const std::string where = input + ": line " + std::to_string(row.Line) + ": ";
+      if (const int code = ReadInput(path, kLargestMedia, where, media); code != kOk) return code;
+      if ((mediaBytes += media.size()) > kLargestMemo) {
+        return kTool.Fail(kRefused, where + "the media files come to more than " + std::to_string(kLargestMemo) +
+                                        " bytes, more than the memo file may hold");
       }
     }
     LexiconEntry entry;
@@ -100,10 +130,20 @@ int Build(const Options& options) {
   }
   TableFiles files;
   if (!WriteLexiconTable(entries, options.Format, Today(), files, error)) return kTool.Fail(kRefused, input + ": " + error);
+  if (entries.empty()) {
+    std::fprintf(stderr,
+                 "lexicon_builder: warning: %s holds no entries (it is empty, or holds a header only): the table "
+                 "is written without records, and every lookup will answer \"*\"\n",
+                 input.c_str());
+  }
   const std::string dbf = tools::InFolder(output, "Lexicon.DBF");
   const std::string dbt = tools::InFolder(output, "Lexicon.DBT");
-  if (!tools::WriteWholeFile(dbf, files.Dbf, true)) return kTool.Fail(kFileError, "cannot write " + dbf);
-  if (!tools::WriteWholeFile(dbt, files.Memo, true)) return kTool.Fail(kFileError, "cannot write " + dbt);
+  // The table and its memo file only make sense together: both are written
+  // whole before either replaces the old one, and a failure keeps the old pair.
+  std::string why;
+  if (!tools::ReplaceFilesTogether({{dbf, files.Dbf}, {dbt, files.Memo}}, why)) {
+    return kTool.Fail(kFileError, "cannot write the table: " + why + "; " + dbf + " and " + dbt + " are as they were");
+  }
   std::printf("lexicon_builder: %s and %s written, records: %lu\n", dbf.c_str(), dbt.c_str(),
               static_cast<unsigned long>(entries.size()));
   return kOk;

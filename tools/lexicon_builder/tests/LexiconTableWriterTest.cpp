@@ -135,6 +135,23 @@ TEST(LexiconTableWriter, RefusesWhatWouldNotReadBackUnchanged) {
        "line 7: the media file holds the byte 0x1A, which ends a dBASE III memo; build with --dbase4"},
       {"text ending with a tab", [](LexiconEntry& e, const std::string&) { e.Texts[2] = "tab\t"; },
        MemoFormat::DbaseIV, ""},
+      // What requests and replies cannot carry.
+      {"tab in the word", [](LexiconEntry& e, const std::string&) { e.Word = "hu\tis"; }, MemoFormat::DbaseIV,
+       "line 7: the word holds a tab (0x09) at character 3: requests are split at tabs, and no lookup would find it"},
+      {"line break in a text", [](LexiconEntry& e, const std::string&) { e.Texts[0] = "two\r\nlines"; },
+       MemoFormat::DbaseIV,
+       "line 7: text1 holds a carriage return (0x0D) at character 4: the player shows answer texts as they are"},
+      {"escape in a text", [](LexiconEntry& e, const std::string&) { e.Texts[1] = "\x1b[2J"; }, MemoFormat::DbaseIV,
+       "line 7: text2 holds the control character 0x1B at character 1: the player shows answer texts as they are"},
+      {"tab in the categories", [](LexiconEntry& e, const std::string&) { e.Categories = "A,\tB"; },
+       MemoFormat::DbaseIV,
+       "line 7: the category list holds a tab (0x09) at character 3: requests are split at tabs, and no lookup "
+       "would find it"},
+      {"zero in the media type", [](LexiconEntry& e, const std::string&) { e.BlobType = std::string("mp\0", 3); },
+       MemoFormat::DbaseIV,
+       "line 7: the media type holds a zero character (0x00) at character 3: the reply to a lookup is split at tabs"},
+      {"tab in the media type", [](LexiconEntry& e, const std::string&) { e.BlobType = "m\tp3"; }, MemoFormat::DbaseIV,
+       "line 7: the media type holds a tab (0x09) at character 2: the reply to a lookup is split at tabs"},
       {"scrambled text ending with a blank", [](LexiconEntry& e, const std::string& t) { e.Texts[0] = t; },
        MemoFormat::DbaseIV, ""},
   };
