@@ -17,9 +17,7 @@ A case that runs longer than two minutes is a hang, not slowness: it fails.
 
 import hashlib
 import os
-import resource
 import shutil
-import signal
 import struct
 import subprocess
 import sys
@@ -31,7 +29,7 @@ MiB = 1 << 20
 
 class Case:
     def __init__(self, name, make, args, code, lines=(), memory_mib=64, outputs=(), absent=(), check=None,
-                 file_size_limit=None):
+                 file_size_limit=None, as_nobody=False):
         self.name = name
         self.make = make            # make(folder): writes the input, returns nothing
         self.args = args            # args(folder): the command line after the program
@@ -42,6 +40,7 @@ class Case:
         self.absent = absent        # names that must not exist afterwards
         self.check = check          # check(folder): further failures, as a list of texts
         self.file_size_limit = file_size_limit  # bytes a file may grow to (RLIMIT_FSIZE): a full disk
+        self.as_nobody = as_nobody  # run as the user nobody when the test runs as root, whom no mode keeps out
 
 
 def snapshot(folder, ignore):
@@ -70,45 +69,70 @@ def snapshot(folder, ignore):
     return seen
 
 
-def run_bounded(command, memory_mib, asan, file_size_limit=None):
-    """Runs `command`; returns (exit code, output, peak resident MiB)."""
-    limit = (memory_mib + 256) * MiB  # address space: the bound plus the program's own mappings
-
-    def limits():
-        if not asan:
-            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
-        if file_size_limit is not None:
-            # A write past the limit then fails as on a full disk, instead of killing the program.
-            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-            resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
-        signal.signal(signal.SIGPIPE, signal.SIG_DFL)
-
-    with tempfile.TemporaryFile() as out:
-        child = subprocess.Popen(command, stdout=out, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
-                                 preexec_fn=limits)
-        _, status, usage = waitpid_with_timeout(child.pid, 120)
-        child.returncode = os.waitstatus_to_exitcode(status)
-        out.seek(0)
-        text = out.read().decode('latin-1')
-    peak = usage.ru_maxrss / 1024 if usage else 0
-    return child.returncode, text, peak
-
-
-def waitpid_with_timeout(pid, seconds):
-    """wait4 for one child, killing it after `seconds`."""
-    def expire(signum, frame):
-        os.kill(pid, signal.SIGKILL)
-    old = signal.signal(signal.SIGALRM, expire)
-    signal.alarm(seconds)
+# Runs one program under the limits and reports its exit status and peak
+# memory. It runs in a small interpreter of its own: a child's peak counts
+# the memory of the process it was forked from, and this test's own process
+# grows with the inputs it makes.
+RUNNER = r"""
+import json, os, resource, signal, sys
+spec = json.loads(sys.argv[1])
+def limits():
+    if spec['as_nobody'] and os.geteuid() == 0:
+        os.setgroups([])
+        os.setgid(65534)
+        os.setuid(65534)
+    if spec['address_space'] is not None:
+        resource.setrlimit(resource.RLIMIT_AS, (spec['address_space'], spec['address_space']))
+    if spec['file_size'] is not None:
+        # A write past the limit then fails as on a full disk, instead of killing the program.
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (spec['file_size'], spec['file_size']))
+    out = os.open(spec['output'], os.O_WRONLY)
+    os.dup2(out, 1)
+    os.dup2(out, 2)
+    null = os.open(os.devnull, os.O_RDONLY)
+    os.dup2(null, 0)
+pid = os.fork()
+if pid == 0:
     try:
-        while True:
-            try:
-                return os.wait4(pid, 0)
-            except InterruptedError:
-                continue
+        limits()
+        os.execv(spec['command'][0], spec['command'])
     finally:
-        signal.alarm(0)
-        signal.signal(signal.SIGALRM, old)
+        os._exit(127)
+def expire(signum, frame):
+    os.kill(pid, signal.SIGKILL)
+signal.signal(signal.SIGALRM, expire)
+signal.alarm(spec['timeout'])
+while True:
+    try:
+        _, status, usage = os.wait4(pid, 0)
+        break
+    except InterruptedError:
+        continue
+print(json.dumps({'code': os.waitstatus_to_exitcode(status), 'peak_kib': usage.ru_maxrss}))
+"""
+
+
+def run_bounded(command, memory_mib, asan, file_size_limit=None, as_nobody=False):
+    """Runs `command`; returns (exit code, output, peak resident MiB). A run of more than two minutes is killed."""
+    import json
+    with tempfile.NamedTemporaryFile() as out:
+        if as_nobody:
+            os.chmod(out.name, 0o666)
+        spec = {
+            'command': command,
+            # Address space: the bound plus the program's own mappings.
+            'address_space': None if asan else (memory_mib + 256) * MiB,
+            'file_size': file_size_limit,
+            'as_nobody': as_nobody,
+            'output': out.name,
+            'timeout': 120,
+        }
+        result = subprocess.run([sys.executable, '-S', '-c', RUNNER, json.dumps(spec)], capture_output=True,
+                                text=True, check=True)
+        report = json.loads(result.stdout)
+        text = open(out.name, 'rb').read().decode('latin-1')
+    return report['code'], text, report['peak_kib'] / 1024
 
 
 def run_cases(program, cases, asan=False, extra_peak_mib=0):
@@ -120,7 +144,10 @@ def run_cases(program, cases, asan=False, extra_peak_mib=0):
         try:
             case.make(folder)
             before = snapshot(folder, case.outputs)
-            code, text, peak = run_bounded([program] + case.args(folder), case.memory_mib, asan, case.file_size_limit)
+            if case.as_nobody:
+                os.chmod(folder, 0o755)
+            code, text, peak = run_bounded([program] + case.args(folder), case.memory_mib, asan, case.file_size_limit,
+                                           case.as_nobody)
             if code != case.code:
                 problems.append('exited %s, expected %d' % (code, case.code))
             lines = case.lines(folder) if callable(case.lines) else case.lines

@@ -27,9 +27,12 @@ DbaseError MemoFile::Open(std::span<const uint8_t> file, MemoLayout layout, Memo
   switch (layout) {
     case MemoLayout::None:
       return DbaseError::NoMemoFile;
-    case MemoLayout::DbaseIII:
+    case MemoLayout::DbaseIII: {
       m.blockSize_ = kDbaseIIIBlockSize;
+      const auto last = std::find(file.rbegin(), file.rend(), kEndOfMemo);
+      m.endMarksUpTo_ = static_cast<size_t>(file.rend() - last);
       break;
+    }
     case MemoLayout::DbaseIV:
       if (file.size() < kDbaseIVHeaderNeeded) return DbaseError::BadMemoHeader;
       m.blockSize_ = bytes::ReadLe16(file, 20);
@@ -55,11 +58,43 @@ DbaseError MemoFile::Read(uint32_t block, std::vector<uint8_t>& data) const {
   if (start >= bytes_.size()) return DbaseError::MemoOutsideFile;
   switch (layout_) {
     case MemoLayout::DbaseIII: return ReadDbaseIII(static_cast<size_t>(start), data);
-    case MemoLayout::DbaseIV: return ReadDbaseIV(static_cast<size_t>(start), data);
-    case MemoLayout::FoxPro: return ReadFoxPro(static_cast<size_t>(start), data);
+    case MemoLayout::DbaseIV:
+    case MemoLayout::FoxPro: return ReadWithLength(static_cast<size_t>(start), data);
     case MemoLayout::None: break;
   }
   return DbaseError::NoMemoFile;
+}
+
+DbaseError MemoFile::Check(uint32_t block) const {
+  if (layout_ == MemoLayout::None) return DbaseError::NoMemoFile;
+  if (block == 0) return DbaseError::None;
+  const uint64_t start = static_cast<uint64_t>(block) * blockSize_;
+  if (start >= bytes_.size()) return DbaseError::MemoOutsideFile;
+  if (layout_ == MemoLayout::DbaseIII) {
+    // A pair is found if there is one after the start, else a single mark:
+    // either way the memo ends when any mark follows.
+    return start < endMarksUpTo_ ? DbaseError::None : DbaseError::MemoNotTerminated;
+  }
+  size_t skip = 0, length = 0;
+  return Locate(static_cast<size_t>(start), skip, length);
+}
+
+DbaseError MemoFile::Locate(size_t start, size_t& skip, size_t& length) const {
+  if (!bytes::Fits(bytes_.size(), start, kBlockHeaderSize)) return DbaseError::MemoOutsideFile;
+  skip = kBlockHeaderSize;
+  if (layout_ == MemoLayout::DbaseIV) {
+    if (bytes_[start] != 0xFF || bytes_[start + 1] != 0xFF || bytes::ReadLe16(bytes_, start + 2) != 8) {
+      return DbaseError::BadMemoBlock;
+    }
+    const uint32_t total = bytes::ReadLe32(bytes_, start + 4);  // counts the 8 header bytes
+    if (total < kBlockHeaderSize) return DbaseError::BadMemoBlock;
+    if (!bytes::Fits(bytes_.size(), start, total)) return DbaseError::MemoOutsideFile;
+    length = total - kBlockHeaderSize;
+  } else {
+    length = bytes::ReadBe32(bytes_, start + 4);  // data only
+    if (!bytes::Fits(bytes_.size(), start + kBlockHeaderSize, length)) return DbaseError::MemoOutsideFile;
+  }
+  return DbaseError::None;
 }
 
 DbaseError MemoFile::ReadDbaseIII(size_t start, std::vector<uint8_t>& data) const {
@@ -74,24 +109,10 @@ DbaseError MemoFile::ReadDbaseIII(size_t start, std::vector<uint8_t>& data) cons
   return DbaseError::None;
 }
 
-DbaseError MemoFile::ReadDbaseIV(size_t start, std::vector<uint8_t>& data) const {
-  if (!bytes::Fits(bytes_.size(), start, kBlockHeaderSize)) return DbaseError::MemoOutsideFile;
-  if (bytes_[start] != 0xFF || bytes_[start + 1] != 0xFF || bytes::ReadLe16(bytes_, start + 2) != 8) {
-    return DbaseError::BadMemoBlock;
-  }
-  const uint32_t length = bytes::ReadLe32(bytes_, start + 4);  // counts the 8 header bytes
-  if (length < kBlockHeaderSize) return DbaseError::BadMemoBlock;
-  if (!bytes::Fits(bytes_.size(), start, length)) return DbaseError::MemoOutsideFile;
-  const auto from = bytes_.begin() + static_cast<std::ptrdiff_t>(start + kBlockHeaderSize);
-  data.assign(from, from + static_cast<std::ptrdiff_t>(length - kBlockHeaderSize));
-  return DbaseError::None;
-}
-
-DbaseError MemoFile::ReadFoxPro(size_t start, std::vector<uint8_t>& data) const {
-  if (!bytes::Fits(bytes_.size(), start, kBlockHeaderSize)) return DbaseError::MemoOutsideFile;
-  const uint32_t length = bytes::ReadBe32(bytes_, start + 4);  // data only
-  if (!bytes::Fits(bytes_.size(), start + kBlockHeaderSize, length)) return DbaseError::MemoOutsideFile;
-  const auto from = bytes_.begin() + static_cast<std::ptrdiff_t>(start + kBlockHeaderSize);
+DbaseError MemoFile::ReadWithLength(size_t start, std::vector<uint8_t>& data) const {
+  size_t skip = 0, length = 0;
+  if (const DbaseError e = Locate(start, skip, length); e != DbaseError::None) return e;
+  const auto from = bytes_.begin() + static_cast<std::ptrdiff_t>(start + skip);
   data.assign(from, from + static_cast<std::ptrdiff_t>(length));
   return DbaseError::None;
 }

@@ -32,14 +32,25 @@ class MemoFile {
   // does not lie wholly inside the file is an error, never a partial memo.
   DbaseError Read(uint32_t block, std::vector<uint8_t>& data) const;
 
+  // What Read(block) would give, without reading the memo: the cost does not
+  // depend on the memo's length, so a whole table's memos are checked in time
+  // that grows with the number of records, not with their product.
+  DbaseError Check(uint32_t block) const;
+
  private:
   DbaseError ReadDbaseIII(size_t start, std::vector<uint8_t>& data) const;
-  DbaseError ReadDbaseIV(size_t start, std::vector<uint8_t>& data) const;
-  DbaseError ReadFoxPro(size_t start, std::vector<uint8_t>& data) const;
+  // dBASE IV and FoxPro memos carry their length in a block header.
+  DbaseError ReadWithLength(size_t start, std::vector<uint8_t>& data) const;
+
+  // Where the memo at `start` lies: [start + skip, start + skip + length).
+  DbaseError Locate(size_t start, size_t& skip, size_t& length) const;
 
   std::span<const uint8_t> bytes_;
   MemoLayout layout_ = MemoLayout::None;
   uint32_t blockSize_ = 0;
+  // dBASE III: one past the file's last 0x1A (0 when there is none). A memo
+  // ends at a mark, so one that starts at or after it has none.
+  size_t endMarksUpTo_ = 0;
 };
 
 // The extension of the memo file beside a table of this layout: ".DBT" for

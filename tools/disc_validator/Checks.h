@@ -3,6 +3,7 @@
 // profile, the pictures' sizes) is handed back.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,7 +71,10 @@ extern const MenuItemPictures kMenuItemPictures[3];
 // picture, as the window shows them.
 void CheckMenuLayout(const MenuPictureSizes& sizes, const menu::LayoutProfile& profile, bool testOnly, Findings& out);
 
+// Told how far a long check has come: `done` of `total` records.
+using Progress = std::function<void(size_t done, size_t total)>;
+
 // The lexicon table "\Lexicon\Lexicon.DBF" and its memo file.
-void CheckLexicon(DiscFiles& files, Findings& out);
+void CheckLexicon(DiscFiles& files, Findings& out, const Progress& progress = {});
 
 }  // namespace qrvl::discvalidator

@@ -28,7 +28,8 @@ MenuPictureSizes CheckPictures(DiscFiles& files, PictureDecoder* decoder, Findin
 
 }  // namespace
 
-DiscReport ValidateDisc(DiscFiles& files, PictureDecoder* decoder, const VolumeInfo& volume) {
+DiscReport ValidateDisc(DiscFiles& files, PictureDecoder* decoder, const VolumeInfo& volume,
+                        const Progress& progress) {
   DiscReport report;
   Findings& out = report.Found;
   bool testOnly = false;
@@ -37,7 +38,7 @@ DiscReport ValidateDisc(DiscFiles& files, PictureDecoder* decoder, const VolumeI
   const menu::LayoutProfile& profile = CheckLayoutProfile(volume, testOnly, out);
   const MenuPictureSizes sizes = CheckPictures(files, decoder, out);
   CheckMenuLayout(sizes, profile, testOnly, out);
-  CheckLexicon(files, out);
+  CheckLexicon(files, out, progress);
   return report;
 }
 

@@ -14,6 +14,8 @@ struct DiscReport {
 };
 
 // `decoder` null: the pictures' JPEG structure is checked instead.
-DiscReport ValidateDisc(DiscFiles& files, PictureDecoder* decoder, const VolumeInfo& volume);
+// `progress` hears how far the long checks have come.
+DiscReport ValidateDisc(DiscFiles& files, PictureDecoder* decoder, const VolumeInfo& volume,
+                        const Progress& progress = {});
 
 }  // namespace qrvl::discvalidator

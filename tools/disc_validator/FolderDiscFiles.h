@@ -22,9 +22,14 @@ class FolderDiscFiles : public DiscFiles {
 
   bool FileExists(const std::string& path) override;
   ReadResult Read(const std::string& path, std::vector<uint8_t>& bytes) override;
+  PathState Examine(const std::string& path) override;
+  ReadResult ReadPieces(const std::string& path, const std::function<void(std::span<const uint8_t>)>& piece) override;
 
  private:
-  std::optional<std::filesystem::path> Resolve(const std::string& path) const;
+  // Where a content path leads, or, when a folder on the way cannot be read,
+  // what stands in the way (`blocked`); nothing and no reason when it is not there.
+  std::optional<std::filesystem::path> Resolve(const std::string& path, std::string& blocked) const;
+  std::optional<std::filesystem::path> RegularFile(const std::string& path) const;
 
   std::filesystem::path root_;
 };

@@ -3,6 +3,8 @@
 // the memo file.
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "Checks.h"
@@ -143,7 +145,25 @@ void CheckAnswerTexts(const RecordContext& rc, RecordFaults& faults) {
   }
 }
 
-void CheckMemoBlock(const RecordContext& rc, const DbfField& blob, const dbase::MemoFile& memo, size_t memoSize,
+// Each memo block is checked once, however many records point at it, and
+// without reading the memo: a table whose records all share one large memo,
+// or whose memos lack their end mark, is checked in time linear in its size.
+class MemoVerdicts {
+ public:
+  explicit MemoVerdicts(const dbase::MemoFile& memo) : memo_(memo) {}
+  DbaseError Of(uint32_t block) {
+    const auto [it, added] = verdicts_.try_emplace(block, DbaseError::None);
+    if (added) it->second = memo_.Check(block);
+    return it->second;
+  }
+  const dbase::MemoFile& Memo() const { return memo_; }
+
+ private:
+  const dbase::MemoFile& memo_;
+  std::unordered_map<uint32_t, DbaseError> verdicts_;
+};
+
+void CheckMemoBlock(const RecordContext& rc, const DbfField& blob, MemoVerdicts& verdicts, size_t memoSize,
                     RecordFaults& faults) {
   uint32_t block = 0;
   if (rc.Table.MemoBlock(rc.Record, blob, block) != DbaseError::None) {
@@ -152,9 +172,9 @@ void CheckMemoBlock(const RecordContext& rc, const DbfField& blob, const dbase::
     return;
   }
   if (block == 0) return;  // no media
-  std::vector<uint8_t> data;
-  const DbaseError e = memo.Read(block, data);
+  const DbaseError e = verdicts.Of(block);
   if (e == DbaseError::None) return;
+  const dbase::MemoFile& memo = verdicts.Memo();
   const uint64_t start = uint64_t{block} * memo.BlockSize();
   std::string why = e != DbaseError::MemoOutsideFile ? dbase::DbaseErrorText(e)
                     : start >= memoSize              ? "it lies past the end of the memo file"
@@ -164,24 +184,31 @@ void CheckMemoBlock(const RecordContext& rc, const DbfField& blob, const dbase::
                                   "): its media lookup answers \"*\"");
 }
 
+// How often a long check tells how far it has come.
+constexpr size_t kRecordsPerProgress = 4096;
+
 void CheckRecords(const DbfTable& table, const LexiconFields& fields, const dbase::MemoFile* memo, size_t memoSize,
-                  Findings& out) {
+                  const Progress& progress, Findings& out) {
   RecordFaults faults(out);
+  std::optional<MemoVerdicts> verdicts;
+  if (memo) verdicts.emplace(*memo);
   for (size_t r = table.FirstVisible(); r < table.RecordCount(); r = table.NextVisible(r)) {
+    if (progress && r % kRecordsPerProgress == 0) progress(r, table.RecordCount());
     const std::string word = fields.Word ? text::Trim(table.FieldText(r, *fields.Word)) : std::string();
     const RecordContext rc{table, r,
                            "record " + std::to_string(r + 1) + " (\"" + text::EscapeControlBytes(word) + "\")"};
     if (fields.Word && word.empty())
       faults.Add(Severity::Warning, rc.Name + ": the word is blank: no lookup finds this record");
     if (fields.TextAnswers) CheckAnswerTexts(rc, faults);
-    if (fields.Blob && memo) CheckMemoBlock(rc, *fields.Blob, *memo, memoSize, faults);
+    if (fields.Blob && verdicts) CheckMemoBlock(rc, *fields.Blob, *verdicts, memoSize, faults);
   }
+  if (progress) progress(table.RecordCount(), table.RecordCount());
   faults.Finish();
 }
 
 }  // namespace
 
-void CheckLexicon(DiscFiles& files, Findings& out) {
+void CheckLexicon(DiscFiles& files, Findings& out, const Progress& progress) {
   std::vector<uint8_t> bytes;
   switch (files.Read(kTablePath, bytes)) {
     case ReadResult::Ok: break;
@@ -213,7 +240,7 @@ void CheckLexicon(DiscFiles& files, Findings& out) {
   dbase::MemoFile memo;
   const bool memoOpen = fields.Blob && OpenMemo(files, table, memoBytes, memo, out);
   if (visible == 0) out.Warning(std::string(kTablePath) + " holds no records: " + kNoAnswers);
-  CheckRecords(table, fields, memoOpen ? &memo : nullptr, memoBytes.size(), out);
+  CheckRecords(table, fields, memoOpen ? &memo : nullptr, memoBytes.size(), progress, out);
 }
 
 }  // namespace qrvl::discvalidator

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Checks.h"
-#include "menu/UiTextTable.h"
+#include "UiTextScan.h"
 #include "startup/StartupRules.h"
 #include "text/AnsiText.h"
 
@@ -43,12 +43,16 @@ std::string Lines(int first, int last) {
                        : "lines " + std::to_string(first) + " to " + std::to_string(last);
 }
 
-void CheckLinesRead(const menu::UiTextTable& table, const std::string& path, Findings& out) {
-  const int count = static_cast<int>(table.Count());
-  out.Info(path + " has " + std::to_string(count) + (count == 1 ? " line" : " lines") + "; the starter reads " +
-           Lines(kFirstLineRead, kLastLineRead));
+std::string Counted(uint64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+void CheckLinesRead(const UiTextScan& scan, const std::string& path, Findings& out) {
+  const uint64_t count = scan.LineCount();
+  out.Info(path + " has " + Counted(count, "line", "lines") + " (" + Counted(scan.Size(), "byte", "bytes") +
+           "); the starter reads " + Lines(kFirstLineRead, kLastLineRead));
   if (count <= kLastLineRead) {
-    const int first = std::max(count, kFirstLineRead);
+    const int first = std::max(static_cast<int>(count), kFirstLineRead);
     std::string uses;
     for (const UiLineUse& u : kUiLineUses) {
       if (u.Line < first) continue;
@@ -58,35 +62,43 @@ void CheckLinesRead(const menu::UiTextTable& table, const std::string& path, Fin
               " will be empty (" + uses + ")");
   }
   for (const UiLineUse& u : kUiLineUses) {
-    if (u.Line < count && text::Trim(table.Text(u.Line)).empty())
+    if (static_cast<uint64_t>(u.Line) < count && !scan.HasText(u.Line))
       out.Warning(path + " line " + std::to_string(u.Line) + " is empty: " + u.Use + " shows no text");
   }
+}
+
+// Why the file could not be read as text: what stands there instead.
+std::string NotReadable(DiscFiles& files, const std::string& path) {
+  const PathState state = files.Examine(path);
+  switch (state.What) {
+    case PathState::Folder: return " is a folder, not a file";
+    case PathState::NotAFile: return " is no file but a device, pipe or socket";
+    case PathState::Unreachable: return " cannot be reached: " + state.Why;
+    case PathState::File:
+    case PathState::Missing: break;
+  }
+  return " is missing";
 }
 
 }  // namespace
 
 void CheckUiTexts(DiscFiles& files, Findings& out) {
   const std::string path(startup::kUiTextFile);
-  std::vector<uint8_t> bytes;
-  switch (files.Read(path, bytes)) {
+  constexpr const char* kConsequence =
+      ": the starter shows an error as its menu window is created, then loads no pictures and no layout, and "
+      "every course text is empty";
+  // Only the lines the starter reads are kept, whatever the file's size.
+  UiTextScan scan;
+  switch (files.ReadPieces(path, [&scan](std::span<const uint8_t> piece) { scan.Feed(piece); })) {
     case ReadResult::Ok: break;
-    case ReadResult::Missing:
-      out.Error(path +
-                " is missing: the starter shows an error as its menu window is created, then loads no "
-                "pictures and no layout, and every course text is empty");
-      return;
-    case ReadResult::Unreadable:
-      out.Error(path +
-                " cannot be read: the starter shows an error as its menu window is created, then loads "
-                "no pictures and no layout, and every course text is empty");
-      return;
+    case ReadResult::Missing: out.Error(path + NotReadable(files, path) + kConsequence); return;
+    case ReadResult::Unreadable: out.Error(path + " cannot be read" + kConsequence); return;
   }
-  const auto nul = std::find(bytes.begin(), bytes.end(), uint8_t{0});
-  if (nul != bytes.end()) {
-    out.Warning(path + " holds a zero byte at byte " + std::to_string(nul - bytes.begin()) +
-                ": the starter reads no further");
+  scan.Finish();
+  if (const std::optional<uint64_t> zero = scan.ZeroAt()) {
+    out.Warning(path + " holds a zero byte at byte " + std::to_string(*zero) + ": the starter reads no further");
   }
-  CheckLinesRead(menu::UiTextTable::Parse(bytes), path, out);
+  CheckLinesRead(scan, path, out);
 }
 
 }  // namespace qrvl::discvalidator

@@ -16,6 +16,35 @@ ReadResult WinDiscFiles::Read(const std::string& path, std::vector<uint8_t>& byt
   return win::TryReadFileBytes(root_ + path, bytes) ? ReadResult::Ok : ReadResult::Unreadable;
 }
 
+PathState WinDiscFiles::Examine(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesA((root_ + path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return PathState{PathState::Missing, ""};
+    return PathState{PathState::Unreachable, path + ": " + win::SystemErrorText(error)};
+  }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return PathState{PathState::Folder, ""};
+  if (attributes & FILE_ATTRIBUTE_DEVICE) return PathState{PathState::NotAFile, ""};
+  return PathState{PathState::File, ""};
+}
+
+ReadResult WinDiscFiles::ReadPieces(const std::string& path,
+                                    const std::function<void(std::span<const uint8_t>)>& piece) {
+  if (!win::FileExists(root_ + path)) return ReadResult::Missing;
+  win::UniqueFile file(::CreateFileA((root_ + path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file) return ReadResult::Unreadable;
+  std::vector<uint8_t> buffer(size_t{1} << 16);
+  for (;;) {
+    DWORD n = 0;
+    if (!::ReadFile(file.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr)) {
+      return ReadResult::Unreadable;
+    }
+    if (n == 0) return ReadResult::Ok;
+    piece(std::span<const uint8_t>(buffer.data(), n));
+  }
+}
+
 DecodedPicture WicPictureDecoder::Decode(const std::string& path) {
   DecodedPicture d;
   try {

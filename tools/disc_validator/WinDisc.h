@@ -18,6 +18,8 @@ class WinDiscFiles : public DiscFiles {
   explicit WinDiscFiles(std::string root) : root_(std::move(root)) {}
   bool FileExists(const std::string& path) override;
   ReadResult Read(const std::string& path, std::vector<uint8_t>& bytes) override;
+  PathState Examine(const std::string& path) override;
+  ReadResult ReadPieces(const std::string& path, const std::function<void(std::span<const uint8_t>)>& piece) override;
 
  private:
   std::string root_;

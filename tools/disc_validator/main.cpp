@@ -1,5 +1,6 @@
 // disc_validator: tells whether the starter will start and serve from a
 // course's content root.
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -10,8 +11,12 @@
 #include "ToolFiles.h"
 
 #ifdef _WIN32
+#include <io.h>
+
 #include "WinDisc.h"
 #else
+#include <unistd.h>
+
 #include "FolderDiscFiles.h"
 #endif
 
@@ -99,6 +104,31 @@ std::string ParseOptions(tools::Arguments& args, Options& options) {
   return "";
 }
 
+// On a terminal, a line on stderr that tells how far the lexicon check has
+// come, rewritten in place a few times a second and wiped at the end; a large
+// table takes a while. Nothing when the output goes elsewhere.
+Progress TerminalProgress() {
+#ifdef _WIN32
+  const bool terminal = ::_isatty(::_fileno(stderr)) != 0;
+#else
+  const bool terminal = ::isatty(::fileno(stderr)) != 0;
+#endif
+  if (!terminal) return {};
+  using Clock = std::chrono::steady_clock;
+  return [shown = false, last = Clock::now()](size_t done, size_t total) mutable {
+    const Clock::time_point now = Clock::now();
+    if (done < total && now - last < std::chrono::milliseconds(200)) return;
+    last = now;
+    if (done < total) {
+      std::fprintf(stderr, "\rchecking the lexicon: %zu of %zu records", done, total);
+      shown = true;
+    } else if (shown) {
+      std::fprintf(stderr, "\r%60s\r", "");
+    }
+    std::fflush(stderr);
+  };
+}
+
 int Report(const DiscReport& report, bool quiet) {
   for (const Finding& f : report.Found.List()) {
     if (quiet && f.Level == Severity::Info) continue;
@@ -133,7 +163,7 @@ int Validate(const Options& options) {
   PictureDecoder* pictures = nullptr;
 #endif
   std::printf("disc_validator: checking %s\n", options.Folder.c_str());
-  return Report(ValidateDisc(files, pictures, volume), options.Quiet);
+  return Report(ValidateDisc(files, pictures, volume, TerminalProgress()), options.Quiet);
 }
 
 }  // namespace

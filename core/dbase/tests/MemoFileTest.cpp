@@ -196,6 +196,39 @@ TEST(MemoFiles, EveryPrefixGivesTheWholeMemoOrAnError) {
   }
 }
 
+// Check tells without reading what Read would give, for every block number
+// of every prefix of files with pair marks, single marks, no marks, and
+// memos that carry their length.
+TEST(MemoFiles, CheckGivesWhatReadWouldGive) {
+  struct Layout {
+    MemoLayout layout;
+    Bytes file;
+    std::vector<uint32_t> blocks;
+  };
+  std::vector<Layout> layouts(5);
+  layouts[0].layout = MemoLayout::DbaseIII;
+  layouts[0].file = DbaseIIIMemo({B("een"), Bytes(600, 'z'), B("a\x1a" "b")}, B("\x1a\x1a"), layouts[0].blocks);
+  layouts[1].layout = MemoLayout::DbaseIII;
+  layouts[1].file = DbaseIIIMemo({B("een"), Bytes(600, 'z')}, B("\x1a"), layouts[1].blocks);
+  layouts[2].layout = MemoLayout::DbaseIII;
+  layouts[2].file = DbaseIIIMemo({B("no"), B("marks")}, B(""), layouts[2].blocks);
+  layouts[3].layout = MemoLayout::DbaseIV;
+  layouts[3].file = DbaseIVMemo({Binary(), B("twee")}, 512, layouts[3].blocks);
+  layouts[4].layout = MemoLayout::FoxPro;
+  layouts[4].file = FoxProMemo({Binary(), B("drie")}, 64, layouts[4].blocks);
+  for (const Layout& l : layouts) {
+    for (size_t n = 0; n <= l.file.size(); n += 7) {
+      const Bytes prefix(l.file.begin(), l.file.begin() + static_cast<std::ptrdiff_t>(n));
+      MemoFile memo;
+      if (MemoFile::Open(prefix, l.layout, memo) != DbaseError::None) continue;
+      for (uint32_t block = 0; block < 2 + n / memo.BlockSize(); ++block) {
+        Bytes data;
+        EXPECT_EQ(memo.Check(block), memo.Read(block, data)) << "prefix " << n << " block " << block;
+      }
+    }
+  }
+}
+
 TEST(MemoFiles, RecordMemoGoesThroughTheTable) {
   std::vector<uint32_t> blocks;
   const Bytes memoBytes = DbaseIIIMemo({B("geluid")}, B("\x1a\x1a"), blocks);

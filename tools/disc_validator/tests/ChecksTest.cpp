@@ -6,9 +6,12 @@
 #include "DiscValidator.h"
 #include "JpegStructure.h"
 #include "TestCourse.h"
+#include "UiTextScan.h"
 #include "dbase/DbfTable.h"
 #include "dbase/tests/DbaseFixture.h"
 #include "menu/ProductConfig.h"
+#include "menu/UiTextTable.h"
+#include "text/AnsiText.h"
 #include "startup/StartupRules.h"
 
 using namespace qrvl;
@@ -90,6 +93,33 @@ TEST(DiscValidator, EveryMissingRequiredFileIsNamed) {
       << errors;
 }
 
+// A required file that is there but not as a file is named for what it is;
+// a folder that cannot be read is one finding, not one per file in it.
+TEST(DiscValidator, WhatStandsWhereARequiredFileShouldBeIsNamed) {
+  MemoryDiscFiles files = GoodCourse();
+  const std::string main = Path(startup::kMainPicture), help = Path(startup::kHelpPage);
+  files.Files.erase(main);
+  files.Files.erase(help);
+  files.Others[help] = PathState{PathState::Folder, ""};
+  std::vector<std::string> images;
+  for (std::string_view rel : startup::kRequiredContentFiles) {
+    if (rel.starts_with("\\UI\\images\\")) images.emplace_back(rel);
+  }
+  ASSERT_GE(images.size(), 2u);
+  const std::string blocked = "the folder \\UI\\images cannot be read: Permission denied";
+  for (const std::string& image : images) {
+    files.Files.erase(image);
+    files.Others[image] = PathState{PathState::Unreachable, blocked};
+  }
+  const DiscReport r = ValidateDisc(files, nullptr, NoLabel());
+  const std::string errors = Errors(r.Found);
+  EXPECT_TRUE(Has(errors, "required file " + help + " is a folder, not a file\n")) << errors;
+  EXPECT_TRUE(Has(errors, blocked + ": " + std::to_string(images.size()) + " required files (" + images[0] + ", "))
+      << errors;
+  EXPECT_FALSE(Has(errors, images[0] + " is missing")) << errors;
+  EXPECT_TRUE(r.StarterRefuses);
+}
+
 TEST(DiscValidator, AMissingPracticePageMakesATestOnlyCourse) {
   MemoryDiscFiles files = GoodCourse();
   files.Files.erase(Path(startup::kPracticeStartPage));
@@ -109,6 +139,12 @@ TEST(UiTextsCheck, LinesTheStarterReads) {
     const char* warning;  // part of a warning, empty: none
   };
   const auto text = [](std::string t) { return [t](MemoryDiscFiles& f) { f.Put(kUiText, t); }; };
+  const auto other = [](PathState state) {
+    return [state](MemoryDiscFiles& f) {
+      f.Files.erase(kUiText);
+      f.Others[kUiText] = state;
+    };
+  };
   std::string emptyLine5 = UiText(18);
   emptyLine5.replace(emptyLine5.find("save?"), 5, "   ");
   std::string crOnly = UiText(18);
@@ -130,6 +166,10 @@ TEST(UiTextsCheck, LinesTheStarterReads) {
       {"a zero byte", text(nul), "lines 8 to 17 will be empty", "zero byte at byte"},
       {"missing", [](MemoryDiscFiles& f) { f.Files.erase(kUiText); }, "UI.txt is missing", ""},
       {"unreadable", [](MemoryDiscFiles& f) { f.Unreadable.insert(kUiText); }, "UI.txt cannot be read", ""},
+      {"a folder", other(PathState{PathState::Folder, ""}), "UI.txt is a folder, not a file: the starter shows", ""},
+      {"a pipe", other(PathState{PathState::NotAFile, ""}), "UI.txt is no file but a device, pipe or socket", ""},
+      {"behind a loop", other(PathState{PathState::Unreachable, "the folder \\UI cannot be read: Too many levels"}),
+       "UI.txt cannot be reached: the folder \\UI cannot be read: Too many levels", ""},
   };
   for (const Case& c : cases) {
     MemoryDiscFiles files = GoodCourse();
@@ -137,6 +177,34 @@ TEST(UiTextsCheck, LinesTheStarterReads) {
     Findings f;
     CheckUiTexts(files, f);
     ExpectFindings(f, c.what, c.error, c.warning);
+  }
+}
+
+// The scan keeps only what the checks need, piece by piece; it counts lines
+// exactly as the starter's table does, however the file is cut into pieces.
+TEST(UiTextScan, CountsLinesAsTheStartersTableDoes) {
+  std::vector<std::string> texts = {"",          "\r",        "\n",       "\r\n",      "a",        "a\r",
+                                    "a\r\n",     "a\n\r",     "\r\r\n",   "\n\n",      " \t\r\nb", "x\0y\r\nz",
+                                    "\0",        "a\rb\nc\r\nd", UiText(18),  UiText(3)};
+  std::string mixed;
+  for (int i = 0; i < 300; ++i) mixed += std::string(static_cast<size_t>(i % 5), ' ') + "\r\n\r \n"[i % 5];
+  texts.push_back(mixed);
+  for (const std::string& t : texts) {
+    const std::vector<uint8_t> bytes(t.begin(), t.end());
+    const menu::UiTextTable table = menu::UiTextTable::Parse(bytes);
+    for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+      UiTextScan scan;
+      scan.Feed(std::span<const uint8_t>(bytes).first(cut));
+      scan.Feed(std::span<const uint8_t>(bytes).subspan(cut));
+      scan.Finish();
+      ASSERT_EQ(scan.LineCount(), table.Count()) << testing::PrintToString(t) << " cut at " << cut;
+      EXPECT_EQ(scan.Size(), bytes.size());
+      const auto zero = std::find(bytes.begin(), bytes.end(), uint8_t{0});
+      EXPECT_EQ(scan.ZeroAt().has_value(), zero != bytes.end());
+      for (int n = 0; n < UiTextScan::kKeptLines; ++n) {
+        EXPECT_EQ(scan.HasText(n), !text::Trim(table.Text(n)).empty()) << testing::PrintToString(t) << " line " << n;
+      }
+    }
   }
 }
 

@@ -28,8 +28,13 @@ class MemoryDiscFiles : public DiscFiles {
  public:
   std::map<std::string, std::vector<uint8_t>> Files;
   std::set<std::string> Unreadable;  // there, but every read fails
+  std::map<std::string, PathState> Others;  // no file: a folder, a pipe, behind an unreadable folder
 
   bool FileExists(const std::string& path) override { return Files.count(path) != 0; }
+  PathState Examine(const std::string& path) override {
+    if (auto it = Others.find(path); it != Others.end()) return it->second;
+    return DiscFiles::Examine(path);
+  }
   ReadResult Read(const std::string& path, std::vector<uint8_t>& bytes) override {
     bytes.clear();
     auto it = Files.find(path);
