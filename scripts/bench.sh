@@ -3,7 +3,7 @@
 # (build/bench-wine/prefix, on Xvfb when there is no display). Each prints its
 # figures measured side by side in one run.
 #
-#   scripts/bench.sh [lexicon|startup|report|all]   (default all)
+#   scripts/bench.sh [lexicon|startup|report|memo|all]   (default all)
 #
 #   lexicon  lexicon_bench: the starter's "T" lookup of an absent word in a
 #            100,000-record table against reading the table file with ReadFile;
@@ -12,6 +12,9 @@
 #            window against a minimal window program (7 runs each)
 #   report   report_store_bench: a store into a report archive of 1,000 entries
 #            against one into an archive of 10 (median of 40 stores each)
+#   memo     memo_check_bench: the disc validator's lexicon check on 20,000
+#            records against 10,000, for the memo layouts that once made it
+#            quadratic (ratio about 2 when linear)
 #
 # QRVL_BENCH_BUILD names another build folder for the win64 preset (default
 # build/win64). Only the benchmarks and what they run are built.
@@ -20,8 +23,8 @@ cd "$(dirname "$0")/.."
 
 which=${1:-all}
 case "$which" in
-  lexicon | startup | report | all) ;;
-  *) echo "usage: scripts/bench.sh [lexicon|startup|report|all]" >&2; exit 2 ;;
+  lexicon | startup | report | memo | all) ;;
+  *) echo "usage: scripts/bench.sh [lexicon|startup|report|memo|all]" >&2; exit 2 ;;
 esac
 build=${QRVL_BENCH_BUILD:-build/win64}
 state=build/bench-wine
@@ -32,6 +35,7 @@ targets=()
 want lexicon && targets+=(lexicon_bench)
 want startup && targets+=(startup_bench minimal_window Start demo_course)
 want report && targets+=(report_store_bench)
+want memo && targets+=(memo_check_bench)
 echo "== build win64 ($build): ${targets[*]}"
 cmake --preset win64 -B "$build" >/dev/null && cmake --build "$build" --target "${targets[@]}" || exit 1
 
@@ -57,5 +61,9 @@ fi
 if want report; then
   echo "== report_store_bench"
   "$harness" run "$state" "$build/bin/report_store_bench.exe" || status=1
+fi
+if want memo; then
+  echo "== memo_check_bench"
+  "$harness" run "$state" "$build/bin/memo_check_bench.exe" || status=1
 fi
 exit $status
