@@ -3,9 +3,10 @@
 // Input: a saved report. It is inspected with the report password (the
 // directory, or the local headers when that fails), its entries sorted,
 // checked against the report's rules and listed. Whatever the bytes: an entry
-// read matches its size and CRC, every entry lands in one group, a report
-// without problems was read whole, and what the inspector prints holds no
-// control byte but its line breaks (abort() otherwise).
+// extracts as its check found, and when whole with its size and CRC; every
+// entry lands in one group, a report without problems was read whole, and
+// what the inspector prints holds no control byte but its line breaks
+// (abort() otherwise).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -40,11 +41,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ReportInspection r = InspectReport(archive, lexicon::kReportPassword);
   if (r.State == ArchiveState::Unreadable) Check(r.Entries.empty() && !r.CommentKnown);
   bool allRead = true;
-  for (const InspectedEntry& e : r.Entries) {
+  for (size_t i = 0; i < r.Entries.size(); ++i) {
+    const InspectedEntry& e = r.Entries[i];
+    // Extracting gives what checking found, and data of the size and CRC the archive gives.
+    std::vector<uint8_t> data;
+    const zip::ZipError error = ExtractEntry(r, i, [&data](std::span<const uint8_t> piece) {
+      data.insert(data.end(), piece.begin(), piece.end());
+      return true;
+    });
+    Check(error == e.Error);
     if (e.Error == zip::ZipError::None) {
-      Check(e.Data.size() == e.Entry.UncompressedSize && zip::Crc32(e.Data) == e.Entry.Crc32);
+      Check(data.size() == e.Entry.UncompressedSize && zip::Crc32(data) == e.Entry.Crc32);
     } else {
-      Check(e.Data.empty());
       allRead = false;
     }
     IsSafeFileName(e.Entry.Name);
@@ -62,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     grouped += b.Entries.size();
   }
   Check(grouped == r.Entries.size());
-  RehearsalEntries(c);
+  RehearsalEntries(r);
 
   const std::vector<std::string> problems = VerifyReport(r, c);
   if (problems.empty()) Check(r.State == ArchiveState::Whole && r.CommentKnown && allRead && !c.Rehearsal.empty());

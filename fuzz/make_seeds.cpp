@@ -10,12 +10,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "LexiconTableWriter.h"
 #include "SampleReports.h"
+#include "TestCourse.h"
 #include "bytes/ByteReader.h"
 #include "bytes/ByteWriter.h"
 #include "zip/Crc32.h"
@@ -199,6 +201,69 @@ void Reports() {
   Write("fuzz_report", "cut-entry", Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(full.size() / 2)));
 }
 
+// The validator's input: 4 bytes (the .DBF part's length, the UI text's cut in the top byte), then the data.
+Bytes ValidatorInput(const Bytes& data, size_t dbfLength, uint8_t cut) {
+  Bytes b;
+  bytes::AppendLe32(b, static_cast<uint32_t>(dbfLength) | (static_cast<uint32_t>(cut) << 24));
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+
+void ValidatorFiles() {
+  using lexiconbuilder::MemoFormat;
+  const std::string ui = discvalidator::test::UiText(18);
+  Write("fuzz_validator", "ui-text", ValidatorInput(Of(ui), 0, 17));
+  Write("fuzz_validator", "ui-text-cr", ValidatorInput(Of("a\rb\r\n\r\nc\n\0d"), 0, 3));
+  Write("fuzz_validator", "jpeg", ValidatorInput(discvalidator::test::Jpeg(), 0, 0));
+  discvalidator::test::JpegSpec progressive;
+  progressive.Frame = 0xC2;
+  progressive.Scans = 3;
+  Write("fuzz_validator", "jpeg-progressive", ValidatorInput(discvalidator::test::Jpeg(progressive), 0, 0));
+  for (const MemoFormat format : {MemoFormat::DbaseIII, MemoFormat::DbaseIV}) {
+    const auto t = Table(format);
+    Bytes both = t.Dbf;
+    both.insert(both.end(), t.Memo.begin(), t.Memo.end());
+    Write("fuzz_validator", format == MemoFormat::DbaseIII ? "lexicon3" : "lexicon4",
+          ValidatorInput(both, t.Dbf.size(), 5));
+  }
+  // dBASE III memos that end in a single mark, as other writers leave them.
+  auto single = Table(MemoFormat::DbaseIII);
+  for (size_t i = 0; i + 1 < single.Memo.size(); ++i) {
+    if (single.Memo[i] == 0x1A && single.Memo[i + 1] == 0x1A) single.Memo[i + 1] = 0;
+  }
+  Bytes both = single.Dbf;
+  both.insert(both.end(), single.Memo.begin(), single.Memo.end());
+  Write("fuzz_validator", "lexicon3-single-marks", ValidatorInput(both, single.Dbf.size(), 9));
+}
+
+void CsvFiles() {
+  const char* const texts[] = {
+      "word,text1,text2,text3,categories,media,mediatype\r\n"
+      "huis,house,het huis,la maison,\"A,B\",sounds/huis.wav,wav\r\n"
+      "boom,tree,,,,,\r\n",
+      "\xEF\xBB\xBFhuis,\"a \"\"quoted\"\" text\",\"two\r\nlines\",c,X,,\n\n\ncaf\xC3\xA9,caf\xC3\xA9,b,c,,,\r",
+      "word,text1,text2,text3,categories,media,mediatype\n",
+      "\xEF\xBB\xBF",
+      "a,\"unclosed\n",
+      "a,\"closed\"x,b\n",
+      "only,three,columns\n",
+      "\xE2\x82\xAC,\xF0\x9F\x98\x80,\xC3,\xED\xA0\x80,,,\n",
+  };
+  int i = 0;
+  for (const char* t : texts) Write("fuzz_csv", "csv-" + std::to_string(i++), Of(t));
+}
+
+void SkinFiles() {
+  std::ifstream in(QRVL_SKIN_FILE, std::ios::binary);
+  const Bytes skin{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (skin.empty()) {
+    std::fprintf(stderr, "fuzz_seeds: cannot read %s\n", QRVL_SKIN_FILE);
+    std::exit(1);
+  }
+  Write("fuzz_skin", "skin.ini", skin);
+  Write("fuzz_skin", "odd", Of("key=before any section\r\n[A.B]\nC=1,2,3\n[A]\nB.C = -1, 300 ,7 x\n;[no]\n[]\n=\n[x=y]\n"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -211,5 +276,8 @@ int main(int argc, char** argv) {
   Tables();
   Archives();
   Reports();
+  ValidatorFiles();
+  CsvFiles();
+  SkinFiles();
   return 0;
 }

@@ -14,7 +14,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-TARGETS=(fuzz_request fuzz_dbase fuzz_zip fuzz_report)
+TARGETS=(fuzz_request fuzz_dbase fuzz_zip fuzz_report fuzz_validator fuzz_csv fuzz_skin)
 bin=build/fuzz/bin
 
 echo "== build fuzz"
@@ -53,9 +53,12 @@ for t in "${TARGETS[@]}"; do
   findings=build/fuzz/findings/$t
   log=build/fuzz/$t.log
   mkdir -p "$work" "$findings"
-  # -timeout: one input taking longer is a finding; -rss_limit_mb: so is
-  # running out of memory. Both fail the run like a crash does.
-  "$bin/$t" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=2048 \
+  # -timeout: one input taking longer is a finding; -rss_limit_mb and
+  # -malloc_limit_mb: so is memory that grows with what an input claims
+  # rather than with the input (ASan's quarantine kept small, so that the
+  # limit counts the target's memory). All fail the run like a crash does.
+  ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=32} \
+    "$bin/$t" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=512 -malloc_limit_mb=64 \
     -artifact_prefix="$findings/" "$work" "fuzz/corpus/$t" >"$log" 2>&1
   rc=$?
   execs=$(grep -Eo 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -Eo '[0-9]+$' | tail -n 1)

@@ -35,38 +35,21 @@ const Skin& Skin::Current() {
 
 Skin Skin::Parse(const std::string& description) {
   Skin skin;
-  std::istringstream in(description);
-  std::string line, section;
-  while (std::getline(in, line)) {
-    line = text::Trim(line);
-    if (line.empty() || line[0] == ';') continue;
-    if (line.front() == '[' && line.back() == ']') {
-      section = line.substr(1, line.size() - 2);
-      continue;
-    }
-    const size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    skin.values_[section + "." + text::Trim(line.substr(0, eq))] = text::Trim(line.substr(eq + 1));
-  }
+  skin.description_ = install::SkinDescription::Parse(description);
   return skin;
 }
 
 std::string Skin::Text(const std::string& section, const std::string& key, const std::string& fallback) const {
-  const auto it = values_.find(section + "." + key);
-  return it == values_.end() ? fallback : it->second;
+  return description_.Text(section, key, fallback);
 }
 
 COLORREF Skin::Colour(const std::string& section, const std::string& key, COLORREF fallback) const {
-  int r = 0, g = 0, b = 0;
-  char c1 = 0, c2 = 0;
-  std::istringstream in(Text(section, key, ""));
-  if (in >> r >> c1 >> g >> c2 >> b && c1 == ',' && c2 == ',') return RGB(r & 255, g & 255, b & 255);
-  return fallback;
+  const std::optional<install::SkinColour> c = description_.Colour(section, key);
+  return c ? RGB(c->Red, c->Green, c->Blue) : fallback;
 }
 
 int Skin::Number(const std::string& section, const std::string& key, int fallback) const {
-  int v = 0;
-  return text::TryParseInt32(Text(section, key, ""), v) ? v : fallback;
+  return description_.Number(section, key).value_or(fallback);
 }
 
 HBRUSH Skin::BackgroundBrush() const {

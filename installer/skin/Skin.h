@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Handles.h"
+#include "install/SkinDescription.h"
 
 namespace qrvl::installer {
 
@@ -35,7 +36,7 @@ class Skin {
   void DrawCheckItem(const DRAWITEMSTRUCT& item, const std::string& text, bool checked) const;
 
  private:
-  std::map<std::string, std::string> values_;  // "Section.Key" -> value
+  install::SkinDescription description_;
   mutable win::UniqueGdiObject background_, panel_, font_, bold_;
 };
 

@@ -46,13 +46,16 @@ struct LexiconFields {
   bool TextAnswers = true;         // every field of a text answer is there
 };
 
+// The type letter as the table holds it: any byte, so a control byte is written as \xNN.
+std::string TypeName(char type) { return text::EscapeControlBytes(std::string(1, type)); }
+
 LexiconFields CheckFields(const DbfTable& table, Findings& out) {
   const auto need = [&](std::string_view name, const char* consequence) -> const DbfField* {
     const DbfField* field = table.FindField(name);
     if (field == nullptr) {
       out.Error(std::string(kTablePath) + " has no field " + std::string(name) + ": " + consequence);
     } else if (name != lexicon::kBlobField && field->Type != 'C') {
-      out.Warning(std::string(kTablePath) + " field " + std::string(name) + " has the type " + field->Type +
+      out.Warning(std::string(kTablePath) + " field " + std::string(name) + " has the type " + TypeName(field->Type) +
                   ", not character");
     }
     return field;
@@ -64,8 +67,8 @@ LexiconFields CheckFields(const DbfTable& table, Findings& out) {
   need(lexicon::kCategoryField, "every lookup with a category answers \"*\"");
   f.Blob = need(lexicon::kBlobField, kNoMedia);
   if (f.Blob && f.Blob->Type != 'M') {
-    out.Error(std::string(kTablePath) + " field " + std::string(lexicon::kBlobField) + " has the type " + f.Blob->Type +
-              ", not memo: " + kNoMedia);
+    out.Error(std::string(kTablePath) + " field " + std::string(lexicon::kBlobField) + " has the type " +
+              TypeName(f.Blob->Type) + ", not memo: " + kNoMedia);
     f.Blob = nullptr;
   }
   return f;

@@ -420,6 +420,19 @@ TEST(LexiconCheck, TheTableTheLookupsRead) {
                                    {{false, {"huis"}}});
        },
        "field Blob has the type C, not memo", ""},
+      {"a type that is a control byte",
+       [](MemoryDiscFiles& f) {
+         f.Files[kTable] = MakeDbf(0x8B,
+                                   {{"VELD1", 'C', 9},
+                                    {"VELD2", 'C', 9},
+                                    {"VELD3", 'C', 9},
+                                    {"VELD4", '\x1b', 9},
+                                    {"LEXTYPE", 'C', 9},
+                                    {"BLOBTYPE", 'C', 4},
+                                    {"BLOB", 'M', 10}},
+                                   {{false, {"huis"}}});
+       },
+       "", "field Veld4 has the type \\x1B, not character"},
       {"a table without memo file", [](MemoryDiscFiles& f) { f.Files[kTable][0] = 0x03; },
        "is a table without memo file", ""},
       {"cut short", [](MemoryDiscFiles& f) { f.Files[kTable].resize(f.Files[kTable].size() - 300); },
