@@ -181,7 +181,7 @@ LRESULT InstallerWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         ::MapWindowPoints(Handle(), LB, &p, 1);
         const LRESULT hit = ::SendMessageA(LB, LB_ITEMFROMPOINT, 0, MAKELPARAM(p.x, p.y));
-        if (HIWORD(hit) == 0 && p.x >= 0 && p.x < 22) ToggleItem(LOWORD(hit));
+        if (HIWORD(hit) == 0 && p.x >= 0 && p.x < kCheckBoxHitWidth) ToggleItem(LOWORD(hit));
       }
       break;
     case WM_CLOSE:
