@@ -2,6 +2,7 @@
 // files in them, and the install result codes.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,24 @@ inline constexpr std::string_view kActiveXProgId = "QuorvelActiveX.QuorvelActive
 inline constexpr std::string_view kPlayerMimeType = "application/x-Quorvel";
 inline constexpr std::string_view kPlayerExtension1 = ".qrvl";
 inline constexpr std::string_view kPlayerExtension2 = ".mp3qrvl";
+// Internet Explorer's registered program: the class of its local server.
 inline constexpr std::string_view kInternetExplorerClassId = "{0002DF01-0000-0000-C000-000000000046}";
+
+namespace detail {
+inline constexpr std::string_view kServerKeyParts[] = {"CLSID\\", kInternetExplorerClassId, "\\LocalServer32"};
+inline constexpr auto kInternetExplorerServerKeyText = [] {
+  std::array<char, kServerKeyParts[0].size() + kServerKeyParts[1].size() + kServerKeyParts[2].size()> text{};
+  size_t n = 0;
+  for (std::string_view part : kServerKeyParts)
+    for (char c : part) text[n++] = c;
+  return text;
+}();
+}  // namespace detail
+
+// The key below HKEY_CLASSES_ROOT whose default value is Internet Explorer's
+// program: CLSID\<class id>\LocalServer32.
+inline constexpr std::string_view kInternetExplorerServerKey(detail::kInternetExplorerServerKeyText.data(),
+                                                             detail::kInternetExplorerServerKeyText.size());
 
 bool EndsWithSeparator(std::string_view path);  // "\" or "/"
 

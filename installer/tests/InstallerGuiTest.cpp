@@ -6,13 +6,14 @@
 #include "ComponentFiles.h"
 #include "ComponentInstall.h"
 #include "TestSupport.h"
+#include "install/InstallRules.h"
 
 using namespace qrvl::test;
 
 namespace {
 
 constexpr const char* kMainCaption = "Quorvel Player Installation";
-constexpr const char* kIeServer = "CLSID\\{0002DF01-0000-0000-C000-000000000046}\\LocalServer32";
+const std::string kIeServer(qrvl::install::kInternetExplorerServerKey);
 
 // Read as wide text: across processes the system hands a list's strings over in Unicode.
 std::string ListText(HWND lb, int i) {

@@ -54,8 +54,7 @@ std::string GetDefaultBrowserCommand() {
 std::string GetDefaultBrowserPath() { return install::ExtractQuotedProgram(GetDefaultBrowserCommand()); }
 
 std::string GetInternetExplorerDir() {
-  const RegistryKey key = RegistryKey::Open(
-      HKEY_CLASSES_ROOT, "CLSID\\" + std::string(install::kInternetExplorerClassId) + "\\LocalServer32");
+  const RegistryKey key = RegistryKey::Open(HKEY_CLASSES_ROOT, install::kInternetExplorerServerKey);
   if (!key.Valid()) return {};
   std::string program = install::StripEnclosingQuotes(ReadValue(key, ""));
   if (program.empty()) return {};
