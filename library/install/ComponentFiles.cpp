@@ -2,15 +2,12 @@
 
 #include <windows.h>
 
+#include "Files.h"
 #include "Handles.h"
 
 namespace qrvl::library {
 
-std::string GetModuleFolder() {
-  char name[257] = {};
-  ::GetModuleFileNameA(nullptr, name, 256);
-  return install::FolderPart(name);
-}
+std::string GetModuleFolder() { return install::FolderPart(win::ProgramFileName()); }
 
 std::string ToLongPathName(const std::string& path) {
   std::string folder = install::FolderPart(path);

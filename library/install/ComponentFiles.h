@@ -10,7 +10,8 @@
 
 namespace qrvl::library {
 
-// Folder of the running program file, with its trailing separator.
+// Folder of the running program file, with its trailing separator, however
+// long its path.
 std::string GetModuleFolder();
 // The path with every component in its long form, where it can be found.
 std::string ToLongPathName(const std::string& path);

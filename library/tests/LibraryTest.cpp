@@ -2,6 +2,7 @@
 // resources of our own components, folders, the registry and regsvr32.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -53,6 +54,15 @@ void ForgetActiveXRegistration() {
 std::string ClassesValue(const std::string& key, const char* name) {
   return win::RegistryKey::Open(HKEY_CLASSES_ROOT, key).ReadString(name).value_or("<missing>");
 }
+
+// Started as a child by ModuleFolder.WholeForALongProgramPath: writes the
+// program's folder into the file named and ends before any test runs.
+[[maybe_unused]] const bool kReportsModuleFolder = [] {
+  char out[MAX_PATH] = {};
+  if (::GetEnvironmentVariableA("QRVL_REPORT_MODULE_FOLDER", out, sizeof out) == 0) return false;
+  WriteFile(out, GetModuleFolder());
+  std::exit(0);
+}();
 
 }  // namespace
 
@@ -295,6 +305,33 @@ TEST(Discovery, OperaFromAppPathsOrThePluginPath) {
   ::RegSetValueExA(h, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()), static_cast<DWORD>(path.size() + 1));
   ::RegCloseKey(h);
   EXPECT_EQ(GetOperaPluginDir(), "C:\\Program Files\\Opera\\Program\\Plugins");  // not tested for existence
+}
+
+TEST(ModuleFolder, WholeForALongProgramPath) {
+  // A program in a folder of 257 characters with its separator, with a name
+  // short enough for the whole path to stay within what a program can be
+  // started from.
+  TempFolder t;
+  std::string folder = t.Path();
+  while (folder.size() < 256) {
+    folder += "\\" + std::string(std::min<size_t>(40, 256 - folder.size() - 1), 'd');
+    ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr)) << folder;
+  }
+  ASSERT_EQ(folder.size(), 256u);
+  const std::string program = folder + "\\t";
+  ASSERT_TRUE(::CopyFileA(win::ProgramFileName().c_str(), program.c_str(), FALSE));
+  const std::string report = t / "folder.txt";
+  ASSERT_TRUE(::SetEnvironmentVariableA("QRVL_REPORT_MODULE_FOLDER", report.c_str()));
+  std::optional<DWORD> exit;
+  try {
+    ChildProcess child(program);
+    exit = child.WaitForExit(kWindowTimeout);
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << e.what();
+  }
+  ::SetEnvironmentVariableA("QRVL_REPORT_MODULE_FOLDER", nullptr);
+  EXPECT_EQ(exit, 0u);
+  EXPECT_EQ(ReadFileText(report), folder + "\\");
 }
 
 TEST(FileOperations, LongNamesAndAttributes) {
