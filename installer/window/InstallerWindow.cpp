@@ -3,11 +3,9 @@
 #include <windowsx.h>
 
 #include "Application.h"
-#include "BrowserFolders.h"
-#include "ComponentInstall.h"
+#include "InstallFlow.h"
 #include "Skin.h"
 #include "SkinDialogs.h"
-#include "install/InstallRules.h"
 #include "install/InstallerRun.h"
 
 namespace qrvl::installer {
@@ -57,14 +55,9 @@ void InstallerWindow::FormCreate() {
   std::vector<std::string> items;
   {
     win::BusyCursor busy;
-    win::Guarded([&] {
-      IEPluginDir = library::GetInternetExplorerPluginDir();
-      OperaPluginDir = library::GetOperaPluginDir();
-      library::GetNetscapePluginDirs(NetscapePluginDirs, /*withPluginsValue=*/true);
-      library::GetMozillaPluginDirs(MozillaPluginDirs);
-      library::GetFirefoxPluginDirs(MozillaPluginDirs);
-    });
-    items = install::InstallerFolderList(IEPluginDir, OperaPluginDir, NetscapePluginDirs, MozillaPluginDirs);
+    // A discovery that fails is reported; the folders found before it are listed.
+    win::Guarded([&] { library::DiscoverPluginFolders(PluginDirs, library::NetscapePluginsValue::Read); });
+    items = install::InstallerFolderList(PluginDirs);
   }
   for (const std::string& folder : items) {
     const LRESULT i = ::SendMessageA(LB, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(folder.c_str()));
@@ -73,7 +66,9 @@ void InstallerWindow::FormCreate() {
   ::SetWindowTextA(TopLabel, items.empty() ? kNothingFound : kCollected);
 }
 
-bool InstallerWindow::Checked(int index) const { return ::SendMessageA(LB, LB_GETITEMDATA, static_cast<WPARAM>(index), 0) == 1; }
+bool InstallerWindow::Checked(int index) const {
+  return ::SendMessageA(LB, LB_GETITEMDATA, static_cast<WPARAM>(index), 0) == 1;
+}
 
 void InstallerWindow::ToggleItem(int index) {
   if (index < 0) return;
@@ -92,27 +87,14 @@ void InstallerWindow::InstallButtonClick() {
     ::SendMessageA(LB, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
     items.push_back({text, Checked(i)});
   }
-  const auto calls = install::PlanInstallRun(items, IEPluginDir, OperaPluginDir, NetscapePluginDirs, MozillaPluginDirs);
+  const auto calls = install::PlanInstallRun(items, PluginDirs);
   if (calls.empty()) {
     ShowSkinError(std::string(install::kErrorTitle), std::string(install::kNothingSelected));
     return;
   }
-  const bool ok = install::ExecuteInstallRun(
-      calls,
-      [&](const install::InstallCall& call) {
-        install::CallResult r;
-        switch (call.Target) {
-          case install::Browser::InternetExplorer:
-            ::DeleteFileA(install::PluginTargetFile(IEPluginDir).c_str());
-            r.Succeeded = library::InstallActiveXControl(IEPluginDir, r.Code);
-            break;
-          case install::Browser::Opera: r.Succeeded = library::InstallPluginInDir(OperaPluginDir, r.Code); break;
-          case install::Browser::Mozilla: r.Succeeded = library::InstallPluginInMozillaDirs(call.Folders, r.Code); break;
-          case install::Browser::Netscape: r.Succeeded = library::InstallPluginInDirs(call.Folders, r.Code); break;
-        }
-        return r;
-      },
-      [](std::string_view title, std::string_view message) { ShowSkinError(std::string(title), std::string(message)); });
+  const bool ok = library::RunInstallCalls(calls, [](std::string_view title, std::string_view message) {
+    ShowSkinError(std::string(title), std::string(message));
+  });
   if (ok) {
     ::ShowWindow(Handle(), SW_HIDE);
     ShowSkinInfo(std::string(install::kInfoTitle), std::string(install::kInstalled));

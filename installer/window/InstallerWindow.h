@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Window.h"
+#include "install/InstallerRun.h"
 
 namespace qrvl::installer {
 
@@ -27,10 +28,9 @@ class InstallerWindow : public win::Window {
   HWND TopLabel = nullptr;
   HWND LB = nullptr;
   HWND InstallButton = nullptr;
-  std::string IEPluginDir;
-  std::string OperaPluginDir;
-  std::vector<std::string> NetscapePluginDirs;
-  std::vector<std::string> MozillaPluginDirs;
+  // Found at start-up and fixed while the window is open: a browser installed
+  // meanwhile is seen at the next start.
+  install::PluginFolders PluginDirs;
 
   void FormCreate();
   void ToggleItem(int index);

@@ -65,7 +65,9 @@ std::string GetInternetExplorerPluginDir() {
   const std::string dir = GetInternetExplorerDir();
   if (dir.empty()) return {};
   const std::string plugins = dir + "Plugins";
-  ForceDirectories(plugins);  // a failure shows later, when the control cannot be written
+  // Not checked on purpose: a folder that cannot be made shows later, when
+  // the control cannot be written into it.
+  static_cast<void>(ForceDirectories(plugins));
   return plugins;
 }
 
