@@ -203,3 +203,35 @@ TEST_F(InstallerWorld, DamagedPluginArchiveSaysUndefinedErrorAndTheWindowStays) 
   EXPECT_TRUE(TopLevelWindows(installer_->Id(), "TSvSkinInfoForm").empty()) << "no success message";
   EXPECT_FALSE(qrvl::win::FileExists(moz_ + "\\Plugins\\NPQRVL32.dll"));
 }
+
+TEST_F(InstallerWorld, LongFolderFromTheRegistryIsListedAndServedWhole) {
+  // Opera's folder is listed as registered, without a test that it exists, so
+  // its length is whatever the registry holds.
+  const std::string operaKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Opera.exe";
+  ScopedRegistryDefault opera(HKEY_LOCAL_MACHINE, operaKey, "C:\\Opera\\Opera.exe");
+  const std::string operaPath = "C:\\" + std::string(300, 'o') + "\\" + std::string(300, 'p');
+  SetRegistryString(HKEY_LOCAL_MACHINE, operaKey, "Path", operaPath);
+  const std::string operaPlugins = operaPath + "\\Program\\Plugins";
+  HWND main = Start();
+  ASSERT_NE(main, nullptr);
+  ASSERT_EQ(::SendMessageA(list_, LB_GETCOUNT, 0, 0), 3);
+  // Only lengths are read from here: Wine's list box crashes when it is asked
+  // for a text this long (one of 420 characters still works).
+  int operaItems = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (::SendMessageA(list_, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0) == static_cast<LRESULT>(operaPlugins.size()))
+      ++operaItems;
+    else
+      Uncheck(i);
+  }
+  ASSERT_EQ(operaItems, 1) << "the whole folder is listed";
+  // The install call is made for Opera only if the checked item's text is
+  // the whole folder.
+  ClickButton(FindChild(main, "Button", "Install"));
+  HWND box = WaitForDialog("TSvSkinErrorForm");
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(Contains(Texts(box), "Insufficient directory rights to install the software for Opera !"));
+  ClickButton(FindChild(box, "Button", "OK"));
+  EXPECT_TRUE(WaitUntil([&] { return TopLevelWindows(installer_->Id(), "TSvSkinErrorForm", true).empty(); }));
+  EXPECT_TRUE(installer_->Running());
+}

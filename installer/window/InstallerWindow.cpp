@@ -63,11 +63,17 @@ void InstallerWindow::FormCreate() {
     const LRESULT i = ::SendMessageA(LB, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(folder.c_str()));
     ::SendMessageA(LB, LB_SETITEMDATA, static_cast<WPARAM>(i), 1);  // checked
   }
-  ::SetWindowTextA(TopLabel, items.empty() ? kNothingFound : kCollected);
+  listed_ = std::move(items);
+  ::SetWindowTextA(TopLabel, listed_.empty() ? kNothingFound : kCollected);
 }
 
 bool InstallerWindow::Checked(int index) const {
   return ::SendMessageA(LB, LB_GETITEMDATA, static_cast<WPARAM>(index), 0) == 1;
+}
+
+const std::string& InstallerWindow::ItemText(int index) const {
+  static const std::string kNone;
+  return index >= 0 && static_cast<size_t>(index) < listed_.size() ? listed_[static_cast<size_t>(index)] : kNone;
 }
 
 void InstallerWindow::ToggleItem(int index) {
@@ -82,11 +88,7 @@ void InstallerWindow::InstallButtonClick() {
   win::BusyCursor busy;
   std::vector<install::ListItem> items;
   const int count = static_cast<int>(::SendMessageA(LB, LB_GETCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    char text[MAX_PATH * 2] = {};
-    ::SendMessageA(LB, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-    items.push_back({text, Checked(i)});
-  }
+  for (int i = 0; i < count; ++i) items.push_back({ItemText(i), Checked(i)});
   const auto calls = install::PlanInstallRun(items, PluginDirs);
   if (calls.empty()) {
     ShowSkinError(std::string(install::kErrorTitle), std::string(install::kNothingSelected));
@@ -133,9 +135,8 @@ LRESULT InstallerWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (item.CtlType == ODT_BUTTON) {
         skin.DrawButton(item);
       } else if (item.itemID != static_cast<UINT>(-1)) {
-        char text[MAX_PATH * 2] = {};
-        ::SendMessageA(LB, LB_GETTEXT, item.itemID, reinterpret_cast<LPARAM>(text));
-        skin.DrawCheckItem(item, text, Checked(static_cast<int>(item.itemID)));
+        const int index = static_cast<int>(item.itemID);
+        skin.DrawCheckItem(item, ItemText(index), Checked(index));
       }
       return TRUE;
     }
