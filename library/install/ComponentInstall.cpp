@@ -169,7 +169,12 @@ bool InstallActiveXControlFrom(HMODULE resources, const std::string& folder, Ins
   // Whatever happened to the file, the entries are put right: a control in
   // place (newer, or not replaced) must still be the one Internet Explorer uses.
   RemoveInternetExplorerPluginKeys();
-  RunRegsvr32(target);
+  // A control the tool could not register is not installed. A failure of the
+  // file itself, recorded above, says more and keeps its code.
+  if (!RunRegsvr32(target)) {
+    if (code == InstallResult::Ok) code = InstallResult::RegistrationFailed;
+    failed = true;
+  }
   bool registered = false;
   try {
     registered = RegisterActiveXForInternetExplorer(
@@ -217,18 +222,22 @@ void RemoveInternetExplorerPluginKeys() {
     static_cast<void>(win::DeleteKeyTree(HKEY_LOCAL_MACHINE, key));
 }
 
-void RunRegsvr32(const std::string& file, DWORD timeoutMs) {
+bool RunRegsvr32(const std::string& file, DWORD timeoutMs) {
   const std::string parameters = " /s \"" + file + "\"";
   SHELLEXECUTEINFOA info{sizeof(info)};
   info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
   info.lpFile = "regsvr32";
   info.lpParameters = parameters.c_str();
   info.nShow = SW_SHOWNORMAL;
-  if (!::ShellExecuteExA(&info) || !info.hProcess) return;
+  if (!::ShellExecuteExA(&info) || !info.hProcess) return false;
   // The entries written next must not race the registration; a tool that
-  // hangs must not hang the program either.
+  // hangs must not hang the program either. One still running after the
+  // bound is left to finish on its own: stopping it halfway could leave a
+  // half-written registration behind.
   win::UniqueHandle process(info.hProcess);
-  ::WaitForSingleObject(process.Get(), timeoutMs);
+  if (::WaitForSingleObject(process.Get(), timeoutMs) != WAIT_OBJECT_0) return false;
+  DWORD exitCode = 1;
+  return ::GetExitCodeProcess(process.Get(), &exitCode) && exitCode == 0;
 }
 
 bool RegisterActiveXForInternetExplorer(const std::string& mime, const std::string& ext1, const std::string& ext2,

@@ -49,7 +49,9 @@ inline constexpr int kActiveXArchiveResource = 2;
 // to a Netscape-API plug-in instead of to the control; absent ones are passed over.
 void RemoveInternetExplorerPluginKeys();
 // Runs "regsvr32 /s" on the file and waits for it to end, at most timeoutMs.
-void RunRegsvr32(const std::string& file, DWORD timeoutMs = 30000);
+// True only when the tool started, ended in time and said it registered the
+// file (exit code 0): a control that did not register is not installed.
+[[nodiscard]] bool RunRegsvr32(const std::string& file, DWORD timeoutMs = 30000);
 // Ties the content type and the two extensions to the control. False when a
 // key cannot be created, a value cannot be read or written, or a verified
 // value does not read back as written (the steps after that still run).

@@ -47,7 +47,8 @@ constexpr auto kUnset = static_cast<install::InstallResult>(99);
 // Puts the registry back as it was before the control was ever registered.
 void ForgetActiveXRegistration() {
   const std::string server = GetRegisteredServerPath(std::string(install::kActiveXClassId));
-  if (!server.empty() && win::FileExists(server)) RunRegsvr32("/u \"" + server + "\"");
+  // Best effort: the entries are deleted below whatever the tool says.
+  if (!server.empty() && win::FileExists(server)) static_cast<void>(RunRegsvr32("/u \"" + server + "\""));
   for (const std::string& key : {kClsidKey, std::string(install::kActiveXProgId), std::string(".qrvl"),
                                  std::string(".mp3qrvl"), std::string("MIME\\DataBase\\Content Type\\application/x-Quorvel")})
     ::RegDeleteTreeA(HKEY_CLASSES_ROOT, key.c_str());
@@ -219,7 +220,7 @@ TEST_F(ActiveX, RegisteredCopyIsUpdatedWhereItIs) {
   ASSERT_TRUE(::CreateDirectoryA(elsewhere.c_str(), nullptr));
   const std::string registered = elsewhere + "\\QuorvelActiveX.ocx";
   ASSERT_TRUE(::CopyFileA(Older(install::kActiveXFileName).c_str(), registered.c_str(), FALSE));
-  RunRegsvr32(registered);
+  ASSERT_TRUE(RunRegsvr32(registered));
   ASSERT_TRUE(install::SameFolder(GetRegisteredServerPath(std::string(install::kActiveXClassId)), registered));
   const std::string given = t / "given";
   ASSERT_TRUE(::CreateDirectoryA(given.c_str(), nullptr));
@@ -255,6 +256,26 @@ TEST_F(ActiveX, MissingArchiveIsCode5AndTheRestStillRuns) {
   EXPECT_TRUE(install::SameFolder(GetRegisteredServerPath(std::string(install::kActiveXClassId)),
                                   t / "QuorvelActiveX.ocx"));
   EXPECT_EQ(ClassesValue(".mp3qrvl", "Content Type"), "application/x-Quorvel");
+}
+
+// The tool's own verdict counts: a file it cannot register (here our plug-in
+// DLL, of the carried version but without the registration entry points,
+// under the control's name) makes the call fail with the registration code,
+// while the entries that the program writes itself are still put right.
+TEST_F(ActiveX, ControlTheToolCannotRegisterIsARegistrationFailure) {
+  TempFolder t;
+  const std::string unregistrable = t / "QuorvelActiveX.ocx";
+  ASSERT_TRUE(::CopyFileA(Carried(install::kPluginFileName).c_str(), unregistrable.c_str(), FALSE));
+  EXPECT_FALSE(RunRegsvr32(unregistrable));
+  EXPECT_FALSE(RunRegsvr32(t / "no such control.ocx"));
+  EXPECT_TRUE(RunRegsvr32(Carried(install::kActiveXFileName)));
+  ForgetActiveXRegistration();
+
+  install::InstallResult code = kUnset;
+  EXPECT_FALSE(InstallActiveXControl(t.Path(), code));
+  EXPECT_EQ(code, install::InstallResult::RegistrationFailed);
+  EXPECT_EQ(Version(unregistrable), "1.7.9.116") << "the copy in place is as current as the carried one";
+  EXPECT_EQ(ClassesValue(".qrvl", "Content Type"), "application/x-Quorvel");
 }
 
 TEST_F(ActiveX, EmptyFolderAndNoRegistrationTouchesNothing) {
