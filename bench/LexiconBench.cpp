@@ -27,6 +27,7 @@
 
 #include "LexiconTableAccess.h"
 #include "LexiconTableWriter.h"
+#include "bytes/ByteReader.h"
 #include "lexicon/ZeusEncrypt.h"
 #include "text/AnsiText.h"
 #include "text/CodePages.h"
@@ -115,8 +116,8 @@ bool MakeTable(Table& t) {
   }
   // Some deleted records, among them the first of a repeated word.
   t.deleted.assign(kRecords, false);
-  const size_t header = t.files.Dbf[8] | (t.files.Dbf[9] << 8);
-  const size_t recordLength = t.files.Dbf[10] | (t.files.Dbf[11] << 8);
+  const size_t header = bytes::ReadLe16(t.files.Dbf, 8);
+  const size_t recordLength = bytes::ReadLe16(t.files.Dbf, 10);
   for (size_t i : {size_t{0}, size_t{5}, size_t{777}, size_t{31337}, kRecords - 2}) {
     t.deleted[i] = true;
     t.files.Dbf[header + i * recordLength] = '*';
@@ -181,7 +182,7 @@ double Median(std::vector<double> v) {
 // records walked one by one, the fields found by name in the descriptors.
 
 struct PlainScan {
-  std::vector<uint8_t> bytes;
+  std::vector<uint8_t> dbf;
   size_t headerLength = 0, recordLength = 0, count = 0;
   struct Field {
     std::string name;  // upper case
@@ -190,30 +191,30 @@ struct PlainScan {
   std::vector<Field> fields;
 
   bool Load(const std::vector<uint8_t>& file) {
-    bytes = file;
-    if (bytes.size() < 32) return false;
-    headerLength = bytes[8] | (bytes[9] << 8);
-    recordLength = bytes[10] | (bytes[11] << 8);
-    const size_t announced = bytes[4] | (bytes[5] << 8) | (bytes[6] << 16) | (size_t{bytes[7]} << 24);
-    if (headerLength > bytes.size() || recordLength == 0) return false;
+    dbf = file;
+    if (dbf.size() < 32) return false;
+    headerLength = bytes::ReadLe16(dbf, 8);
+    recordLength = bytes::ReadLe16(dbf, 10);
+    const size_t announced = bytes::ReadLe32(dbf, 4);
+    if (headerLength > dbf.size() || recordLength == 0) return false;
     size_t offset = 1;
-    for (size_t at = 32; at + 32 <= headerLength && bytes[at] != 0x0D; at += 32) {
+    for (size_t at = 32; at + 32 <= headerLength && dbf[at] != 0x0D; at += 32) {
       Field f;
-      for (size_t i = 0; i < 10 && bytes[at + i] != 0; ++i) f.name += static_cast<char>(bytes[at + i]);
+      for (size_t i = 0; i < 10 && dbf[at + i] != 0; ++i) f.name += static_cast<char>(dbf[at + i]);
       f.name = text::UpperAscii(f.name);
       f.offset = offset;
-      f.width = bytes[at + 16];
+      f.width = dbf[at + 16];
       offset += f.width;
       fields.push_back(f);
     }
-    count = std::min(announced, (bytes.size() - headerLength) / recordLength);
+    count = std::min(announced, (dbf.size() - headerLength) / recordLength);
     return true;
   }
 
   std::string Value(size_t record, const std::string& name) const {
     for (const Field& f : fields) {
       if (f.name == name) {
-        const char* at = reinterpret_cast<const char*>(bytes.data()) + headerLength + record * recordLength + f.offset;
+        const char* at = reinterpret_cast<const char*>(dbf.data()) + headerLength + record * recordLength + f.offset;
         return std::string(at, f.width);
       }
     }
@@ -225,7 +226,7 @@ struct PlainScan {
     const std::string w = text::UpperAnsi(text::Trim(word));
     const std::string c = text::Trim(category);
     for (size_t r = 0; r < count; ++r) {
-      if (bytes[headerLength + r * recordLength] == '*') continue;
+      if (dbf[headerLength + r * recordLength] == '*') continue;
       if (text::UpperAnsi(text::Trim(Value(r, "VELD1"))) != w) continue;
       if (!c.empty() && (text::OemToAnsi(text::Trim(Value(r, "LEXTYPE"))) + ",").find(c + ",") == std::string::npos)
         continue;
@@ -332,8 +333,8 @@ int main(int argc, char** argv) {
   const std::string memoPath = folder + "\\Lexicon.DBT";
   const std::string cutPath = folder + "\\Cut.DBF";
   // A copy cut inside record 60,000: lookups past it must answer as a scan of the cut file.
-  const size_t header = t.files.Dbf[8] | (t.files.Dbf[9] << 8);
-  const size_t recordLength = t.files.Dbf[10] | (t.files.Dbf[11] << 8);
+  const size_t header = bytes::ReadLe16(t.files.Dbf, 8);
+  const size_t recordLength = bytes::ReadLe16(t.files.Dbf, 10);
   const std::vector<uint8_t> cut(t.files.Dbf.begin(),
                                  t.files.Dbf.begin() + static_cast<std::ptrdiff_t>(header + 60000 * recordLength + 123));
   if (!WriteWholeFile(dbfPath, t.files.Dbf) || !WriteWholeFile(memoPath, t.files.Memo) || !WriteWholeFile(cutPath, cut)) {

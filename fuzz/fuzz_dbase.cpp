@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bytes/ByteReader.h"
 #include "dbase/DbfRecordScanner.h"
 #include "dbase/DbfTable.h"
 #include "dbase/MemoFile.h"
@@ -120,8 +121,7 @@ void CheckLookups(std::span<const uint8_t> dbf, std::span<const uint8_t> memo, c
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
-  const uint32_t prefix = static_cast<uint32_t>(data[0]) | (static_cast<uint32_t>(data[1]) << 8) |
-                          (static_cast<uint32_t>(data[2]) << 16) | (static_cast<uint32_t>(data[3]) << 24);
+  const uint32_t prefix = bytes::ReadLe32(std::span<const uint8_t>(data, 4), 0);
   const uint8_t options = static_cast<uint8_t>(prefix >> 24);
   const std::span<const uint8_t> rest(data + 4, size - 4);
   const size_t split = (prefix & 0xFFFFFF) % (rest.size() + 1);

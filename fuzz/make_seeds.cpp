@@ -16,6 +16,8 @@
 
 #include "LexiconTableWriter.h"
 #include "SampleReports.h"
+#include "bytes/ByteReader.h"
+#include "bytes/ByteWriter.h"
 #include "zip/Crc32.h"
 #include "zip/ZipWriter.h"
 
@@ -66,9 +68,8 @@ void Requests() {
 
 // The dbase target's input: 4 bytes (the .DBF part's length, options in the top byte), .DBF, memo.
 Bytes DbaseInput(const Bytes& dbf, const Bytes& memo, uint8_t options) {
-  const uint32_t prefix = static_cast<uint32_t>(dbf.size()) | (static_cast<uint32_t>(options) << 24);
-  Bytes b = {static_cast<uint8_t>(prefix), static_cast<uint8_t>(prefix >> 8), static_cast<uint8_t>(prefix >> 16),
-             static_cast<uint8_t>(prefix >> 24)};
+  Bytes b;
+  bytes::AppendLe32(b, static_cast<uint32_t>(dbf.size()) | (static_cast<uint32_t>(options) << 24));
   b.insert(b.end(), dbf.begin(), dbf.end());
   b.insert(b.end(), memo.begin(), memo.end());
   return b;
@@ -116,8 +117,8 @@ void Tables() {
 
   // Deleted records, a table cut inside a record, and no memo (version 0x03).
   Bytes deleted = iii.Dbf;
-  const size_t header = deleted[8] | (deleted[9] << 8);
-  const size_t record = deleted[10] | (deleted[11] << 8);
+  const size_t header = bytes::ReadLe16(deleted, 8);
+  const size_t record = bytes::ReadLe16(deleted, 10);
   deleted[header] = '*';
   deleted[header + 3 * record] = '*';
   Write("fuzz_dbase", "deleted", DbaseInput(deleted, iii.Memo, 0x41));

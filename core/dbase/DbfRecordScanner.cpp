@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "dbase/LittleEndian.h"
+#include "bytes/ByteReader.h"
 
 namespace qrvl::dbase {
 
@@ -43,7 +43,7 @@ DbaseError DbfRecordScanner::Open() {
   // The header's length is in the fixed part; when the file ends before it,
   // Open below gives the error the whole file would give.
   if (got == kHeaderSize) {
-    const size_t headerLength = detail::ReadLe16(h, 8);
+    const size_t headerLength = bytes::ReadLe16(h, 8);
     if (headerLength > kHeaderSize) {
       h.resize(headerLength);
       if (!ReadFully(std::span<uint8_t>(h).subspan(kHeaderSize), got)) return DbaseError::ReadError;

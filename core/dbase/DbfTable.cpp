@@ -1,6 +1,6 @@
 #include "dbase/DbfTable.h"
 
-#include "dbase/LittleEndian.h"
+#include "bytes/ByteReader.h"
 #include "text/AnsiText.h"
 
 namespace qrvl::dbase {
@@ -41,7 +41,7 @@ DbaseError ReadDescriptors(std::span<const uint8_t> b, size_t headerLength, size
   for (size_t at = kHeaderSize;; at += kDescriptorSize) {
     if (at >= headerLength) return DbaseError::BadHeader;  // no end mark inside the header
     if (b[at] == kDescriptorEnd) break;
-    if (at + kDescriptorSize > headerLength) return DbaseError::BadHeader;
+    if (!bytes::Fits(headerLength, at, kDescriptorSize)) return DbaseError::BadHeader;
     DbfField field;
     if (DbaseError e = ReadDescriptor(b, at, field); e != DbaseError::None) return e;
     field.Offset = offset;
@@ -63,10 +63,10 @@ DbaseError DbfTable::Open(std::span<const uint8_t> dbf, DbfTable& table) {
   t.bytes_ = dbf;
   t.version_ = dbf[0];
   if (!LayoutOfVersion(t.version_, t.memo_)) return DbaseError::UnsupportedVersion;
-  const uint32_t announced = detail::ReadLe32(dbf, 4);
+  const uint32_t announced = bytes::ReadLe32(dbf, 4);
   t.announced_ = announced;
-  t.headerLength_ = detail::ReadLe16(dbf, 8);
-  t.recordLength_ = detail::ReadLe16(dbf, 10);
+  t.headerLength_ = bytes::ReadLe16(dbf, 8);
+  t.recordLength_ = bytes::ReadLe16(dbf, 10);
   if (t.headerLength_ < kHeaderSize + 1 || t.recordLength_ < 2) return DbaseError::BadHeader;
   if (t.headerLength_ > dbf.size()) return DbaseError::TooShort;
   if (DbaseError e = ReadDescriptors(dbf, t.headerLength_, t.recordLength_, t.fields_);

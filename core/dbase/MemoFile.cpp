@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "dbase/LittleEndian.h"
+#include "bytes/ByteReader.h"
 
 namespace qrvl::dbase {
 
@@ -19,10 +19,10 @@ constexpr size_t kFoxProHeaderNeeded = 8;
 
 }  // namespace
 
-DbaseError MemoFile::Open(std::span<const uint8_t> bytes, MemoLayout layout, MemoFile& memo) {
+DbaseError MemoFile::Open(std::span<const uint8_t> file, MemoLayout layout, MemoFile& memo) {
   memo = MemoFile();
   MemoFile m;
-  m.bytes_ = bytes;
+  m.bytes_ = file;
   m.layout_ = layout;
   switch (layout) {
     case MemoLayout::None:
@@ -31,14 +31,14 @@ DbaseError MemoFile::Open(std::span<const uint8_t> bytes, MemoLayout layout, Mem
       m.blockSize_ = kDbaseIIIBlockSize;
       break;
     case MemoLayout::DbaseIV:
-      if (bytes.size() < kDbaseIVHeaderNeeded) return DbaseError::BadMemoHeader;
-      m.blockSize_ = detail::ReadLe16(bytes, 20);
+      if (file.size() < kDbaseIVHeaderNeeded) return DbaseError::BadMemoHeader;
+      m.blockSize_ = bytes::ReadLe16(file, 20);
       // Files that leave the field 0 use dBASE's only size before block sizes became settable.
       if (m.blockSize_ == 0) m.blockSize_ = kDbaseIIIBlockSize;
       break;
     case MemoLayout::FoxPro:
-      if (bytes.size() < kFoxProHeaderNeeded) return DbaseError::BadMemoHeader;
-      m.blockSize_ = detail::ReadBe16(bytes, 6);
+      if (file.size() < kFoxProHeaderNeeded) return DbaseError::BadMemoHeader;
+      m.blockSize_ = bytes::ReadBe16(file, 6);
       if (m.blockSize_ == 0) return DbaseError::BadMemoHeader;
       break;
   }
@@ -75,22 +75,22 @@ DbaseError MemoFile::ReadDbaseIII(size_t start, std::vector<uint8_t>& data) cons
 }
 
 DbaseError MemoFile::ReadDbaseIV(size_t start, std::vector<uint8_t>& data) const {
-  if (bytes_.size() - start < kBlockHeaderSize) return DbaseError::MemoOutsideFile;
-  if (bytes_[start] != 0xFF || bytes_[start + 1] != 0xFF || detail::ReadLe16(bytes_, start + 2) != 8) {
+  if (!bytes::Fits(bytes_.size(), start, kBlockHeaderSize)) return DbaseError::MemoOutsideFile;
+  if (bytes_[start] != 0xFF || bytes_[start + 1] != 0xFF || bytes::ReadLe16(bytes_, start + 2) != 8) {
     return DbaseError::BadMemoBlock;
   }
-  const uint32_t length = detail::ReadLe32(bytes_, start + 4);  // counts the 8 header bytes
+  const uint32_t length = bytes::ReadLe32(bytes_, start + 4);  // counts the 8 header bytes
   if (length < kBlockHeaderSize) return DbaseError::BadMemoBlock;
-  if (length > bytes_.size() - start) return DbaseError::MemoOutsideFile;
+  if (!bytes::Fits(bytes_.size(), start, length)) return DbaseError::MemoOutsideFile;
   const auto from = bytes_.begin() + static_cast<std::ptrdiff_t>(start + kBlockHeaderSize);
   data.assign(from, from + static_cast<std::ptrdiff_t>(length - kBlockHeaderSize));
   return DbaseError::None;
 }
 
 DbaseError MemoFile::ReadFoxPro(size_t start, std::vector<uint8_t>& data) const {
-  if (bytes_.size() - start < kBlockHeaderSize) return DbaseError::MemoOutsideFile;
-  const uint32_t length = detail::ReadBe32(bytes_, start + 4);  // data only
-  if (length > bytes_.size() - start - kBlockHeaderSize) return DbaseError::MemoOutsideFile;
+  if (!bytes::Fits(bytes_.size(), start, kBlockHeaderSize)) return DbaseError::MemoOutsideFile;
+  const uint32_t length = bytes::ReadBe32(bytes_, start + 4);  // data only
+  if (!bytes::Fits(bytes_.size(), start + kBlockHeaderSize, length)) return DbaseError::MemoOutsideFile;
   const auto from = bytes_.begin() + static_cast<std::ptrdiff_t>(start + kBlockHeaderSize);
   data.assign(from, from + static_cast<std::ptrdiff_t>(length));
   return DbaseError::None;

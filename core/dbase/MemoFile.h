@@ -22,8 +22,8 @@ namespace qrvl::dbase {
 
 class MemoFile {
  public:
-  // Keeps a view on `bytes`: they must outlive the object.
-  static DbaseError Open(std::span<const uint8_t> bytes, MemoLayout layout, MemoFile& memo);
+  // Keeps a view on `file`: its bytes must outlive the object.
+  static DbaseError Open(std::span<const uint8_t> file, MemoLayout layout, MemoFile& memo);
 
   MemoLayout Layout() const { return layout_; }
   uint32_t BlockSize() const { return blockSize_; }

@@ -1,8 +1,7 @@
 #include "install/VersionRules.h"
 
-#include <cstdio>
-
 #include "text/AnsiText.h"
+#include "text/Hex.h"
 
 namespace qrvl::install {
 namespace {
@@ -70,10 +69,7 @@ InstallDecision DecideByNumbers(int32_t installed, int32_t carried) {
 }
 
 std::string VersionStringPath(uint16_t language, uint16_t codePage, std::string_view valueName) {
-  char prefix[40];
-  std::snprintf(prefix, sizeof prefix, "\\StringFileInfo\\%04X%04X\\", static_cast<unsigned>(language),
-                static_cast<unsigned>(codePage));
-  return prefix + std::string(valueName);
+  return "\\StringFileInfo\\" + text::Hex(language, 4) + text::Hex(codePage, 4) + "\\" + std::string(valueName);
 }
 
 }  // namespace qrvl::install

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include "text/Hex.h"
+
 namespace qrvl::text {
 
 std::string TrimLeft(std::string_view s) {
@@ -30,7 +32,6 @@ std::string UpperAscii(std::string_view s) {
 bool IsControlByte(char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }
 
 std::string EscapeControlBytes(std::string_view s) {
-  static const char* digits = "0123456789ABCDEF";
   std::string out;
   out.reserve(s.size());
   for (char c : s) {
@@ -38,8 +39,8 @@ std::string EscapeControlBytes(std::string_view s) {
       out += c;
       continue;
     }
-    const auto u = static_cast<unsigned char>(c);
-    out += {'\\', 'x', digits[u >> 4], digits[u & 15]};
+    out += "\\x";
+    AppendHexByte(out, static_cast<uint8_t>(c));
   }
   return out;
 }

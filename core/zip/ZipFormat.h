@@ -1,11 +1,10 @@
 // Record layouts of the zip format shared by the reader and the writer
-// (internal to the module). All fields are little-endian.
+// (internal to the module). All fields are little-endian (bytes/ByteReader.h,
+// bytes/ByteWriter.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
-#include <vector>
 
 namespace qrvl::zip::format {
 
@@ -48,35 +47,6 @@ inline constexpr size_t kMadeBy = 4, kNeeded = 6, kFlags = 8, kMethod = 10, kTim
 namespace end {
 inline constexpr size_t kDisk = 4, kCentralDisk = 6, kDiskEntries = 8, kEntries = 10,
                         kCentralSize = 12, kCentralOffset = 16, kCommentLength = 20;
-}
-
-// True when [offset, offset + length) lies inside a buffer of `size` bytes,
-// written so that no sum can overflow.
-inline bool Fits(size_t size, size_t offset, size_t length) {
-  return offset <= size && length <= size - offset;
-}
-
-// Readers of a record whose length the caller has checked with Fits.
-inline uint16_t Get16(std::span<const uint8_t> b, size_t at) {
-  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
-}
-inline uint32_t Get32(std::span<const uint8_t> b, size_t at) {
-  return static_cast<uint32_t>(b[at]) | (static_cast<uint32_t>(b[at + 1]) << 8) |
-         (static_cast<uint32_t>(b[at + 2]) << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
-}
-
-inline void Put16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-inline void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, static_cast<uint16_t>(v));
-  Put16(out, static_cast<uint16_t>(v >> 16));
-}
-inline void Set32(std::span<uint8_t> b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) {
-    b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-  }
 }
 
 }  // namespace qrvl::zip::format

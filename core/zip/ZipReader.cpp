@@ -1,5 +1,6 @@
 #include "zip/ZipReader.h"
 
+#include "bytes/ByteReader.h"
 #include "zip/Crc32.h"
 #include "zip/PkwareCipher.h"
 #include "zip/RawDeflate.h"
@@ -8,6 +9,9 @@
 namespace qrvl::zip {
 
 using namespace format;
+using bytes::Fits;
+using bytes::ReadLe16;
+using bytes::ReadLe32;
 
 const char* ZipErrorText(ZipError e) {
   switch (e) {
@@ -43,14 +47,14 @@ static_assert(local::kMethod - local::kFlags == central::kMethod - central::kFla
 
 void ReadSharedFields(std::span<const uint8_t> rec, size_t flagsAt, ZipEntry& e) {
   const auto at = [flagsAt](size_t localField) { return flagsAt + localField - local::kFlags; };
-  e.Flags = Get16(rec, flagsAt);
-  e.Method = Get16(rec, at(local::kMethod));
+  e.Flags = ReadLe16(rec, flagsAt);
+  e.Method = ReadLe16(rec, at(local::kMethod));
   e.Encrypted = (e.Flags & kFlagEncrypted) != 0;
-  e.DosTime = Get16(rec, at(local::kTime));
-  e.DosDate = Get16(rec, at(local::kDate));
-  e.Crc32 = Get32(rec, at(local::kCrc));
-  e.CompressedSize = Get32(rec, at(local::kCompressed));
-  e.UncompressedSize = Get32(rec, at(local::kUncompressed));
+  e.DosTime = ReadLe16(rec, at(local::kTime));
+  e.DosDate = ReadLe16(rec, at(local::kDate));
+  e.Crc32 = ReadLe32(rec, at(local::kCrc));
+  e.CompressedSize = ReadLe32(rec, at(local::kCompressed));
+  e.UncompressedSize = ReadLe32(rec, at(local::kUncompressed));
 }
 
 ZipError CheckReadable(const ZipEntry& e) {
@@ -73,8 +77,8 @@ ZipError ZipReader::FindEnd(size_t& endOffset) const {
   const size_t first = last > kMaxComment ? last - kMaxComment : 0;
   for (size_t pos = last + 1; pos-- > first;) {
     const auto record = data_.subspan(pos, kEndSize);
-    if (Get32(record, 0) == kEndSignature &&
-        Get16(record, end::kCommentLength) == data_.size() - pos - kEndSize) {
+    if (ReadLe32(record, 0) == kEndSignature &&
+        ReadLe16(record, end::kCommentLength) == data_.size() - pos - kEndSize) {
       endOffset = pos;
       return ZipError::None;
     }
@@ -90,23 +94,23 @@ ZipError ZipReader::ReadCentralDirectory(size_t offset, size_t size, size_t coun
       return ZipError::Truncated;
     }
     const auto rec = dir.subspan(pos, kCentralSize);
-    if (Get32(rec, 0) != kCentralSignature) {
+    if (ReadLe32(rec, 0) != kCentralSignature) {
       return ZipError::BadFormat;
     }
-    const size_t nameLength = Get16(rec, central::kNameLength);
+    const size_t nameLength = ReadLe16(rec, central::kNameLength);
     const size_t variable =
-        nameLength + Get16(rec, central::kExtraLength) + Get16(rec, central::kCommentLength);
+        nameLength + ReadLe16(rec, central::kExtraLength) + ReadLe16(rec, central::kCommentLength);
     if (!Fits(dir.size(), pos + kCentralSize, variable)) {
       return ZipError::Truncated;
     }
-    if (Get16(rec, central::kDiskStart) != 0) {
+    if (ReadLe16(rec, central::kDiskStart) != 0) {
       return ZipError::Unsupported;
     }
     ZipEntry e;
     const auto name = dir.subspan(pos + kCentralSize, nameLength);
     e.Name.assign(name.begin(), name.end());
     ReadSharedFields(rec, central::kFlags, e);
-    e.LocalHeaderOffset = Get32(rec, central::kLocalOffset);
+    e.LocalHeaderOffset = ReadLe32(rec, central::kLocalOffset);
     entries_.push_back(std::move(e));
     centralOffsets_.push_back(pos);
     pos += kCentralSize + variable;
@@ -122,12 +126,12 @@ ZipError ZipReader::ReadArchive() {
   }
   const auto rec = data_.subspan(endPos, kEndSize);
   const bool zip64Locator =
-      endPos >= kZip64LocatorSize && Get32(data_, endPos - kZip64LocatorSize) == kZip64LocatorSignature;
-  const uint16_t entries = Get16(rec, end::kEntries);
-  const uint32_t dirSize = Get32(rec, end::kCentralSize);
-  const uint32_t dirOffset = Get32(rec, end::kCentralOffset);
-  if (zip64Locator || Get16(rec, end::kDisk) != 0 || Get16(rec, end::kCentralDisk) != 0 ||
-      Get16(rec, end::kDiskEntries) != entries || entries == 0xFFFF || dirSize == 0xFFFFFFFF ||
+      endPos >= kZip64LocatorSize && ReadLe32(data_, endPos - kZip64LocatorSize) == kZip64LocatorSignature;
+  const uint16_t entries = ReadLe16(rec, end::kEntries);
+  const uint32_t dirSize = ReadLe32(rec, end::kCentralSize);
+  const uint32_t dirOffset = ReadLe32(rec, end::kCentralOffset);
+  if (zip64Locator || ReadLe16(rec, end::kDisk) != 0 || ReadLe16(rec, end::kCentralDisk) != 0 ||
+      ReadLe16(rec, end::kDiskEntries) != entries || entries == 0xFFFF || dirSize == 0xFFFFFFFF ||
       dirOffset == 0xFFFFFFFF) {
     return ZipError::Unsupported;
   }
@@ -162,8 +166,8 @@ ZipError ZipReader::ReadLocalEntry(size_t pos, ZipEntry& e, size_t& dataStart) c
     return ZipError::Truncated;
   }
   const auto rec = data_.subspan(pos, kLocalSize);
-  const size_t nameLength = Get16(rec, local::kNameLength);
-  const size_t variable = nameLength + Get16(rec, local::kExtraLength);
+  const size_t nameLength = ReadLe16(rec, local::kNameLength);
+  const size_t variable = nameLength + ReadLe16(rec, local::kExtraLength);
   if (!Fits(data_.size(), pos + kLocalSize, variable)) {
     return ZipError::Truncated;
   }
@@ -190,23 +194,23 @@ bool ZipReader::FindDescriptor(size_t dataStart, ZipEntry& e, size_t& next) cons
   const auto followed = [&](size_t at) {
     if (at == data_.size()) return true;
     if (!Fits(data_.size(), at, 4)) return false;
-    const uint32_t sig = Get32(data_, at);
+    const uint32_t sig = ReadLe32(data_, at);
     return sig == kLocalSignature || sig == kCentralSignature || sig == kEndSignature;
   };
   for (size_t p = dataStart; Fits(data_.size(), p, 12); ++p) {
     const size_t distance = p - dataStart;
     size_t values = 0;
-    if (Fits(data_.size(), p, 16) && Get32(data_, p) == kDescriptorSignature && Get32(data_, p + 8) == distance &&
+    if (Fits(data_.size(), p, 16) && ReadLe32(data_, p) == kDescriptorSignature && ReadLe32(data_, p + 8) == distance &&
         followed(p + 16)) {
       values = p + 4;
-    } else if (Get32(data_, p + 4) == distance && followed(p + 12)) {
+    } else if (ReadLe32(data_, p + 4) == distance && followed(p + 12)) {
       values = p;
     } else {
       continue;
     }
-    e.Crc32 = Get32(data_, values);
-    e.CompressedSize = Get32(data_, values + 4);
-    e.UncompressedSize = Get32(data_, values + 8);
+    e.Crc32 = ReadLe32(data_, values);
+    e.CompressedSize = ReadLe32(data_, values + 4);
+    e.UncompressedSize = ReadLe32(data_, values + 8);
     next = values + 12;
     return true;
   }
@@ -226,7 +230,7 @@ ZipReader::LocalWalkEnd ZipReader::OpenFromLocalHeaders(std::span<const uint8_t>
       end.Reason = ZipError::Truncated;
       break;
     }
-    const uint32_t sig = Get32(data_, pos);
+    const uint32_t sig = ReadLe32(data_, pos);
     if (sig == kCentralSignature || sig == kEndSignature) {
       break;
     }
@@ -283,17 +287,17 @@ ZipError ZipReader::LocateData(const ZipEntry& e, size_t& dataOffset, uint16_t& 
     return ZipError::Truncated;
   }
   const auto rec = data_.subspan(pos, kLocalSize);
-  if (Get32(rec, 0) != kLocalSignature) {
+  if (ReadLe32(rec, 0) != kLocalSignature) {
     return ZipError::BadFormat;
   }
   // Name and extra field are taken from the local header: the extra field
   // often differs in length from the one in the central directory.
-  const size_t start = pos + kLocalSize + Get16(rec, local::kNameLength) + Get16(rec, local::kExtraLength);
+  const size_t start = pos + kLocalSize + ReadLe16(rec, local::kNameLength) + ReadLe16(rec, local::kExtraLength);
   if (!Fits(data_.size(), start, e.CompressedSize)) {
     return ZipError::Truncated;
   }
   dataOffset = start;
-  localTime = Get16(rec, local::kTime);
+  localTime = ReadLe16(rec, local::kTime);
   return ZipError::None;
 }
 
@@ -386,10 +390,10 @@ ZipError ZipReader::RawEntry(size_t index, std::span<const uint8_t>& localRecord
     // The descriptor repeats CRC and sizes, with or without its signature in
     // front; matching the values tells the two forms apart.
     auto matches = [&](size_t at) {
-      return Fits(data_.size(), at, 12) && Get32(data_, at) == e.Crc32 &&
-             Get32(data_, at + 4) == e.CompressedSize && Get32(data_, at + 8) == e.UncompressedSize;
+      return Fits(data_.size(), at, 12) && ReadLe32(data_, at) == e.Crc32 &&
+             ReadLe32(data_, at + 4) == e.CompressedSize && ReadLe32(data_, at + 8) == e.UncompressedSize;
     };
-    if (Fits(data_.size(), end, 4) && Get32(data_, end) == kDescriptorSignature && matches(end + 4)) {
+    if (Fits(data_.size(), end, 4) && ReadLe32(data_, end) == kDescriptorSignature && matches(end + 4)) {
       end += 16;
     } else if (matches(end)) {
       end += 12;
@@ -410,8 +414,8 @@ ZipError ZipReader::RawCentralRecord(size_t index, std::span<const uint8_t>& rec
   // The record's extent was checked when the directory was read.
   const size_t pos = centralOffsets_[index];
   const auto fixed = data_.subspan(pos, kCentralSize);
-  const size_t length = kCentralSize + Get16(fixed, central::kNameLength) +
-                        Get16(fixed, central::kExtraLength) + Get16(fixed, central::kCommentLength);
+  const size_t length = kCentralSize + ReadLe16(fixed, central::kNameLength) +
+                        ReadLe16(fixed, central::kExtraLength) + ReadLe16(fixed, central::kCommentLength);
   record = data_.subspan(pos, length);
   return ZipError::None;
 }

@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "bytes/ByteWriter.h"
 #include "zip/Crc32.h"
 #include "zip/PkwareCipher.h"
 #include "zip/RawDeflate.h"
@@ -10,6 +11,8 @@
 namespace qrvl::zip {
 
 using namespace format;
+using bytes::AppendLe16;
+using bytes::AppendLe32;
 
 namespace {
 
@@ -30,33 +33,33 @@ struct Fields {
 };
 
 void PutCommon(std::vector<uint8_t>& out, const Fields& f, std::string_view name) {
-  Put16(out, f.Needed);
-  Put16(out, f.Flags);
-  Put16(out, f.Method);
-  Put16(out, f.Time);
-  Put16(out, f.Date);
-  Put32(out, f.Crc);
-  Put32(out, f.Compressed);
-  Put32(out, f.Uncompressed);
-  Put16(out, static_cast<uint16_t>(name.size()));
-  Put16(out, 0);  // extra field length
+  AppendLe16(out, f.Needed);
+  AppendLe16(out, f.Flags);
+  AppendLe16(out, f.Method);
+  AppendLe16(out, f.Time);
+  AppendLe16(out, f.Date);
+  AppendLe32(out, f.Crc);
+  AppendLe32(out, f.Compressed);
+  AppendLe32(out, f.Uncompressed);
+  AppendLe16(out, static_cast<uint16_t>(name.size()));
+  AppendLe16(out, 0);  // extra field length
 }
 
 void PutLocal(std::vector<uint8_t>& out, const Fields& f, std::string_view name) {
-  Put32(out, kLocalSignature);
+  AppendLe32(out, kLocalSignature);
   PutCommon(out, f, name);
   out.insert(out.end(), name.begin(), name.end());
 }
 
 void PutCentral(std::vector<uint8_t>& out, const Fields& f, std::string_view name, uint32_t offset) {
-  Put32(out, kCentralSignature);
-  Put16(out, kMadeBy);
+  AppendLe32(out, kCentralSignature);
+  AppendLe16(out, kMadeBy);
   PutCommon(out, f, name);
-  Put16(out, 0);  // file comment length
-  Put16(out, 0);  // disk number
-  Put16(out, 0);  // internal attributes
-  Put32(out, 0);  // external attributes
-  Put32(out, offset);
+  AppendLe16(out, 0);  // file comment length
+  AppendLe16(out, 0);  // disk number
+  AppendLe16(out, 0);  // internal attributes
+  AppendLe32(out, 0);  // external attributes
+  AppendLe32(out, offset);
   out.insert(out.end(), name.begin(), name.end());
 }
 
@@ -149,7 +152,7 @@ ZipError ZipWriter::AddRawEntry(const ZipReader& reader, size_t index) {
   body_.insert(body_.end(), local.begin(), local.end());
   const size_t at = central_.size();
   central_.insert(central_.end(), central.begin(), central.end());
-  Set32(std::span<uint8_t>(central_).subspan(at), central::kLocalOffset, offset);
+  bytes::PutLe32(central_, at + central::kLocalOffset, offset);
   ++entryCount_;
   return ZipError::None;
 }
@@ -167,14 +170,14 @@ std::vector<uint8_t> ZipWriter::Finish() const {
   archive.reserve(body_.size() + central_.size() + kEndSize + comment_.size());
   archive.insert(archive.end(), body_.begin(), body_.end());
   archive.insert(archive.end(), central_.begin(), central_.end());
-  Put32(archive, kEndSignature);
-  Put16(archive, 0);  // this disk
-  Put16(archive, 0);  // disk of the central directory
-  Put16(archive, static_cast<uint16_t>(entryCount_));
-  Put16(archive, static_cast<uint16_t>(entryCount_));
-  Put32(archive, static_cast<uint32_t>(central_.size()));
-  Put32(archive, static_cast<uint32_t>(body_.size()));
-  Put16(archive, static_cast<uint16_t>(comment_.size()));
+  AppendLe32(archive, kEndSignature);
+  AppendLe16(archive, 0);  // this disk
+  AppendLe16(archive, 0);  // disk of the central directory
+  AppendLe16(archive, static_cast<uint16_t>(entryCount_));
+  AppendLe16(archive, static_cast<uint16_t>(entryCount_));
+  AppendLe32(archive, static_cast<uint32_t>(central_.size()));
+  AppendLe32(archive, static_cast<uint32_t>(body_.size()));
+  AppendLe16(archive, static_cast<uint16_t>(comment_.size()));
   archive.insert(archive.end(), comment_.begin(), comment_.end());
   return archive;
 }

@@ -2,6 +2,9 @@
 
 #include <string_view>
 
+#include "bytes/ByteReader.h"
+#include "text/Hex.h"
+
 namespace qrvl::discvalidator {
 
 namespace {
@@ -14,17 +17,8 @@ constexpr uint8_t kTemporary = 0x01;  // stands alone, no length
 bool IsFrameMarker(uint8_t m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
 bool IsRestart(uint8_t m) { return m >= 0xD0 && m <= 0xD7; }
 
-uint16_t Be16(std::span<const uint8_t> b, size_t at) { return static_cast<uint16_t>((b[at] << 8) | b[at + 1]); }
-
-bool Fits(size_t size, size_t offset, size_t length) { return offset <= size && length <= size - offset; }
-
-std::string Hex(uint8_t v) {
-  static const char* digits = "0123456789ABCDEF";
-  return std::string{digits[v >> 4], digits[v & 15]};
-}
-
 std::string MarkerAt(uint8_t marker, size_t offset) {
-  return "marker FF" + Hex(marker) + " at byte " + std::to_string(offset);
+  return "marker FF" + text::Hex(marker, 2) + " at byte " + std::to_string(offset);
 }
 
 bool StartsWith(std::span<const uint8_t> b, std::string_view s) {
@@ -41,8 +35,8 @@ bool ReadFrame(std::span<const uint8_t> seg, uint8_t marker, JpegStructure& r) {
     return false;
   }
   r.FrameMarker = marker;
-  r.Height = Be16(seg, 1);
-  r.Width = Be16(seg, 3);
+  r.Height = bytes::ReadBe16(seg, 1);
+  r.Width = bytes::ReadBe16(seg, 3);
   r.Components = seg[5];
   if (r.Components < 1 || r.Components > 4) {
     r.Problem = "the frame header names " + std::to_string(r.Components) + " colour components";
@@ -155,10 +149,10 @@ JpegStructure CheckJpegStructure(std::span<const uint8_t> b) {
     if (m == kTemporary) continue;
     if (m == 0x00 || m == kStartOfImage || IsRestart(m)) return Failed(r, MarkerAt(m, markerAt) + " is out of place");
     // A segment: two bytes of length that count themselves.
-    if (!Fits(b.size(), pos, 2)) return Failed(r, CutOff(b.size()));
-    const size_t length = Be16(b, pos);
+    if (!bytes::Fits(b.size(), pos, 2)) return Failed(r, CutOff(b.size()));
+    const size_t length = bytes::ReadBe16(b, pos);
     if (length < 2) return Failed(r, MarkerAt(m, markerAt) + " has the length " + std::to_string(length));
-    if (!Fits(b.size(), pos, length))
+    if (!bytes::Fits(b.size(), pos, length))
       return Failed(r, MarkerAt(m, markerAt) + " runs past the end of the file (cut off?)");
     const auto seg = b.subspan(pos + 2, length - 2);
     pos += length;

@@ -11,6 +11,7 @@
 #include "lexicon/LexiconLookup.h"
 #include "startup/ContentPaths.h"
 #include "text/AnsiText.h"
+#include "text/Hex.h"
 
 namespace qrvl::discvalidator {
 
@@ -26,11 +27,6 @@ constexpr const char* kNoAnswers = "every lookup answers \"*\"";
 constexpr const char* kNoMedia = "every media lookup answers \"*\"";
 // A broken table can have a fault in every record: past this many they are counted, not listed.
 constexpr size_t kRecordFaultsListed = 25;
-
-std::string Hex(unsigned v) {
-  static const char* digits = "0123456789ABCDEF";
-  return std::string("0x") + digits[(v >> 4) & 15] + digits[v & 15];
-}
 
 const char* LayoutName(dbase::MemoLayout layout) {
   switch (layout) {
@@ -140,8 +136,8 @@ void CheckAnswerTexts(const RecordContext& rc, RecordFaults& faults) {
     }
     const auto control = std::find_if(texts[i].begin(), texts[i].end(), text::IsControlByte);
     if (control != texts[i].end()) {
-      faults.Add(Severity::Error, rc.Name + ": " + field + " holds the control byte " +
-                                      Hex(static_cast<unsigned char>(*control)) + " at character " +
+      faults.Add(Severity::Error, rc.Name + ": " + field + " holds the control byte 0x" +
+                                      text::Hex(static_cast<uint8_t>(*control), 2) + " at character " +
                                       std::to_string(control - texts[i].begin() + 1) + " after unscrambling");
     }
   }

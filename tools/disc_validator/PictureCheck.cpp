@@ -4,6 +4,7 @@
 
 #include "Checks.h"
 #include "JpegStructure.h"
+#include "text/Hex.h"
 
 namespace qrvl::discvalidator {
 
@@ -11,10 +12,7 @@ namespace {
 
 std::string Size(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 
-std::string FrameName(uint8_t marker) {
-  static const char* digits = "0123456789ABCDEF";
-  return std::string("FF") + digits[marker >> 4] + digits[marker & 15];
-}
+std::string FrameName(uint8_t marker) { return "FF" + text::Hex(marker, 2); }
 
 // With a decoder the decoder decides; the structure adds what it hides (a
 // cut-off file that decodes with a grey part, a picture that is no JPEG).

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "DiscValidator.h"
+#include "ToolCommandLine.h"
+#include "ToolFiles.h"
 
 #ifdef _WIN32
 #include "WinDisc.h"
@@ -14,10 +16,12 @@
 #endif
 
 using namespace qrvl::discvalidator;
+namespace tools = qrvl::tools;
 
 namespace {
 
-enum ExitCode { kGood = 0, kNotGood = 1, kUsage = 2, kCannotRead = 3 };
+// 2, a wrong command line, is every tool's (tools::kExitUsage).
+enum ExitCode { kGood = 0, kNotGood = 1, kCannotRead = 3 };
 
 const char kHelp[] =
     "Usage: disc_validator [--label TEXT] [--quiet] FOLDER-OR-DRIVE\n"
@@ -57,23 +61,12 @@ const char kHelp[] =
     "Exit codes: 0 the disc is good (no errors); 1 it is not; 2 wrong command\n"
     "line; 3 the folder cannot be read.\n";
 
-int Fail(int code, const std::string& message) {
-  std::fprintf(stderr, "disc_validator: %s\n", message.c_str());
-  return code;
-}
-
-bool IsSeparator(char c) {
-#ifdef _WIN32
-  return c == '\\' || c == '/';
-#else
-  return c == '/';
-#endif
-}
+constexpr tools::Tool kTool{"disc_validator", kHelp};
 
 // The root as the starter holds it: no separator at the end ("D:", not "D:\").
 std::string ContentRoot(std::string folder) {
-  while (folder.size() > 1 && IsSeparator(folder.back())) folder.pop_back();
-  if (folder.size() == 1 && IsSeparator(folder[0])) folder.clear();  // the file system's root
+  while (folder.size() > 1 && tools::IsPathSeparator(folder.back())) folder.pop_back();
+  if (folder.size() == 1 && tools::IsPathSeparator(folder[0])) folder.clear();  // the file system's root
   return folder;
 }
 
@@ -83,32 +76,27 @@ struct Options {
   std::string Folder;
 };
 
-// 0 when parsed, else the exit code (kGood for --help).
-int ParseOptions(int argc, char** argv, Options& options, bool& help) {
+// "" when parsed, else what is wrong with the command line.
+std::string ParseOptions(tools::Arguments& args, Options& options) {
   bool haveFolder = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      help = true;
-      return kGood;
-    }
-    if (arg == "--label") {
-      if (i + 1 >= argc) return Fail(kUsage, "--label needs the label (see --help)");
-      options.Label = argv[++i];
-    } else if (arg == "--quiet") {
+  while (args.Next()) {
+    if (args.Is("--label")) {
+      std::string label;
+      if (!args.TakeValue(label)) return "--label needs the label";
+      options.Label = label;
+    } else if (args.Is("--quiet")) {
       options.Quiet = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return Fail(kUsage, "unknown option " + arg + " (see --help)");
+    } else if (args.IsOption()) {
+      return args.Unknown();
     } else if (haveFolder) {
-      return Fail(kUsage, "one folder or drive only (see --help)");
+      return "one folder or drive only";
     } else {
-      options.Folder = arg;
+      options.Folder = args.Current();
       haveFolder = true;
     }
   }
-  if (!haveFolder || options.Folder.empty())
-    return Fail(kUsage, "the folder or drive to check is missing (see --help)");
-  return kGood;
+  if (!haveFolder || options.Folder.empty()) return "the folder or drive to check is missing";
+  return "";
 }
 
 int Report(const DiscReport& report, bool quiet) {
@@ -128,26 +116,18 @@ VolumeInfo GivenLabel(const std::string& label) {
   return v;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Options options;
-  bool help = false;
-  if (const int code = ParseOptions(argc, argv, options, help); code != kGood || help) {
-    if (help) std::fputs(kHelp, stdout);
-    return code;
-  }
+int Validate(const Options& options) {
   const std::string root = ContentRoot(options.Folder);
   std::string why;
 #ifdef _WIN32
-  if (!CanReadFolder(root, why)) return Fail(kCannotRead, "cannot read " + options.Folder + ": " + why);
+  if (!CanReadFolder(root, why)) return kTool.Fail(kCannotRead, "cannot read " + options.Folder + ": " + why);
   WinDiscFiles files(root);
   WicPictureDecoder decoder(root);
   const VolumeInfo volume = options.Label ? GivenLabel(*options.Label) : ReadVolumeInfo(root);
   PictureDecoder* pictures = &decoder;
 #else
   FolderDiscFiles files(root.empty() ? std::filesystem::path("/") : std::filesystem::path(root));
-  if (!files.CanRead(why)) return Fail(kCannotRead, "cannot read " + options.Folder + ": " + why);
+  if (!files.CanRead(why)) return kTool.Fail(kCannotRead, "cannot read " + options.Folder + ": " + why);
   // A folder here has no volume label the starter would see: --label tells it.
   const VolumeInfo volume = options.Label ? GivenLabel(*options.Label) : VolumeInfo();
   PictureDecoder* pictures = nullptr;
@@ -155,3 +135,7 @@ int main(int argc, char** argv) {
   std::printf("disc_validator: checking %s\n", options.Folder.c_str());
   return Report(ValidateDisc(files, pictures, volume), options.Quiet);
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return kTool.Main(argc, argv, ParseOptions, Validate); }

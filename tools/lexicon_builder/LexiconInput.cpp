@@ -1,9 +1,8 @@
 #include "LexiconInput.h"
 
-#include <cstdio>
-
 #include "text/AnsiText.h"
 #include "text/CodePages.h"
+#include "text/Hex.h"
 
 namespace qrvl::lexiconbuilder {
 
@@ -19,11 +18,7 @@ bool IsHeader(const CsvRecord& r) {
   return true;
 }
 
-std::string CodeName(char32_t c) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(c));
-  return buffer;
-}
+std::string CodeName(char32_t c) { return "U+" + text::Hex(static_cast<uint32_t>(c), 4); }
 
 // One UTF-8 sequence at `pos`: false for a byte that cannot start one, a
 // missing continuation byte, an overlong form, a surrogate or a code above U+10FFFF.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "bytes/ByteWriter.h"
 #include "lexicon/ZeusEncrypt.h"
 #include "text/AnsiText.h"
 
@@ -35,10 +36,6 @@ size_t RecordLength() {
   return length;
 }
 
-void PutLe(Bytes& b, size_t at, uint32_t value, int size) {
-  for (int i = 0; i < size; ++i) b[at + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 void AppendPadded(Bytes& b, const std::string& value, size_t width) {
   b.insert(b.end(), value.begin(), value.end());
   b.insert(b.end(), width - value.size(), ' ');
@@ -50,9 +47,9 @@ Bytes DbfHeader(uint8_t version, TableDate date, size_t count) {
   b[1] = static_cast<uint8_t>(date.Year - 1900);
   b[2] = static_cast<uint8_t>(date.Month);
   b[3] = static_cast<uint8_t>(date.Day);
-  PutLe(b, 4, static_cast<uint32_t>(count), 4);
-  PutLe(b, 8, kHeaderLength, 2);
-  PutLe(b, 10, static_cast<uint32_t>(RecordLength()), 2);
+  bytes::PutLe32(b, 4, static_cast<uint32_t>(count));
+  bytes::PutLe16(b, 8, static_cast<uint16_t>(kHeaderLength));
+  bytes::PutLe16(b, 10, static_cast<uint16_t>(RecordLength()));
   for (size_t i = 0; i < kFieldCount; ++i) {
     const size_t at = 32 + 32 * i;
     std::copy_n(kFields[i].Name, std::char_traits<char>::length(kFields[i].Name), b.begin() + at);
@@ -65,12 +62,12 @@ Bytes DbfHeader(uint8_t version, TableDate date, size_t count) {
 
 Bytes MemoHeader(MemoFormat format) {
   Bytes b(kMemoBlockSize, 0);
-  PutLe(b, 0, 1, 4);  // next free block, set again at the end
+  bytes::PutLe32(b, 0, 1);  // next free block, set again at the end
   if (format == MemoFormat::DbaseIII) {
     b[16] = 0x03;
   } else {
     std::copy_n("Lexicon ", 8, b.begin() + 8);  // the table's name without extension
-    PutLe(b, 20, kMemoBlockSize, 2);
+    bytes::PutLe16(b, 20, static_cast<uint16_t>(kMemoBlockSize));
   }
   return b;
 }
@@ -86,8 +83,8 @@ uint32_t AppendMemo(Bytes& memo, MemoFormat format, const Bytes& data) {
     memo.resize(at + 8);
     memo[at] = 0xFF;
     memo[at + 1] = 0xFF;
-    PutLe(memo, at + 2, 8, 2);
-    PutLe(memo, at + 4, static_cast<uint32_t>(data.size() + 8), 4);  // the 8 header bytes count
+    bytes::PutLe16(memo, at + 2, 8);
+    bytes::PutLe32(memo, at + 4, static_cast<uint32_t>(data.size() + 8));  // the 8 header bytes count
     memo.insert(memo.end(), data.begin(), data.end());
   }
   memo.resize((memo.size() + kMemoBlockSize - 1) / kMemoBlockSize * kMemoBlockSize, 0);
@@ -170,7 +167,7 @@ bool WriteLexiconTable(const std::vector<LexiconEntry>& entries, MemoFormat form
     AppendPadded(dbf, MemoReference(block), 10);
   }
   dbf.push_back(kEndOfTable);
-  PutLe(memo, 0, static_cast<uint32_t>(memo.size() / kMemoBlockSize), 4);
+  bytes::PutLe32(memo, 0, static_cast<uint32_t>(memo.size() / kMemoBlockSize));
   files.Dbf = std::move(dbf);
   files.Memo = std::move(memo);
   return true;

@@ -6,16 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "ToolFiles.h"
 #include "Csv.h"
 #include "LexiconInput.h"
 #include "LexiconTableWriter.h"
+#include "ToolCommandLine.h"
+#include "ToolFiles.h"
 
 using namespace qrvl::lexiconbuilder;
+namespace tools = qrvl::tools;
 
 namespace {
 
-enum ExitCode { kOk = 0, kRefused = 1, kUsage = 2, kFileError = 3 };
+// 2, a wrong command line, is every tool's (tools::kExitUsage).
+enum ExitCode { kOk = 0, kRefused = 1, kFileError = 3 };
 
 const char kHelp[] =
     "Usage: lexicon_builder [--dbase4] INPUT.csv OUTPUT-FOLDER\n"
@@ -41,23 +44,10 @@ const char kHelp[] =
     "Exit codes: 0 written; 1 the input was refused (nothing written);\n"
     "2 wrong command line; 3 a file could not be read or written.\n";
 
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return (std::fclose(f) == 0) && written;
-}
-
-bool IsSeparator(char c) {
-#ifdef _WIN32
-  return c == '\\' || c == '/';
-#else
-  return c == '/';
-#endif
-}
+constexpr tools::Tool kTool{"lexicon_builder", kHelp};
 
 bool IsAbsolute(const std::string& path) {
-  if (!path.empty() && IsSeparator(path[0])) return true;
+  if (!path.empty() && tools::IsPathSeparator(path[0])) return true;
 #ifdef _WIN32
   if (path.size() >= 2 && path[1] == ':') return true;
 #endif
@@ -66,14 +56,9 @@ bool IsAbsolute(const std::string& path) {
 
 std::string FolderOf(const std::string& path) {
   for (size_t i = path.size(); i > 0; --i) {
-    if (IsSeparator(path[i - 1])) return path.substr(0, i);
+    if (tools::IsPathSeparator(path[i - 1])) return path.substr(0, i);
   }
   return std::string();
-}
-
-std::string InFolder(const std::string& folder, const std::string& name) {
-  if (folder.empty() || IsSeparator(folder.back())) return folder + name;
-  return folder + "/" + name;
 }
 
 TableDate Today() {
@@ -83,65 +68,62 @@ TableDate Today() {
   return TableDate{t->tm_year + 1900, t->tm_mon + 1, t->tm_mday};
 }
 
-int Fail(int code, const std::string& message) {
-  std::fprintf(stderr, "lexicon_builder: %s\n", message.c_str());
-  return code;
-}
+struct Options {
+  MemoFormat Format = MemoFormat::DbaseIII;
+  std::vector<std::string> Paths;  // the input file and the output folder
+};
 
-int Build(const std::string& input, const std::string& output, MemoFormat format) {
+int Build(const Options& options) {
+  const std::string& input = options.Paths[0];
+  const std::string& output = options.Paths[1];
   std::vector<uint8_t> csv;
-  if (!qrvl::tools::ReadWholeFile(input, csv)) return Fail(kFileError, "cannot read " + input);
+  if (!tools::ReadWholeFile(input, csv)) return kTool.Fail(kFileError, "cannot read " + input);
   std::vector<CsvRecord> records;
   std::vector<LexiconRow> rows;
   std::string error;
   if (!ParseCsv(std::string(csv.begin(), csv.end()), records, error) || !RowsFromCsv(records, rows, error)) {
-    return Fail(kRefused, input + ": " + error);
+    return kTool.Fail(kRefused, input + ": " + error);
   }
   std::vector<LexiconEntry> entries;
   for (const LexiconRow& row : rows) {
     std::vector<uint8_t> media;
     if (!row.MediaPath.empty()) {
-      const std::string path = IsAbsolute(row.MediaPath) ? row.MediaPath : InFolder(FolderOf(input), row.MediaPath);
-      if (!qrvl::tools::ReadWholeFile(path, media)) {
-        return Fail(kFileError, input + ": line " + std::to_string(row.Line) + ": cannot read " + path);
+      const std::string path =
+          IsAbsolute(row.MediaPath) ? row.MediaPath : tools::InFolder(FolderOf(input), row.MediaPath);
+      if (!tools::ReadWholeFile(path, media)) {
+        return kTool.Fail(kFileError, input + ": line " + std::to_string(row.Line) + ": cannot read " + path);
       }
     }
     LexiconEntry entry;
-    if (!MakeEntry(row, std::move(media), entry, error)) return Fail(kRefused, input + ": " + error);
+    if (!MakeEntry(row, std::move(media), entry, error)) return kTool.Fail(kRefused, input + ": " + error);
     entries.push_back(std::move(entry));
   }
   TableFiles files;
-  if (!WriteLexiconTable(entries, format, Today(), files, error)) return Fail(kRefused, input + ": " + error);
-  const std::string dbf = InFolder(output, "Lexicon.DBF");
-  const std::string dbt = InFolder(output, "Lexicon.DBT");
-  if (!WriteFile(dbf, files.Dbf)) return Fail(kFileError, "cannot write " + dbf);
-  if (!WriteFile(dbt, files.Memo)) return Fail(kFileError, "cannot write " + dbt);
+  if (!WriteLexiconTable(entries, options.Format, Today(), files, error)) return kTool.Fail(kRefused, input + ": " + error);
+  const std::string dbf = tools::InFolder(output, "Lexicon.DBF");
+  const std::string dbt = tools::InFolder(output, "Lexicon.DBT");
+  if (!tools::WriteWholeFile(dbf, files.Dbf, true)) return kTool.Fail(kFileError, "cannot write " + dbf);
+  if (!tools::WriteWholeFile(dbt, files.Memo, true)) return kTool.Fail(kFileError, "cannot write " + dbt);
   std::printf("lexicon_builder: %s and %s written, records: %lu\n", dbf.c_str(), dbt.c_str(),
               static_cast<unsigned long>(entries.size()));
   return kOk;
 }
 
+// "" when parsed, else what is wrong with the command line.
+std::string ParseOptions(tools::Arguments& args, Options& options) {
+  while (args.Next()) {
+    if (args.Is("--dbase4")) {
+      options.Format = MemoFormat::DbaseIV;
+    } else if (args.IsOption()) {
+      return args.Unknown();
+    } else {
+      options.Paths.push_back(args.Current());
+    }
+  }
+  if (options.Paths.size() != 2) return "an input file and an output folder are needed";
+  return "";
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-  MemoFormat format = MemoFormat::DbaseIII;
-  std::vector<std::string> paths;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kHelp, stdout);
-      return kOk;
-    }
-    if (arg == "--dbase4") {
-      format = MemoFormat::DbaseIV;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return Fail(kUsage, "unknown option " + arg + " (see --help)");
-    } else {
-      paths.push_back(arg);
-    }
-  }
-  if (paths.size() != 2) {
-    return Fail(kUsage, "an input file and an output folder are needed (see --help)");
-  }
-  return Build(paths[0], paths[1], format);
-}
+int main(int argc, char** argv) { return kTool.Main(argc, argv, ParseOptions, Build); }

@@ -1,18 +1,10 @@
 #include "SimulatorScript.h"
 
-#include <cstdio>
-
 #include "text/AnsiText.h"
+#include "text/Hex.h"
 
 namespace qrvl::simulator {
 namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 std::string Position(size_t i) { return "at character " + std::to_string(i + 1); }
 
@@ -30,8 +22,8 @@ bool ExpandEscape(std::string_view written, size_t& i, std::string& out, std::st
     case '\\': out += '\\'; break;
     case '{': out += '{'; break;
     case 'x': {
-      const int hi = i + 2 < written.size() ? HexValue(written[i + 2]) : -1;
-      const int lo = i + 3 < written.size() ? HexValue(written[i + 3]) : -1;
+      const int hi = i + 2 < written.size() ? text::HexDigitValue(written[i + 2]) : -1;
+      const int lo = i + 3 < written.size() ? text::HexDigitValue(written[i + 3]) : -1;
       if (hi < 0 || lo < 0) {
         error = "\\x needs two hexadecimal digits " + Position(i);
         return false;
@@ -137,9 +129,7 @@ std::string ShowText(std::string_view bytes) {
       case '\\': shown += "\\\\"; break;
       default:
         if (u < 32 || u == 127) {
-          char hex[5];
-          std::snprintf(hex, sizeof hex, "\\x%02X", u);
-          shown += hex;
+          shown += "\\x" + text::Hex(u, 2);
         } else {
           shown += c;
         }

@@ -1,8 +1,7 @@
 #include "ReportListing.h"
 
-#include <cstdio>
-
 #include "text/AnsiText.h"
+#include "text/Hex.h"
 
 namespace qrvl::reportinspector {
 
@@ -51,10 +50,8 @@ std::string Results(const ReportContents& c) {
 }  // namespace
 
 std::string FormatEntry(const InspectedEntry& e) {
-  char crc[9];
-  std::snprintf(crc, sizeof crc, "%08X", static_cast<unsigned>(e.Entry.Crc32));
   return text::EscapeControlBytes(e.Entry.Name) + "  " + std::to_string(e.Entry.UncompressedSize) + " bytes  CRC " +
-         crc + "  " + (e.Error == zip::ZipError::None ? "ok" : EntryErrorText(e.Error));
+         text::Hex(e.Entry.Crc32, 8) + "  " + (e.Error == zip::ZipError::None ? "ok" : EntryErrorText(e.Error));
 }
 
 std::string FormatListing(const ReportInspection& r, const ReportContents& c) {

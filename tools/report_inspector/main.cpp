@@ -4,18 +4,21 @@
 #include <string>
 #include <vector>
 
-#include "ToolFiles.h"
 #include "ReportInspection.h"
 #include "ReportListing.h"
 #include "ReportRules.h"
+#include "ToolCommandLine.h"
+#include "ToolFiles.h"
 #include "lexicon/ReportArchive.h"
 #include "text/AnsiText.h"
 
 using namespace qrvl::reportinspector;
+namespace tools = qrvl::tools;
 
 namespace {
 
-enum ExitCode { kGood = 0, kProblems = 1, kUsage = 2, kCannotOpen = 3 };
+// 2, a wrong command line, is every tool's (tools::kExitUsage).
+enum ExitCode { kGood = 0, kProblems = 1, kCannotOpen = 3 };
 
 const char kHelp[] =
     "Usage: report_inspector [--password TEXT] [--verify] REPORT.qrvlrpt\n"
@@ -51,10 +54,7 @@ const char kHelp[] =
     "line; 3 the report cannot be opened (missing, unreadable, no zip archive) or\n"
     "an extracted file cannot be written.\n";
 
-int Fail(int code, const std::string& message) {
-  std::fprintf(stderr, "report_inspector: %s\n", message.c_str());
-  return code;
-}
+constexpr tools::Tool kTool{"report_inspector", kHelp};
 
 struct Options {
   std::string Password{qrvl::lexicon::kReportPassword};
@@ -66,83 +66,36 @@ struct Options {
   std::string Report;
 };
 
-// kGood when parsed; `help` when the help was asked for.
-int ParseOptions(int argc, char** argv, Options& o, bool& help) {
+// "" when parsed, else what is wrong with the command line.
+std::string ParseOptions(tools::Arguments& args, Options& o) {
   std::vector<std::string> paths;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const auto value = [&](std::string& into) {
-      if (i + 1 >= argc) return false;
-      into = argv[++i];
-      return true;
-    };
-    if (arg == "--help" || arg == "-h") {
-      help = true;
-      return kGood;
-    }
-    if (arg == "--verify") {
+  while (args.Next()) {
+    if (args.Is("--verify")) {
       o.Verify = true;
-    } else if (arg == "--extract-all") {
+    } else if (args.Is("--extract-all")) {
       o.ExtractAll = true;
-    } else if (arg == "--overwrite") {
+    } else if (args.Is("--overwrite")) {
       o.Overwrite = true;
-    } else if (arg == "--password" || arg == "--to" || arg == "--extract") {
+    } else if (args.Is("--password") || args.Is("--to") || args.Is("--extract")) {
       std::string v;
-      if (!value(v)) return Fail(kUsage, arg + " needs a value (see --help)");
-      if (arg == "--password") o.Password = v;
-      if (arg == "--to") o.To = v;
-      if (arg == "--extract") o.Extract.push_back(v);
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return Fail(kUsage, "unknown option " + arg + " (see --help)");
+      if (!args.TakeValue(v)) return args.Current() + " needs a value";
+      if (args.Is("--password")) o.Password = v;
+      if (args.Is("--to")) o.To = v;
+      if (args.Is("--extract")) o.Extract.push_back(v);
+    } else if (args.IsOption()) {
+      return args.Unknown();
     } else {
-      paths.push_back(arg);
+      paths.push_back(args.Current());
     }
   }
-  if (paths.size() != 1) return Fail(kUsage, "one report file is needed (see --help)");
+  if (paths.size() != 1) return "one report file is needed";
   o.Report = paths[0];
   const bool extracting = o.ExtractAll || !o.Extract.empty();
-  if (extracting && o.To.empty()) return Fail(kUsage, "--extract and --extract-all need --to FOLDER (see --help)");
-  if (!extracting && (!o.To.empty() || o.Overwrite))
-    return Fail(kUsage, "--to and --overwrite go with --extract or --extract-all (see --help)");
+  if (extracting && o.To.empty()) return "--extract and --extract-all need --to FOLDER";
+  if (!extracting && (!o.To.empty() || o.Overwrite)) return "--to and --overwrite go with --extract or --extract-all";
   if (extracting && (o.Verify || (o.ExtractAll && !o.Extract.empty())))
-    return Fail(kUsage, "--verify, --extract and --extract-all do not go together (see --help)");
-  return kGood;
-}
-
-bool FileExists(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f != nullptr) std::fclose(f);
-  return f != nullptr;
-}
-
-// Written beside its place and renamed into it, so a failed write leaves no
-// half file under the entry's name.
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, bool overwrite) {
-  const std::string part = path + ".part";
-  std::FILE* f = std::fopen(part.c_str(), "wb");
-  if (f == nullptr) return false;
-  const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (std::fclose(f) != 0 || !written) {
-    std::remove(part.c_str());
-    return false;
-  }
-  // Windows' rename does not replace a file.
-  if (overwrite) std::remove(path.c_str());
-  if (std::rename(part.c_str(), path.c_str()) != 0) {
-    std::remove(part.c_str());
-    return false;
-  }
-  return true;
-}
-
-std::string InFolder(const std::string& folder, const std::string& name) {
-  const char last = folder.empty() ? '/' : folder.back();
-#ifdef _WIN32
-  if (last == '\\' || last == '/' || last == ':') return folder + name;
-  return folder + "\\" + name;
-#else
-  return last == '/' ? folder + name : folder + "/" + name;
-#endif
+    return "--verify, --extract and --extract-all do not go together";
+  return "";
 }
 
 // kGood when written; the reason why not is printed.
@@ -161,12 +114,12 @@ int ExtractOne(const InspectedEntry& e, const Options& o, std::set<std::string>&
     std::printf("not extracted: %s: a file of that name was extracted already\n", name.c_str());
     return kProblems;
   }
-  const std::string path = InFolder(o.To, e.Entry.Name);
-  if (!o.Overwrite && FileExists(path)) {
+  const std::string path = tools::InFolder(o.To, e.Entry.Name);
+  if (!o.Overwrite && tools::FileExists(path)) {
     std::printf("not extracted: %s: %s exists (--overwrite replaces it)\n", name.c_str(), path.c_str());
     return kProblems;
   }
-  if (!WriteFile(path, e.Data, o.Overwrite)) return Fail(kCannotOpen, "cannot write " + path);
+  if (!tools::WriteWholeFile(path, e.Data, o.Overwrite)) return kTool.Fail(kCannotOpen, "cannot write " + path);
   std::printf("extracted: %s (%s bytes) to %s\n", name.c_str(), std::to_string(e.Data.size()).c_str(), path.c_str());
   return kGood;
 }
@@ -210,19 +163,12 @@ int Problems(const ReportInspection& r, const ReportContents& contents) {
   return kProblems;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Options o;
-  bool help = false;
-  if (const int code = ParseOptions(argc, argv, o, help); code != kGood || help) {
-    if (help) std::fputs(kHelp, stdout);
-    return code;
-  }
+int Inspect(const Options& o) {
   std::vector<uint8_t> bytes;
-  if (!qrvl::tools::ReadWholeFile(o.Report, bytes)) return Fail(kCannotOpen, "cannot read " + o.Report);
+  if (!tools::ReadWholeFile(o.Report, bytes)) return kTool.Fail(kCannotOpen, "cannot read " + o.Report);
   const ReportInspection r = InspectReport(bytes, o.Password);
-  if (r.State == ArchiveState::Unreadable) return Fail(kCannotOpen, o.Report + " is no report: not a zip archive");
+  if (r.State == ArchiveState::Unreadable)
+    return kTool.Fail(kCannotOpen, o.Report + " is no report: not a zip archive");
   std::printf("report: %s\n", o.Report.c_str());
   const ReportContents contents = SortEntries(r);
   if (!o.Extract.empty() || o.ExtractAll) {
@@ -234,3 +180,7 @@ int main(int argc, char** argv) {
   if (!o.Verify) std::fputs(FormatListing(r, contents).c_str(), stdout);
   return Problems(r, contents);
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return kTool.Main(argc, argv, ParseOptions, Inspect); }

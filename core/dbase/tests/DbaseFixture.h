@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "bytes/ByteWriter.h"
+
 namespace qrvl::dbase::testing {
 
 struct FixtureField {
@@ -18,18 +20,11 @@ struct FixtureRecord {
   std::vector<std::string> Values;  // padded with blanks to the width
 };
 
-inline void PutLe16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-
-inline void PutLe32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-inline void PutBe32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * (3 - i)));
-}
+// The module's own byte writers, so a damaged field is written as the reader reads it.
+using bytes::PutBe16;
+using bytes::PutBe32;
+using bytes::PutLe16;
+using bytes::PutLe32;
 
 inline void Append(std::vector<uint8_t>& b, const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
 
@@ -45,8 +40,8 @@ inline std::vector<uint8_t> MakeDbf(uint8_t version, const std::vector<FixtureFi
   b[2] = 6;
   b[3] = 1;
   PutLe32(b, 4, static_cast<uint32_t>(records.size()));
-  PutLe16(b, 8, static_cast<uint32_t>(headerLength));
-  PutLe16(b, 10, static_cast<uint32_t>(recordLength));
+  PutLe16(b, 8, static_cast<uint16_t>(headerLength));
+  PutLe16(b, 10, static_cast<uint16_t>(recordLength));
   for (size_t i = 0; i < fields.size(); ++i) {
     const size_t at = 32 + 32 * i;
     for (size_t k = 0; k < fields[i].Name.size() && k < 11; ++k) b[at + k] = static_cast<uint8_t>(fields[i].Name[k]);

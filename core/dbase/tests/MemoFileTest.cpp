@@ -46,8 +46,7 @@ Bytes DbaseIVMemo(const std::vector<Bytes>& memos, uint16_t blockSize, std::vect
 
 Bytes FoxProMemo(const std::vector<Bytes>& memos, uint16_t blockSize, std::vector<uint32_t>& blocks) {
   Bytes file(512, 0);
-  file[6] = static_cast<uint8_t>(blockSize >> 8);
-  file[7] = static_cast<uint8_t>(blockSize);
+  PutBe16(file, 6, blockSize);
   for (const Bytes& m : memos) {
     file.resize((file.size() + blockSize - 1) / blockSize * blockSize, 0);
     blocks.push_back(static_cast<uint32_t>(file.size() / blockSize));

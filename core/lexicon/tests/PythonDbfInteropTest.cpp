@@ -17,6 +17,7 @@
 #include "dbase/MemoFile.h"
 #include "lexicon/LexiconLookup.h"
 #include "lexicon/ZeusEncrypt.h"
+#include "text/Hex.h"
 
 using namespace qrvl;
 using namespace qrvl::lexicon;
@@ -48,15 +49,7 @@ for row in rows:
 t.close()
 )PY";
 
-std::string Hex(const std::string& s) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : s) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
+std::string Hex(const std::string& s) { return text::HexBytes(s, text::HexCase::Lower); }
 
 std::string Scrambled(const Entry& e, int field, KeyBuffer& key, ZEUSScrambler& s) {
   std::string t = e.texts[field];

@@ -190,9 +190,9 @@ TEST(ZipEdit, FailsRatherThanDropEntries) {
     ZipError expected;
   };
   auto cutData = good;
-  Patch32(cutData, CentralOffset(cutData, 3) + 42, 0x7FFFFFFF);  // first entry's local header far away
+  qrvl::bytes::PutLe32(cutData, CentralOffset(cutData, 3) + 42, 0x7FFFFFFF);  // first entry's local header far away
   auto zip64 = good;
-  Patch32(zip64, CentralOffset(zip64, 3) + 20, 0xFFFFFFFF);
+  qrvl::bytes::PutLe32(zip64, CentralOffset(zip64, 3) + 20, 0xFFFFFFFF);
   auto badDescriptor = good;
   {
     ZipReader r;

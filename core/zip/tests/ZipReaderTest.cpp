@@ -224,7 +224,7 @@ TEST(ZipReader, DamagedFieldsGiveTheirErrors) {
   const size_t dir = CentralOffset(base);
   const uint32_t dirSize = 3 * 46 + 8 + 8 + 8;
   ASSERT_EQ(end - dir, dirSize);
-  const uint32_t firstCompressed = format::Get32(base, dir + 20);
+  const uint32_t firstCompressed = qrvl::bytes::ReadLe32(base, dir + 20);
   enum Where { End, Dir, Local };
   struct Case {
     const char* what;
@@ -328,7 +328,7 @@ TEST(ZipReader, Zip64EndLocatorIsUnsupported) {
   // A zip64 end locator sits right before the end record.
   auto archive = Build({});
   std::vector<uint8_t> locator(20, 0);
-  Patch32(locator, 0, format::kZip64LocatorSignature);
+  qrvl::bytes::PutLe32(locator, 0, format::kZip64LocatorSignature);
   archive.insert(archive.begin(), locator.begin(), locator.end());
   ZipReader reader;
   EXPECT_EQ(reader.Open(archive), ZipError::Unsupported);

@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "bytes/ByteReader.h"
+#include "bytes/ByteWriter.h"
+#include "text/Hex.h"
 #include "zip/PkwareCipher.h"
 #include "zip/RawDeflate.h"
 #include "zip/Crc32.h"
@@ -63,10 +66,7 @@ inline std::vector<uint8_t> FromHex(std::string_view hex) {
   std::vector<uint8_t> out;
   int high = -1;
   for (char c : hex) {
-    int v = -1;
-    if (c >= '0' && c <= '9') v = c - '0';
-    if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+    const int v = text::HexDigitValue(c);
     if (v < 0) continue;  // blanks and line breaks
     if (high < 0) {
       high = v;
@@ -79,11 +79,9 @@ inline std::vector<uint8_t> FromHex(std::string_view hex) {
 }
 
 inline std::string ToHex(std::span<const uint8_t> bytes) {
-  static const char* digits = "0123456789abcdef";
   std::string out;
   for (size_t i = 0; i < bytes.size(); ++i) {
-    out += digits[bytes[i] >> 4];
-    out += digits[bytes[i] & 15];
+    text::AppendHexByte(out, bytes[i], text::HexCase::Lower);
     if (i % 32 == 31) out += '\n';
   }
   return out;
@@ -94,15 +92,7 @@ inline size_t EndOffset(std::span<const uint8_t> archive, size_t commentLength =
   return archive.size() - format::kEndSize - commentLength;
 }
 inline size_t CentralOffset(std::span<const uint8_t> archive, size_t commentLength = 0) {
-  return format::Get32(archive, EndOffset(archive, commentLength) + format::end::kCentralOffset);
-}
-
-inline void Patch16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-inline void Patch32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  format::Set32(b, at, v);
+  return bytes::ReadLe32(archive, EndOffset(archive, commentLength) + format::end::kCentralOffset);
 }
 
 // An entry written the way streaming zip programs write it: bit 3 set, zero
@@ -121,6 +111,8 @@ struct StreamedEntry {
 
 inline std::vector<uint8_t> BuildStreamedArchive(const std::vector<StreamedEntry>& entries) {
   using namespace format;
+  using bytes::AppendLe16;
+  using bytes::AppendLe32;
   std::vector<uint8_t> body, dir;
   for (const StreamedEntry& e : entries) {
     const uint32_t crc = Crc32(e.Data);
@@ -139,48 +131,48 @@ inline std::vector<uint8_t> BuildStreamedArchive(const std::vector<StreamedEntry
     const uint16_t method = e.Deflate ? kMethodDeflated : kMethodStored;
     const auto offset = static_cast<uint32_t>(body.size());
     auto common = [&](std::vector<uint8_t>& out, bool real) {
-      Put16(out, 20);
-      Put16(out, flags);
-      Put16(out, method);
-      Put16(out, e.DosTime);
-      Put16(out, e.DosDate);
-      Put32(out, real ? crc : 0);
-      Put32(out, real ? static_cast<uint32_t>(payload.size()) : 0);
-      Put32(out, real ? static_cast<uint32_t>(e.Data.size()) : 0);
-      Put16(out, static_cast<uint16_t>(e.Name.size()));
-      Put16(out, 0);
+      AppendLe16(out, 20);
+      AppendLe16(out, flags);
+      AppendLe16(out, method);
+      AppendLe16(out, e.DosTime);
+      AppendLe16(out, e.DosDate);
+      AppendLe32(out, real ? crc : 0);
+      AppendLe32(out, real ? static_cast<uint32_t>(payload.size()) : 0);
+      AppendLe32(out, real ? static_cast<uint32_t>(e.Data.size()) : 0);
+      AppendLe16(out, static_cast<uint16_t>(e.Name.size()));
+      AppendLe16(out, 0);
     };
-    Put32(body, kLocalSignature);
+    AppendLe32(body, kLocalSignature);
     common(body, false);
     body.insert(body.end(), e.Name.begin(), e.Name.end());
     body.insert(body.end(), payload.begin(), payload.end());
     if (e.DescriptorSignature) {
-      Put32(body, kDescriptorSignature);
+      AppendLe32(body, kDescriptorSignature);
     }
-    Put32(body, crc);
-    Put32(body, static_cast<uint32_t>(payload.size()));
-    Put32(body, static_cast<uint32_t>(e.Data.size()));
+    AppendLe32(body, crc);
+    AppendLe32(body, static_cast<uint32_t>(payload.size()));
+    AppendLe32(body, static_cast<uint32_t>(e.Data.size()));
 
-    Put32(dir, kCentralSignature);
-    Put16(dir, 20);
+    AppendLe32(dir, kCentralSignature);
+    AppendLe16(dir, 20);
     common(dir, true);
-    Put16(dir, 0);
-    Put16(dir, 0);
-    Put16(dir, 0);
-    Put32(dir, 0);
-    Put32(dir, offset);
+    AppendLe16(dir, 0);
+    AppendLe16(dir, 0);
+    AppendLe16(dir, 0);
+    AppendLe32(dir, 0);
+    AppendLe32(dir, offset);
     dir.insert(dir.end(), e.Name.begin(), e.Name.end());
   }
   std::vector<uint8_t> out = body;
   out.insert(out.end(), dir.begin(), dir.end());
-  Put32(out, kEndSignature);
-  Put16(out, 0);
-  Put16(out, 0);
-  Put16(out, static_cast<uint16_t>(entries.size()));
-  Put16(out, static_cast<uint16_t>(entries.size()));
-  Put32(out, static_cast<uint32_t>(dir.size()));
-  Put32(out, static_cast<uint32_t>(body.size()));
-  Put16(out, 0);
+  AppendLe32(out, kEndSignature);
+  AppendLe16(out, 0);
+  AppendLe16(out, 0);
+  AppendLe16(out, static_cast<uint16_t>(entries.size()));
+  AppendLe16(out, static_cast<uint16_t>(entries.size()));
+  AppendLe32(out, static_cast<uint32_t>(dir.size()));
+  AppendLe32(out, static_cast<uint32_t>(body.size()));
+  AppendLe16(out, 0);
   return out;
 }
 

@@ -54,8 +54,8 @@ TEST(ZipWriter, EncryptionHeaderCarriesTheCrcCheckByte) {
     ASSERT_EQ(reader.Open(archive), ZipError::None);
     const ZipEntry& e = reader.Entries()[0];
     EXPECT_EQ(e.Flags, 1);  // encrypted, no descriptor
-    EXPECT_EQ(format::Get16(archive, format::local::kFlags), 1);
-    EXPECT_EQ(format::Get32(archive, format::local::kCrc), e.Crc32);  // the local header has the real CRC
+    EXPECT_EQ(qrvl::bytes::ReadLe16(archive, format::local::kFlags), 1);
+    EXPECT_EQ(qrvl::bytes::ReadLe32(archive, format::local::kCrc), e.Crc32);  // the local header has the real CRC
     std::vector<uint8_t> header(archive.begin() + 31, archive.begin() + 43);
     PkwareCipher("Tolvik_38").Decrypt(header);
     std::vector<uint8_t> random(11);
@@ -120,10 +120,10 @@ TEST(ZipWriter, RawCopyOfCentralExtraAndComment) {
   const size_t dir = CentralOffset(archive);
   const std::vector<uint8_t> tail = {0xCA, 0xFE, 2, 0, 'x', 'y', 'n', 'o', 't', 'e'};
   archive.insert(archive.begin() + dir + 46 + 1, tail.begin(), tail.end());
-  Patch16(archive, dir + 30, 6);  // extra: id, length 2, two bytes
-  Patch16(archive, dir + 32, 4);  // file comment "note"
+  qrvl::bytes::PutLe16(archive, dir + 30, 6);  // extra: id, length 2, two bytes
+  qrvl::bytes::PutLe16(archive, dir + 32, 4);  // file comment "note"
   const size_t end = EndOffset(archive);
-  Patch32(archive, end + 12, format::Get32(archive, end + 12) + 10);
+  qrvl::bytes::PutLe32(archive, end + 12, qrvl::bytes::ReadLe32(archive, end + 12) + 10);
   ZipReader src;
   ASSERT_EQ(src.Open(archive), ZipError::None);
   ZipWriter copy(FixedRandom(1));

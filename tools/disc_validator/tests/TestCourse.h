@@ -13,6 +13,7 @@
 #include "Checks.h"
 #include "DiscFiles.h"
 #include "LexiconTableWriter.h"
+#include "bytes/ByteWriter.h"
 #include "startup/ContentPaths.h"
 
 namespace qrvl::discvalidator::test {
@@ -50,10 +51,7 @@ struct JpegSpec {
   size_t Trailing = 0;
 };
 
-inline void Put16(std::vector<uint8_t>& b, int v) {
-  b.push_back(static_cast<uint8_t>(v >> 8));
-  b.push_back(static_cast<uint8_t>(v));
-}
+inline void Put16(std::vector<uint8_t>& b, int v) { bytes::AppendBe16(b, static_cast<uint16_t>(v)); }
 
 // Start marker, an APP0 and a quantisation table, the frame header, a
 // Huffman table, the scans (with a stuffed byte and a restart marker in

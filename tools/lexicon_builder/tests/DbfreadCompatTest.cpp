@@ -13,6 +13,7 @@
 #include "LexiconTableWriter.h"
 #include "dbase/DbfTable.h"
 #include "dbase/MemoFile.h"
+#include "text/Hex.h"
 
 using namespace qrvl::lexiconbuilder;
 using namespace qrvl;
@@ -28,15 +29,7 @@ const char kScript[] =
     "for r in t:\n"
     "    print(\" \".join(\"-\" if v is None else (v.encode(\"latin-1\").hex() or \"=\") for v in r.values()))\n";
 
-std::string Hex(std::string_view bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out.empty() ? "=" : out;
-}
+std::string Hex(std::string_view bytes) { return bytes.empty() ? "=" : text::HexBytes(bytes, text::HexCase::Lower); }
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");

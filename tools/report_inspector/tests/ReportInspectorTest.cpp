@@ -7,6 +7,8 @@
 #include "ReportListing.h"
 #include "ReportRules.h"
 #include "SampleReports.h"
+#include "bytes/ByteReader.h"
+#include "text/Hex.h"
 #include "zip/Crc32.h"
 #include "zip/ZipEdit.h"
 #include "zip/ZipWriter.h"
@@ -71,7 +73,7 @@ size_t LocalOffset(const std::string& name) {
 size_t CentralOffset() {
   const Bytes& b = Sample();
   const size_t end = b.size() - 22 - std::string("learner 7\tcourse A").size();
-  return b[end + 16] | (b[end + 17] << 8) | (b[end + 18] << 16) | (size_t{b[end + 19]} << 24);
+  return bytes::ReadLe32(b, end + 16);
 }
 
 size_t Readable(const ReportInspection& r) {
@@ -86,11 +88,7 @@ std::string Joined(const std::vector<std::string>& lines) {
   return out;
 }
 
-std::string Crc(std::string_view data) {
-  char text[9];
-  std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(zip::Crc32(Of(data))));
-  return text;
-}
+std::string Crc(std::string_view data) { return text::Hex(zip::Crc32(Of(data)), 8); }
 
 }  // namespace
 

@@ -1,0 +1,45 @@
+#include "ToolCommandLine.h"
+
+#include <cstdio>
+
+namespace qrvl::tools {
+
+Arguments::Arguments(int argc, char** argv) : argc_(argc), argv_(argv) {}
+
+bool Arguments::Next() {
+  if (helpAsked_ || next_ >= argc_) return false;
+  current_ = argv_[next_++];
+  if (current_ == "-h" || current_ == "--help") {
+    helpAsked_ = true;
+    return false;
+  }
+  return true;
+}
+
+bool Arguments::IsOption() const { return current_.size() > 1 && current_[0] == '-'; }
+
+bool Arguments::TakeValue(std::string& value) {
+  if (next_ >= argc_) return false;
+  value = argv_[next_++];
+  return true;
+}
+
+std::string Arguments::Unknown() const { return "unknown option " + current_; }
+
+int Tool::Fail(int code, const std::string& message) const {
+  std::fprintf(stderr, "%s: %s\n", Name, message.c_str());
+  return code;
+}
+
+int Tool::Run(int argc, char** argv, const ParseArguments& parse, const std::function<int()>& run) const {
+  Arguments arguments(argc, argv);
+  const std::string error = parse(arguments);
+  if (arguments.HelpAsked()) {
+    std::fputs(Help, stdout);
+    return kExitOk;
+  }
+  if (!error.empty()) return Fail(kExitUsage, error + " (see --help)");
+  return run();
+}
+
+}  // namespace qrvl::tools
