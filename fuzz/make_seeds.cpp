@@ -149,7 +149,8 @@ void Archives() {
   plain.AddEntry("deflated.txt", text);
   plain.AddEntry("stored.bin", binary, {.Deflate = false});
   plain.SetComment("comment");
-  Write("fuzz_zip", "plain", plain.Finish());
+  const Bytes plainArchive = plain.Finish();
+  Write("fuzz_zip", "plain", plainArchive);
 
   zip::ZipWriter encrypted(fixed);
   encrypted.AddEntry("rehearsal.lst", text, {.Password = "Tolvik_38"});
@@ -181,6 +182,19 @@ void Archives() {
   const size_t end = a.size() - 22;
   a[end + 16] = static_cast<uint8_t>(a[end + 16] + 16);  // the central directory moved by 16 bytes
   Write("fuzz_zip", "descriptor", a);
+
+  // Entries that overlap (two directory records on one entry) and a local
+  // header that disagrees with its record: what the reader calls damaged.
+  zip::ZipWriter two(fixed);
+  two.AddEntry("first", text);
+  two.AddEntry("second", text);
+  Bytes overlap = two.Finish();
+  const size_t dir = bytes::ReadLe32(overlap, overlap.size() - 22 + 16);
+  bytes::PutLe32(overlap, dir + 46 + 5 + 42, 0);  // the second record points at the first entry
+  Write("fuzz_zip", "overlap", overlap);
+  Bytes mismatch = plainArchive;
+  mismatch[30] ^= 0x20;  // the first local name
+  Write("fuzz_zip", "header-mismatch", mismatch);
 }
 
 // Saved reports as the starter's report session writes them: a full one, a
@@ -198,6 +212,11 @@ void Reports() {
   for (int i = 0; i < 7; ++i) many.Results.push_back({"ex9", "result " + std::to_string(i)});
   Write("fuzz_report", "many", MakeSampleReport(many));
   Write("fuzz_report", "no-directory", Bytes(full.begin(), full.end() - 120));
+  // The directory gone and bytes that are no record in its place, after entries whose sizes the local
+  // headers give, as Info-ZIP's zip -P writes them.
+  Bytes junk(full.begin(), full.end() - 120);
+  junk.insert(junk.end(), {'j', 'u', 'n', 'k'});
+  Write("fuzz_report", "junk-after-entries", junk);
   Write("fuzz_report", "cut-entry", Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(full.size() / 2)));
 }
 
