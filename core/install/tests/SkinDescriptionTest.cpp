@@ -36,8 +36,10 @@ TEST(SkinDescription, SectionsKeysColoursAndNumbers) {
   EXPECT_EQ(skin.Text("Odd", "Section.Key", ""), "other");
 }
 
-#ifndef _WIN32  // the file is named by its path on the machine that builds
 TEST(SkinDescription, TheInstallersOwnSkinGivesEveryColour) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the file is named by its path on the machine that builds";
+#endif
   std::ifstream in(QRVL_SKIN_FILE);
   ASSERT_TRUE(in) << QRVL_SKIN_FILE;
   std::stringstream text;
@@ -49,4 +51,3 @@ TEST(SkinDescription, TheInstallersOwnSkinGivesEveryColour) {
     EXPECT_TRUE(skin.Colour(name.first, name.second).has_value()) << name.first << "." << name.second << "=" << value;
   }
 }
-#endif
