@@ -33,7 +33,8 @@ std::string DiscLayout::AddCourse(const fs::path& course, discvalidator::Finding
   if (ec) return ec.message();
   for (; it != end; it.increment(ec)) {
     if (ec) return ec.message();
-    const fs::path rel = fs::relative(it->path(), course, ec);
+    // Lexically: relative() would follow links and give a link the name of its target.
+    const fs::path rel = it->path().lexically_relative(course);
     std::string discPath;
     std::string why;
     for (const fs::path& part : rel) {

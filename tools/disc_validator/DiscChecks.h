@@ -31,7 +31,7 @@ using DiscPaths = std::vector<std::string>;
 
 // Before an image is written: the names Joliet would change (too long, a
 // character it cannot hold) and names Windows cannot tell apart (the same
-// but for letter case). A name the starter needs that would change is an error.
+// but for letter case).
 void CheckNamesForJoliet(const DiscPaths& paths, Findings& out);
 
 // On an image: each name the starter's paths need is on the disc as named

@@ -56,7 +56,7 @@ DiscPaths ListDiscPaths(const fs::path& root) {
   std::error_code ec;
   for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
     if (!it->is_regular_file(ec)) continue;
-    std::string rel = "\\" + fs::relative(it->path(), root, ec).string();
+    std::string rel = "\\" + it->path().lexically_relative(root).string();
     std::replace(rel.begin(), rel.end(), '/', '\\');
     paths.push_back(rel);
   }

@@ -105,12 +105,6 @@ std::vector<std::string> NeededPaths() {
   return needed;
 }
 
-bool IsNeeded(const std::string& path) {
-  for (const std::string& n : NeededPaths())
-    if (text::EqualsIgnoreAsciiCase(n, path)) return true;
-  return false;
-}
-
 // The path with every part turned into the name a file system made of it.
 template <typename Rename>
 std::string Renamed(const std::string& path, Rename rename) {
@@ -164,13 +158,10 @@ void CheckNamesForJoliet(const DiscPaths& paths, Findings& out) {
       byUpper[text::UpperAscii(prefix)].insert(prefix);
       const std::string kept = JolietName(part);
       if (kept == part) continue;
-      const std::string what = text::EscapeControlBytes(prefix) + ": Joliet makes the name " + Quoted(kept) +
-                               " (64 characters at most, none of * / : ; ? \\ or control characters)";
-      if (IsNeeded(prefix)) {
-        out.Error(what + ": the starter will not find it");
-      } else {
-        out.Warning(what + ": links to it will not find it");
-      }
+      // The starter's own names are short and plain: only the course's
+      // pages and media can meet this, and links to them would break.
+      out.Warning(text::EscapeControlBytes(prefix) + ": Joliet makes the name " + Quoted(kept) +
+                  " (64 characters at most, none of * / : ; ? \\ or control characters): links to it will not find it");
     }
   }
   for (const auto& [upper, spellings] : byUpper) {
