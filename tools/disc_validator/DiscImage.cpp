@@ -37,8 +37,10 @@ std::string Unescape(const std::string& s) {
 
 std::string ReadDescriptors(const std::string& image, DiscImageInfo& info) {
   const ProgramRun iso = RunProgram({"isoinfo", "-d", "-i", image});
-  if (!iso.Succeeded()) return "isoinfo: " + iso.Failure();
-  if (iso.Out.find("CD-ROM is in ISO 9660 format") == std::string::npos) return "it is not an ISO 9660 image";
+  if (!iso.Started) return "isoinfo: " + iso.Failure();
+  // isoinfo fails on a short file and says nothing of a longer one.
+  if (!iso.Succeeded() || iso.Out.find("CD-ROM is in ISO 9660 format") == std::string::npos)
+    return "it is not an ISO 9660 image";
   info.PrimaryVolumeId = LineValue(iso.Out, "Volume id: ").value_or("");
   info.Tree = iso.Out.find("Joliet with UCS level") != std::string::npos ? NameTree::Joliet : NameTree::Iso9660;
   if (info.Tree == NameTree::Iso9660) return "";

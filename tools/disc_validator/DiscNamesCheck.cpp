@@ -9,6 +9,7 @@
 #include "DiscChecks.h"
 #include "startup/StartupRules.h"
 #include "text/AnsiText.h"
+#include "text/Hex.h"
 
 namespace qrvl::discvalidator {
 
@@ -17,8 +18,6 @@ namespace {
 // Joliet holds at most 64 UTF-16 characters in a name.
 constexpr size_t kJolietLength = 64;
 constexpr size_t kIsoLevel2Length = 31;
-
-std::string Quoted(std::string_view s) { return "\"" + text::EscapeControlBytes(s) + "\""; }
 
 // The code points of UTF-8 text; an invalid sequence gives U+FFFD.
 std::vector<char32_t> CodePoints(const std::string& s) {
@@ -72,6 +71,26 @@ void AppendUtf8(std::string& out, char32_t c) {
 bool JolietCannotHold(char32_t c) {
   return c < 0x20 || c == '*' || c == '/' || c == ':' || c == ';' || c == '?' || c == '\\' || c == 0xFFFD ||
          c > 0xFFFF;  // UCS-2: one 16-bit unit per character
+}
+
+// Why Joliet would store `name` otherwise, or "". How it then shortens a
+// name is its own affair: we tell that it does.
+std::string WhyJolietChanges(const std::string& name) {
+  const std::vector<char32_t> points = CodePoints(name);
+  for (char32_t c : points) {
+    if (!JolietCannotHold(c)) continue;
+    std::string shown;
+    if (c >= 0x20 && c < 0x7F) {
+      shown = "\"" + std::string(1, static_cast<char>(c)) + "\"";
+    } else if (c == 0xFFFD) {
+      shown = "bytes that are no UTF-8";
+    } else {
+      shown = "U+" + text::Hex(static_cast<uint32_t>(c), 4);
+    }
+    return "Joliet cannot hold " + shown + " in a name (it writes \"_\")";
+  }
+  if (points.size() > kJolietLength) return "Joliet keeps at most 64 characters of a name";
+  return "";
 }
 
 // "\UI\texts\UI.txt" as its parts.
@@ -156,12 +175,11 @@ void CheckNamesForJoliet(const DiscPaths& paths, Findings& out) {
       prefix += "\\" + part;
       if (!seen.insert(prefix).second) continue;
       byUpper[text::UpperAscii(prefix)].insert(prefix);
-      const std::string kept = JolietName(part);
-      if (kept == part) continue;
+      const std::string why = WhyJolietChanges(part);
+      if (why.empty()) continue;
       // The starter's own names are short and plain: only the course's
       // pages and media can meet this, and links to them would break.
-      out.Warning(text::EscapeControlBytes(prefix) + ": Joliet makes the name " + Quoted(kept) +
-                  " (64 characters at most, none of * / : ; ? \\ or control characters): links to it will not find it");
+      out.Warning(text::EscapeControlBytes(prefix) + ": " + why + ": links to it will not find it");
     }
   }
   for (const auto& [upper, spellings] : byUpper) {

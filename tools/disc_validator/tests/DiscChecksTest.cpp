@@ -280,11 +280,13 @@ TEST(DiscNames, BeforeWritingNamesJolietWouldChangeOrWindowsCannotTellApart) {
     const char* warning;
   } cases[] = {
       {"\\content\\a-very-long-name-for-a-page-of-the-course-that-goes-on-and-on-and-on.html",
-       "\\content\\a-very-long-name-for-a-page-of-the-course-that-goes-on-and-on-and-on.html: Joliet makes the name "
-       "\"a-very-long-name-for-a-page-of-the-course-that-goes-on-and-on-an\""},
-      {"\\content\\what?.html", "\\content\\what?.html: Joliet makes the name \"what_.html\""},
-      {"\\media;1\\x.wav", "\\media;1: Joliet makes the name \"media_1\""},
-      {"\\content\\line\x01.html", "\\content\\line\\x01.html: Joliet makes the name \"line_.html\""},
+       "\\content\\a-very-long-name-for-a-page-of-the-course-that-goes-on-and-on-and-on.html: Joliet keeps at most "
+       "64 characters of a name: links to it will not find it"},
+      {"\\content\\what?.html", "\\content\\what?.html: Joliet cannot hold \"?\" in a name (it writes \"_\")"},
+      {"\\media;1\\x.wav", "\\media;1: Joliet cannot hold \";\" in a name"},
+      {"\\content\\line\x01.html", "\\content\\line\\x01.html: Joliet cannot hold U+0001 in a name"},
+      {"\\content\\bad\xC3.html", "Joliet cannot hold bytes that are no UTF-8 in a name"},
+      {"\\content\\emoji\xF0\x9F\x98\x80.html", "Joliet cannot hold U+1F600 in a name"},
       {"\\UI\\IMAGES\\extra.jpg", "names that differ only in letter case: \\UI\\IMAGES, \\UI\\images: Windows finds "
                                    "only one of them"},
   };
