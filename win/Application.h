@@ -35,7 +35,6 @@ class Application {
   void ProcessMessages();
   int Run();          // until Terminate
   void Terminate();   // the loop ends after the current message
-  bool Terminated() const { return terminated_; }
 
  private:
   std::string title_ = "";

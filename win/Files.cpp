@@ -51,9 +51,21 @@ bool TryReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
   }
 }
 
+bool WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes) {
+  UniqueFile file(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  size_t written = 0;
+  if (!file || !WriteAllBytes(file.Get(), bytes, written)) return false;
+  // Closed here, not by the handle's destructor: a close that fails can mean
+  // the bytes never reached the disc.
+  return ::CloseHandle(file.Detach()) != 0;
+}
+
 bool WriteAllBytes(HANDLE file, std::span<const uint8_t> bytes, size_t& written) {
   written = 0;
   while (written < bytes.size()) {
+    // At most 1 MiB a call, so that a buffer of any size fits the call's
+    // 32-bit count.
     const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - written, 1u << 20));
     DWORD n = 0;
     if (!::WriteFile(file, bytes.data() + written, want, &n, nullptr) || n == 0) return false;

@@ -16,6 +16,10 @@ bool DirectoryExists(const std::string& path);
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 // The same for callers whose answer to any failure is a result, not an error.
 bool TryReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes);
+// Creates the file, or empties an existing one, and writes exactly `bytes`.
+// False when it cannot be created, written or closed; a file cut short by a
+// failed write stays, for the caller to delete when a part is of no use.
+bool WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes);
 // Writes all of `bytes` to an open file, in as many calls as it takes. False
 // when a call fails or writes nothing; `written` says how much got there.
 bool WriteAllBytes(HANDLE file, std::span<const uint8_t> bytes, size_t& written);

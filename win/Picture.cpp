@@ -10,6 +10,11 @@
 namespace qrvl::win {
 namespace {
 
+// No course picture comes near this; a file that claims a longer side is
+// damaged, and its pixels (4 bytes each) would ask for more than a gigabyte.
+// The disc validator tells publishers of the same limit.
+constexpr UINT kLargestPictureSide = 16384;
+
 std::wstring Widen(const std::string& s) {
   if (s.empty()) return {};
   const int n = ::MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
@@ -70,7 +75,7 @@ void Picture::LoadFromFile(const std::string& path) {
         path);
   UINT w = 0, h = 0;
   Check(converter->GetSize(&w, &h), path);
-  if (w == 0 || h == 0 || w > 16384 || h > 16384) Fail(path, WINCODEC_ERR_BADIMAGE);
+  if (w == 0 || h == 0 || w > kLargestPictureSide || h > kLargestPictureSide) Fail(path, WINCODEC_ERR_BADIMAGE);
 
   Picture fresh;
   fresh.Allocate(static_cast<int>(w), static_cast<int>(h));

@@ -20,7 +20,6 @@ class Picture {
   bool Empty() const { return !bitmap_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
-  HBITMAP Bitmap() const { return static_cast<HBITMAP>(bitmap_.Get()); }
   // Top-down 32-bit BGRX pixels, Width() * Height() of them.
   const uint32_t* Pixels() const { return pixels_; }
 

@@ -7,6 +7,11 @@
 
 namespace qrvl::win {
 
+// Sizes the window so that its client area is exactly width by height, for
+// its present frame, and centres it on the whole screen (not the work area).
+// Dialogs that are not a Window of ours use it too.
+void SetClientSizeCentred(HWND hwnd, int width, int height);
+
 class Window {
  public:
   Window() = default;
@@ -26,8 +31,8 @@ class Window {
 
   virtual LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
-  // Client area of exactly this size, centred on the work area of the screen.
-  void SetClientSizeCentred(int width, int height);
+  // Client area of exactly this size, centred on the screen.
+  void SetClientSizeCentred(int width, int height) { win::SetClientSizeCentred(hwnd_, width, height); }
 
  private:
   static LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

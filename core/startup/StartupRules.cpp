@@ -8,29 +8,19 @@
 namespace qrvl::startup {
 namespace {
 
-constexpr std::string_view kRequired[] = {
-    "\\UI\\images\\MainStart.jpg", "\\UI\\images\\Main.jpg",     "\\UI\\images\\ME_Oefen.jpg",
-    "\\UI\\images\\MD_Oefen.jpg",  "\\UI\\images\\ME_Test.jpg",  "\\UI\\images\\MD_Test.jpg",
-    "\\UI\\images\\ME_Einde.jpg",  "\\UI\\images\\MD_Einde.jpg", "\\about\\about.jpg",
-    "\\help\\help.html",           "\\content\\test\\start.html",
-};
-static_assert(std::size(kRequired) == 11);
-
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 }  // namespace
-
-std::span<const std::string_view> RequiredContentFiles() { return kRequired; }
 
 ContentCheck CheckContentFiles(std::string_view root,
                                const std::function<bool(const std::string&)>& fileExists) {
   ContentCheck result;
   bool all = true;
-  for (std::string_view rel : kRequired) {
-    if (!fileExists(std::string(root) + std::string(rel))) all = false;
+  for (std::string_view rel : kRequiredContentFiles) {
+    if (!fileExists(ContentPath(root, rel))) all = false;
   }
   result.Complete = all;
-  if (all) result.TestOnly = !fileExists(std::string(root) + std::string(kPracticeStartPage));
+  if (all) result.TestOnly = !fileExists(ContentPath(root, kPracticeStartPage));
   return result;
 }
 

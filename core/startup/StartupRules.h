@@ -5,18 +5,12 @@
 
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
-namespace qrvl::startup {
+#include "startup/ContentPaths.h"
 
-// Relative to the content root, each beginning with a backslash.
-std::span<const std::string_view> RequiredContentFiles();  // the eleven
-inline constexpr std::string_view kPracticeStartPage = "\\content\\oefen\\start.html";
-inline constexpr std::string_view kTestStartPage = "\\content\\test\\start.html";
-inline constexpr std::string_view kHelpPage = "\\help\\help.html";
-inline constexpr std::string_view kUiTextFile = "\\UI\\texts\\UI.txt";
+namespace qrvl::startup {
 
 struct ContentCheck {
   bool Complete = false;   // all eleven required files exist

@@ -19,7 +19,7 @@ struct FakeTree {
 
 FakeTree CompleteTree(const std::string& root, bool withPractice) {
   FakeTree t;
-  for (std::string_view rel : RequiredContentFiles()) t.files.insert(root + std::string(rel));
+  for (std::string_view rel : kRequiredContentFiles) t.files.insert(root + std::string(rel));
   if (withPractice) t.files.insert(root + std::string(kPracticeStartPage));
   return t;
 }
@@ -41,8 +41,8 @@ TEST(ContentCheck, MissingPracticePageMeansTestOnly) {
 }
 
 TEST(ContentCheck, EachRequiredFileMissingInTurn) {
-  ASSERT_EQ(RequiredContentFiles().size(), 11u);
-  for (std::string_view rel : RequiredContentFiles()) {
+  ASSERT_EQ(kRequiredContentFiles.size(), 11u);
+  for (std::string_view rel : kRequiredContentFiles) {
     for (bool practice : {true, false}) {
       FakeTree t = CompleteTree("R:", practice);
       t.files.erase("R:" + std::string(rel));

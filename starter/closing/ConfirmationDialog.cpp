@@ -11,8 +11,24 @@ constexpr COLORREF kBackgroundColor = RGB(69, 69, 69);
 constexpr COLORREF kTextColor = RGB(186, 171, 143);
 constexpr int kDummyButtonId = 100;  // not IDOK or IDCANCEL: Enter and Esc must find no action
 
+// The dialog's layout, in pixels of its client area.
+struct Place {
+  int Left, Top, Width, Height;
+};
+constexpr int kClientWidth = 314;
+constexpr int kClientHeight = 162;
+constexpr Place kJaKnopPlace{32, 131, 73, 25};
+constexpr Place kNeenKnopPlace{208, 131, 73, 25};
+constexpr Place kTekstVakPlace{8, 8, 297, 121};
+// Right of the client area, so never seen.
+constexpr Place kDummyButtonPlace{350, 136, 17, 17};
+
+// Arial, 12 pixels high: a negative height asks for the characters' height
+// rather than the height of their cell.
+constexpr int kFontHeight = -12;
+
 HFONT CreateArialFont(bool bold) {
-  return ::CreateFontA(-12, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+  return ::CreateFontA(kFontHeight, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Arial");
 }
 
@@ -32,14 +48,15 @@ void ConfirmationDialog::Create() {
   RegisterWindowClass(kConfirmationWindowClass, ::LoadCursor(nullptr, IDC_ARROW), nullptr);
   // A dialog frame without a system menu: no close button, no icons.
   CreateHandle(kConfirmationWindowClass, " ", WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN, WS_EX_DLGMODALFRAME, 0, 0,
-               314, 162, OwnerWindow());
-  SetClientSizeCentred(314, 162);
+               kClientWidth, kClientHeight, OwnerWindow());
+  SetClientSizeCentred(kClientWidth, kClientHeight);
   CreateControls();
 }
 
 void ConfirmationDialog::CreateControls() {
   for (FlatTextButton* knop : {&JaKnop, &NeenKnop}) {
-    knop->Create(Handle(), knop == &JaKnop ? 32 : 208, 131, 73, 25);
+    const Place& place = knop == &JaKnop ? kJaKnopPlace : kNeenKnopPlace;
+    knop->Create(Handle(), place.Left, place.Top, place.Width, place.Height);
     knop->SetFont(Regular());
     knop->SetFontColor(kTextColor);
   }
@@ -50,14 +67,16 @@ void ConfirmationDialog::CreateControls() {
 
   HINSTANCE instance = ::GetModuleHandleA(nullptr);
   TekstVak = ::CreateWindowExA(0, "EDIT", "",
-                               WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_CENTER, 8,
-                               8, 297, 121, Handle(), nullptr, instance, nullptr);
+                               WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_CENTER,
+                               kTekstVakPlace.Left, kTekstVakPlace.Top, kTekstVakPlace.Width, kTekstVakPlace.Height,
+                               Handle(), nullptr, instance, nullptr);
   ::SendMessageA(TekstVak, WM_SETFONT, reinterpret_cast<WPARAM>(Regular()), FALSE);
   // Outside the client area, so never seen: it holds the focus so that no
   // key answers the question.
-  DummyButton = ::CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 350, 136, 17,
-                                  17, Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(kDummyButtonId)),
-                                  instance, nullptr);
+  DummyButton = ::CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+                                  kDummyButtonPlace.Left, kDummyButtonPlace.Top, kDummyButtonPlace.Width,
+                                  kDummyButtonPlace.Height, Handle(),
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kDummyButtonId)), instance, nullptr);
 }
 
 void ConfirmationDialog::SetCaption(const std::string& caption) { ::SetWindowTextA(Handle(), caption.c_str()); }

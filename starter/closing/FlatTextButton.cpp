@@ -42,7 +42,7 @@ void FlatTextButton::Paint(HDC dc) {
   ::InflateRect(&r, -1, -1);
   if (down_) ::OffsetRect(&r, 1, 1);
 
-  char text[256] = {};
+  char text[256] = {};  // a caption is a word or two; a longer one is cut, as the button could not show it
   const int length = ::GetWindowTextA(Handle(), text, sizeof text);
   if (length == 0) return;
   HGDIOBJ font = font_ ? static_cast<HGDIOBJ>(font_) : ::GetStockObject(DEFAULT_GUI_FONT);

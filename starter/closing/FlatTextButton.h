@@ -21,7 +21,6 @@ class FlatTextButton : public win::Window {
   void SetCaption(const std::string& caption);
   // The font is the owner's; a change repaints the button.
   void SetFont(HFONT font);
-  HFONT Font() const { return font_; }
   void SetFontColor(COLORREF color) { fontColor_ = color; }
 
   std::function<void()> OnClick;

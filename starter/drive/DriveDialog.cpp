@@ -6,10 +6,14 @@
 #include "Application.h"
 #include "StarterResources.h"
 #include "UserLocale.h"
+#include "Window.h"
 #include "startup/StartupRules.h"
 
 namespace qrvl::starter {
 namespace {
+
+constexpr int kClientWidth = 288;
+constexpr int kClientHeight = 151;
 
 // What the drive list shows for a drive: letter, colon and, where the volume
 // answers at once, its label in brackets.
@@ -50,16 +54,15 @@ void DriveDialog::FormCreate() {
   FillDriveComboBox();
 }
 
-// The dialog's client area is 288 by 151 pixels, its controls placed in pixels.
+// The dialog's client area is 288 by 151 pixels, its controls placed in
+// pixels (the dialog resource is in dialog units, which follow the font).
 void DriveDialog::LayOut() {
-  RECT r{0, 0, 288, 151};
-  ::AdjustWindowRectEx(&r, static_cast<DWORD>(::GetWindowLongPtrA(hwnd_, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(::GetWindowLongPtrA(hwnd_, GWL_EXSTYLE)));
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  ::SetWindowPos(hwnd_, nullptr, (::GetSystemMetrics(SM_CXSCREEN) - w) / 2,
-                 (::GetSystemMetrics(SM_CYSCREEN) - h) / 2, w, h, SWP_NOZORDER);
-  PlaceInPixels(hwnd_, IDC_DRIVEGROUPBOX, 0, 0, 288, 151);
+  win::SetClientSizeCentred(hwnd_, kClientWidth, kClientHeight);
+  PlaceInPixels(hwnd_, IDC_DRIVEGROUPBOX, 0, 0, kClientWidth, kClientHeight);
+  // The label's box is wide enough for the longer, Dutch text, one line high.
   PlaceInPixels(hwnd_, IDC_DRIVELABEL, 16, 24, 250, 16);
+  // A drop-down list's height includes its opened list: about ten drives
+  // show before it scrolls.
   PlaceInPixels(hwnd_, IDC_DRIVECOMBOBOX, 24, 56, 217, 200);
   PlaceInPixels(hwnd_, IDOK, 55, 104, 75, 25);
   PlaceInPixels(hwnd_, IDCANCEL, 159, 104, 75, 25);

@@ -13,6 +13,7 @@
 #include "dbase/DbfRecordScanner.h"
 #include "dbase/DbfTable.h"
 #include "dbase/MemoFile.h"
+#include "startup/ContentPaths.h"
 
 namespace qrvl::starter {
 
@@ -33,7 +34,9 @@ std::string MemoPathFor(const std::string& tablePath, dbase::MemoLayout layout) 
 std::string LexiconTablePath(const std::string& programFolder) {
   if (programFolder.empty()) return {};
   const char last = programFolder.back();
-  return programFolder + ((last == '/' || last == '\\') ? "" : "\\") + "Lexicon\\Lexicon.DBF";
+  const bool separator = last == '/' || last == '\\';
+  return startup::ContentPath(separator ? programFolder.substr(0, programFolder.size() - 1) : programFolder,
+                              startup::kLexiconTable);
 }
 
 std::string LookupTextFromTable(const std::string& tablePath, std::string_view category, std::string_view word) {
@@ -45,6 +48,7 @@ std::string LookupTextFromTable(const std::string& tablePath, std::string_view c
     const dbase::StreamReader read = [&file](std::span<uint8_t> into, size_t& got) {
       got = 0;
       DWORD n = 0;
+      // One call reads at most 1 GiB, well inside what a DWORD count can say.
       const DWORD want = static_cast<DWORD>(std::min<size_t>(into.size(), 0x40000000));
       if (!::ReadFile(file.Get(), into.data(), want, &n, nullptr)) return false;
       got = n;

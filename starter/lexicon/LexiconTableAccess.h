@@ -11,8 +11,8 @@
 
 namespace qrvl::starter {
 
-// The table's path: "Lexicon\Lexicon.DBF" in the given program folder; empty
-// when the folder is empty (every lookup then fails).
+// The table's path: the lexicon table (startup::kLexiconTable) in the given
+// program folder; empty when the folder is empty (every lookup then fails).
 std::string LexiconTablePath(const std::string& programFolder);
 
 // The "T" reply: the three unscrambled texts with their lengths and the media

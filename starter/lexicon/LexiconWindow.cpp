@@ -12,8 +12,6 @@
 
 namespace qrvl::starter {
 
-LexiconWindow* GetLexiconInfoForm = nullptr;
-
 namespace {
 
 using lexicon::RequestAction;
@@ -26,15 +24,11 @@ HWND WindowFromNumber(int64_t number) {
   return reinterpret_cast<HWND>(static_cast<uintptr_t>(static_cast<uint32_t>(number)));
 }
 
-std::string ProgramFolder() {
-  const std::string program = win::ProgramFileName();
-  const size_t slash = program.find_last_of("\\/");
-  return slash == std::string::npos ? std::string() : program.substr(0, slash + 1);
-}
-
 // The full, long form of a path, so that "..", short names and letter case
 // cannot make a file elsewhere look like one of ours. Empty on failure.
 std::string ResolvedPath(const std::string& path) {
+  // Twice the classic path length: room for any path in the temporary folder.
+  // A longer one resolves to nothing, and nothing is deleted.
   char full[MAX_PATH * 2] = {};
   const DWORD n = ::GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
   if (n == 0 || n >= sizeof full) return {};
@@ -54,14 +48,6 @@ bool MayDeleteAfterPlayback(const std::string& file) {
   return !folder.empty() && !resolved.empty() && lexicon::IsInsideFolder(resolved, folder);
 }
 
-bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, size_t& written) {
-  written = 0;
-  win::UniqueFile file(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file || !win::WriteAllBytes(file.Get(), bytes, written)) return false;
-  return ::CloseHandle(file.Detach()) != 0;
-}
-
 // The player's window counts only while it is one of the top-level windows.
 struct WindowSearch {
   HWND wanted;
@@ -77,8 +63,9 @@ BOOL CALLBACK FindTopLevelWindow(HWND hwnd, LPARAM lParam) {
 
 }  // namespace
 
-LexiconWindow::LexiconWindow()
-    : Report(lexicon::ReportSessionSetup{&reportFiles_, &TempNameFolder, {}, &DosStampNow}) {}
+LexiconWindow::LexiconWindow(const StarterContext& context)
+    : Report(lexicon::ReportSessionSetup{&reportFiles_, &TempNameFolder, {}, &DosStampNow}),
+      programFolder_(context.ProgramFolder) {}
 
 LexiconWindow::~LexiconWindow() { DestroyHandle(); }
 
@@ -86,19 +73,17 @@ void LexiconWindow::Create() {
   RegisterWindowClass(kLexiconWindowClass, ::LoadCursor(nullptr, IDC_ARROW), nullptr);
   // A top-level window (not message-only), so that the player can find it.
   CreateHandle(kLexiconWindowClass, "", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 0, 0);
-  GetLexiconInfoForm = this;
   FormCreate();
 }
 
 void LexiconWindow::FormCreate() {
   ::SetWindowTextA(Handle(), LexiconCaption().c_str());
-  lexiconTableName_ = LexiconTablePath(ProgramFolder());
+  lexiconTableName_ = LexiconTablePath(programFolder_);
 }
 
 void LexiconWindow::FormDestroy() {
   // A pending "EOF" still goes out and a pending media file is deleted.
   StopPlayback();
-  if (GetLexiconInfoForm == this) GetLexiconInfoForm = nullptr;
 }
 
 // --- transport ---------------------------------------------------------------
@@ -150,13 +135,12 @@ std::string LexiconWindow::MediaAnswer(const lexicon::LexiconRequest& request) {
   if (!LookupMediaFromTable(lexiconTableName_, request.Arg1, request.Arg2, media)) return "*";
   const std::string name = MakeTempFileName(media.BlobType);
   if (name.empty()) return "*";
-  size_t written = 0;
-  if (!WriteWholeFile(name, media.Blob, written)) {
+  if (!win::WriteFileBytes(name, media.Blob)) {
     ::DeleteFileA(name.c_str());  // a part of a sound is no use to anyone
     return "*";
   }
   // An empty memo leaves an empty file and no answer.
-  return written > 0 ? name : std::string();
+  return media.Blob.empty() ? std::string() : name;
 }
 
 // --- playback ----------------------------------------------------------------
@@ -186,6 +170,8 @@ void LexiconWindow::StopPlayback() { FinishPlayback(Playback.StopPlayback()); }
 void LexiconWindow::FinishPlayback(const lexicon::PlaybackEnd& end) {
   if (end.EofWindow != 0) SendReply(WindowFromNumber(end.EofWindow), "EOF");
   if (!end.FileToDelete.empty()) {
+    // The player may still hold the file a moment after its playback ended:
+    // the deleter tries again after short pauses (about a second in all).
     const lexicon::FileDeleter deleter{
         &win::FileExists,
         [](const std::string& path) { return ::DeleteFileA(path.c_str()) != 0; },

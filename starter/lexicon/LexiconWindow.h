@@ -9,6 +9,7 @@
 
 #include "LexiconWindowCaption.h"
 #include "ReportArchiveFiles.h"
+#include "StarterContext.h"
 #include "Window.h"
 #include "lexicon/LexiconRequest.h"
 #include "lexicon/Playback.h"
@@ -18,7 +19,8 @@ namespace qrvl::starter {
 
 class LexiconWindow : public win::Window {
  public:
-  LexiconWindow();
+  // The table is the one beside the program named in the context.
+  explicit LexiconWindow(const StarterContext& context);
   // Destroys the window while this object still handles its messages, so the
   // end of a pending playback is still carried out.
   ~LexiconWindow() override;
@@ -32,9 +34,6 @@ class LexiconWindow : public win::Window {
   bool IsClientWindowAlive() const;
   void DeleteReportArchive();
 
-  // The lexicon table, "Lexicon\Lexicon.DBF" in the program's folder.
-  const std::string& LexiconTableName() const { return lexiconTableName_; }
-
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
@@ -44,7 +43,8 @@ class LexiconWindow : public win::Window {
   WindowsReportFiles reportFiles_;
   lexicon::ReportSession Report;
   lexicon::PlaybackState Playback;
-  std::string lexiconTableName_;
+  std::string programFolder_;
+  std::string lexiconTableName_;  // set at creation
 
   void FormCreate();
   void FormDestroy();
@@ -59,8 +59,5 @@ class LexiconWindow : public win::Window {
   void StopPlayback();
   void FinishPlayback(const lexicon::PlaybackEnd& end);
 };
-
-// The one lexicon window of the starter, set while it exists.
-extern LexiconWindow* GetLexiconInfoForm;
 
 }  // namespace qrvl::starter

@@ -9,6 +9,9 @@ namespace qrvl::starter {
 
 namespace {
 
+// The player holds the archive open only while it reads it, which takes a
+// moment: five tries over about half a second see it through, and a player
+// that holds on longer costs the change, not the starter's responsiveness.
 constexpr int kRenameAttempts = 5;
 constexpr DWORD kRenamePauseMs = 100;
 

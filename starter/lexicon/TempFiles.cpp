@@ -10,6 +10,8 @@
 namespace qrvl::starter {
 
 std::string GetTempDir() {
+  // Room for 255 characters, as the starter has always asked: a temporary
+  // folder with a longer path counts as none, and names go under "C:/".
   char buffer[256] = {};
   const DWORD n = ::GetTempPathA(255, buffer);
   if (n == 0 || n > 255) return {};

@@ -4,12 +4,20 @@
 #include "Modal.h"
 
 namespace qrvl::starter {
+namespace {
+
+constexpr DWORD kPauseBeforeShowingMs = 200;
+
+}  // namespace
 
 void AboutWindow::ShowModal(const std::string& picturePath) {
   RegisterWindowClass(kAboutWindowClass, ::LoadCursor(nullptr, IDC_HAND), nullptr);
   CreateHandle(kAboutWindowClass, "", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 1, 1);
   RealisatieImage.LoadFromFile(picturePath);
-  ::Sleep(200);
+  // The window is asked for with the button going down on the about spot.
+  // This short wait lets the user's release come before the window lies
+  // under the pointer (a release it did not see go down closes nothing).
+  ::Sleep(kPauseBeforeShowingMs);
   SetClientSizeCentred(RealisatieImage.Width(), RealisatieImage.Height());
   win::RunModal(Handle(), closed_);
   DestroyHandle();

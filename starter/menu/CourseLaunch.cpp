@@ -22,7 +22,7 @@ std::string GetInternetExplorerExe() {
 }
 
 std::string FindAssociatedProgram(const std::string& document) {
-  char result[1025] = {};
+  char result[1025] = {};  // the call writes at most MAX_PATH characters; the rest is spare
   const auto r = reinterpret_cast<INT_PTR>(::FindExecutableA(document.c_str(), "", result));
   if (r <= 32) return {};
   result[sizeof result - 1] = '\0';

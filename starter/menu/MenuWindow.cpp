@@ -1,15 +1,12 @@
 #include "MenuWindow.h"
 
 #include <windowsx.h>
-#include <commdlg.h>
 
 #include <vector>
 
 #include "Application.h"
-#include "ConfirmationDialog.h"
 #include "CourseLaunch.h"
 #include "Files.h"
-#include "LexiconWindow.h"
 #include "Handles.h"
 #include "AboutWindow.h"
 #include "BrowserFolders.h"
@@ -19,13 +16,9 @@
 #include "UiTexts.h"
 #include "menu/LaunchRules.h"
 #include "menu/ProductConfig.h"
-#include "startup/StartupRules.h"
+#include "startup/ContentPaths.h"
 
 namespace qrvl::starter {
-
-std::string ContentRoot;
-bool KnownCdLabel = false;
-bool TestOnly = false;
 
 using menu::MenuItem;
 
@@ -38,9 +31,13 @@ void Inform(const std::string& text) { win::Application::Instance().ShowInformat
 
 }  // namespace
 
+MenuWindow::MenuWindow(StarterContext context, LexiconWindow& lexicon)
+    : context_(std::move(context)), lexicon_(lexicon) {}
+
 void MenuWindow::Create() {
   RegisterWindowClass(kMainWindowClass, nullptr, nullptr);
-  // Borderless; WS_EX_APPWINDOW gives it the taskbar button that shows the title.
+  // Borderless; WS_EX_APPWINDOW gives it the taskbar button that shows the
+  // title. The size is a stand-in until the menu picture gives the real one.
   CreateHandle(kMainWindowClass, win::Application::Instance().Title().c_str(), WS_POPUP | WS_CLIPCHILDREN,
                WS_EX_APPWINDOW, 0, 0, 640, 480);
   win::Application::Instance().SetMainWindow(Handle());
@@ -57,26 +54,26 @@ void MenuWindow::Show() {
 void MenuWindow::FormCreate() {
   // A course whose UI text file is missing still gets a working menu: the
   // failure is reported once and every text is empty.
-  win::Guarded([] { LoadUiTexts(); });
+  win::Guarded([this] { LoadUiTexts(context_); });
   win::Guarded([this] {
     highLightLeft_ = -HighLightImage.Width();
     LoadPictures();
     SetClientSizeCentred(MainImage.Width(), MainImage.Height());
     CheckPlayerComponents();
     launchAllowed_ = true;
-    ApplyLayoutProfile(ContentRoot);
+    ApplyLayoutProfile(context_.ContentRoot);
   });
 }
 
 void MenuWindow::LoadPictures() {
-  struct Item { win::Picture& picture; const char* path; };
+  struct Item { win::Picture& picture; std::string_view path; };
   const Item items[] = {
-      {MainStartImage, "\\UI\\images\\MainStart.jpg"}, {MainImage, "\\UI\\images\\Main.jpg"},
-      {OefenImageME, "\\UI\\images\\ME_Oefen.jpg"},    {OefenImageMD, "\\UI\\images\\MD_Oefen.jpg"},
-      {TestImageME, "\\UI\\images\\ME_Test.jpg"},      {TestImageMD, "\\UI\\images\\MD_Test.jpg"},
-      {EindeImageME, "\\UI\\images\\ME_Einde.jpg"},    {EindeImageMD, "\\UI\\images\\MD_Einde.jpg"},
+      {MainStartImage, startup::kMainStartPicture},    {MainImage, startup::kMainPicture},
+      {OefenImageME, startup::kPracticeOverPicture},   {OefenImageMD, startup::kPracticePressedPicture},
+      {TestImageME, startup::kTestOverPicture},        {TestImageMD, startup::kTestPressedPicture},
+      {EindeImageME, startup::kEndOverPicture},        {EindeImageMD, startup::kEndPressedPicture},
   };
-  for (const Item& item : items) item.picture.LoadFromFile(ContentRoot + item.path);
+  for (const Item& item : items) item.picture.LoadFromFile(context_.ContentPath(item.path));
 }
 
 // Brings the player components up to date in every browser found, silently:
@@ -98,7 +95,7 @@ void MenuWindow::CheckPlayerComponents() {
     if (!OperaPluginDir.empty()) library::InstallPluginInDir(OperaPluginDir, code);
     if (!NetscapePluginDirs.empty()) library::InstallPluginInDirs(NetscapePluginDirs, code);
     if (!MozillaPluginDirs.empty()) library::InstallPluginInMozillaDirs(MozillaPluginDirs, code);
-  } else if (LocateBrowser(ContentRoot + std::string(startup::kPracticeStartPage)).empty()) {
+  } else if (LocateBrowser(context_.ContentPath(startup::kPracticeStartPage)).empty()) {
     Inform(menu::Paragraphs(UiText(3), UiText(4)));
   }
 }
@@ -108,27 +105,19 @@ void MenuWindow::ApplyLayoutProfile(const std::string& root) {
   // sub-folder of a product CD still gets its layout. A label that cannot be
   // read counts as an unknown disc.
   std::optional<std::string> label;
-  if (KnownCdLabel) label = TryReadVolumeLabel(VolumeRootOf(root));
-  const menu::LayoutProfile& row = menu::SelectLayoutProfile(KnownCdLabel, label);
+  if (context_.KnownCdLabel) label = TryReadVolumeLabel(VolumeRootOf(root));
+  const menu::LayoutProfile& row = menu::SelectLayoutProfile(context_.KnownCdLabel, label);
   win::Application::Instance().SetTitle(std::string(row.Title));
   spots_ = menu::SpotsOfProfile(row);
-  if (row.TestOnly) TestOnly = true;
+  if (row.TestOnly) context_.TestOnly = true;
 }
 
 void MenuWindow::FormDestroy() { FreeUiTexts(); }
 
-// Asked for every close, whatever started it: while the player's window is
-// still open, closing ends the course under the user's hands.
-bool MenuWindow::FormCloseQuery() {
-  if (GetLexiconInfoForm && GetLexiconInfoForm->IsClientWindowAlive())
-    return AskConfirmation(UiText(9) + "\r\n" + UiText(10) + "\r\n\r\n" + UiText(11));
-  return true;
-}
-
 // --- start picture --------------------------------------------------------
 
 void MenuWindow::StartScreenHit(int x, int y, bool click) {
-  const menu::StartTarget target = menu::StartScreenHitTest(spots_, TestOnly, x, y);
+  const menu::StartTarget target = menu::StartScreenHitTest(spots_, context_.TestOnly, x, y);
   if (!click) {
     startCursor_ = target == menu::StartTarget::None ? ArrowCursor() : HandCursor();
     ::SetCursor(win::Application::Instance().ScreenCursor() ? win::Application::Instance().ScreenCursor()
@@ -141,7 +130,7 @@ void MenuWindow::StartScreenHit(int x, int y, bool click) {
     case menu::StartTarget::Publisher: OpenWebSite(std::string(menu::PublisherWebAddress())); break;
     case menu::StartTarget::Maker: OpenWebSite(std::string(menu::MakerWebAddress())); break;
     case menu::StartTarget::Start:
-      if (TestOnly)
+      if (context_.TestOnly)
         LaunchCoursePage(CoursePart::Test);
       else
         SwitchToMenu();
@@ -253,7 +242,7 @@ void MenuWindow::LaunchCoursePage(CoursePart part) {
     return;
   }
   const std::string page =
-      ContentRoot + std::string(part == CoursePart::Practice ? startup::kPracticeStartPage : startup::kTestStartPage);
+      context_.ContentPath(part == CoursePart::Practice ? startup::kPracticeStartPage : startup::kTestStartPage);
   if (!win::FileExists(page)) {
     Inform(menu::PageMissingMessage(UiText(8), page));
     return;
@@ -265,63 +254,19 @@ void MenuWindow::LaunchCoursePage(CoursePart part) {
 }
 
 void MenuWindow::OpenHelpPage() {
-  const std::string page = ContentRoot + std::string(startup::kHelpPage);
+  const std::string page = context_.ContentPath(startup::kHelpPage);
   if (!StartBrowser(LocateBrowser(page), menu::PageParameter(page))) Inform(UiText(12));
 }
 
 void MenuWindow::OpenWebSite(const std::string& address) {
   // The browser is found through the practice page, also for a test-only course.
-  const std::string browser = LocateBrowser(ContentRoot + std::string(startup::kPracticeStartPage));
+  const std::string browser = LocateBrowser(context_.ContentPath(startup::kPracticeStartPage));
   if (!StartBrowser(browser, address)) Inform(UiText(12));
 }
 
 void MenuWindow::ShowAbout() {
   AboutWindow about;
-  about.ShowModal(ContentRoot + "\\about\\about.jpg");
-}
-
-// --- closing ----------------------------------------------------------------
-
-bool ReportSaveDialog::Execute(HWND owner) {
-  std::vector<char> name(4096, '\0');
-  fileName_.copy(name.data(), name.size() - 1);
-  OPENFILENAMEA ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = owner;
-  ofn.lpstrFilter = "*.qrvlrpt\0*.qrvlrpt\0";
-  ofn.lpstrFile = name.data();
-  ofn.nMaxFile = static_cast<DWORD>(name.size());
-  ofn.lpstrDefExt = "qrvlrpt";
-  // OFN_NOCHANGEDIR: the starter keeps no hold on the user's folder.
-  ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
-  if (!::GetSaveFileNameA(&ofn)) return false;
-  fileName_ = name.data();
-  return true;
-}
-
-void MenuWindow::EndSession() {
-  const std::string report = GetLexiconInfoForm ? GetLexiconInfoForm->GetReportFileName() : std::string();
-  if (!report.empty()) {
-    if (AskConfirmation(UiText(5)) && SaveDialog.Execute(Handle())) SaveReport(report);
-    // The player may go on using the archive if the user keeps the starter
-    // open: it is deleted only when the close goes through.
-    deleteReportOnClose_ = true;
-  }
-  Close();
-}
-
-// Copies the archive onto the chosen file until that works or the user gives up.
-void MenuWindow::SaveReport(const std::string& report) {
-  while (!::CopyFileA(report.c_str(), SaveDialog.FileName().c_str(), FALSE)) {
-    if (!AskConfirmation(UiText(6) + "\r\n" + UiText(7))) return;
-    if (!SaveDialog.Execute(Handle())) return;
-  }
-}
-
-void MenuWindow::Close() {
-  // Posted: the close runs once the handler that asked for it has returned,
-  // and passes through the close query like every other close.
-  ::PostMessageA(Handle(), WM_CLOSE, 0, 0);
+  about.ShowModal(context_.ContentPath(startup::kAboutPicture));
 }
 
 // --- window ---------------------------------------------------------------
@@ -391,12 +336,7 @@ LRESULT MenuWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (reinterpret_cast<HWND>(lParam) != Handle()) highLightPressed_ = false;
       return 0;
     case WM_CLOSE:
-      if (!FormCloseQuery()) {
-        deleteReportOnClose_ = false;  // asked again at the next end
-        return 0;
-      }
-      if (deleteReportOnClose_ && GetLexiconInfoForm) GetLexiconInfoForm->DeleteReportArchive();
-      ::DestroyWindow(Handle());
+      CloseIfAllowed();
       return 0;
     case WM_DESTROY:
       FormDestroy();

@@ -8,34 +8,26 @@
 #include <vector>
 
 #include "Picture.h"
+#include "ReportSaveDialog.h"
+#include "StarterContext.h"
 #include "Window.h"
 #include "menu/MenuGeometry.h"
 
 namespace qrvl::starter {
 
-// Process-wide state of the starter, set by the start-up sequence.
-extern std::string ContentRoot;  // without a trailing separator
-extern bool KnownCdLabel;        // on a CD-ROM with an accepted label
-extern bool TestOnly;            // the course has no practice part
+class LexiconWindow;
 
 inline constexpr const char* kMainWindowClass = "TMainForm";
 
 enum class CoursePart { Practice, Test };
 
-// The save-file dialog for the session report: "*.qrvlrpt" files, asks
-// before overwriting, and keeps the name chosen last for the next time.
-class ReportSaveDialog {
- public:
-  // True when the user chose a name; false when cancelled.
-  bool Execute(HWND owner);
-  const std::string& FileName() const { return fileName_; }
-
- private:
-  std::string fileName_;
-};
-
 class MenuWindow : public win::Window {
  public:
+  // The window keeps its own copy of the start-up facts: its layout profile
+  // may still make the course test-only. It asks `lexicon` about the session
+  // report when the user leaves, so the lexicon window must outlive it.
+  MenuWindow(StarterContext context, LexiconWindow& lexicon);
+
   // Creates the window hidden and runs its creation steps; a failing step is
   // reported and ends the creation there, the window exists all the same.
   void Create();
@@ -62,6 +54,9 @@ class MenuWindow : public win::Window {
   win::Picture HighLightImage;
   ReportSaveDialog SaveDialog;
 
+  StarterContext context_;
+  LexiconWindow& lexicon_;
+
   menu::StartScreenSpots spots_;
   // Plug-in folders found at creation.
   std::string IEPluginDir;
@@ -79,9 +74,6 @@ class MenuWindow : public win::Window {
 
   void FormCreate();
   void FormDestroy();
-  bool FormCloseQuery();
-  void SaveReport(const std::string& report);
-  void Close();
   void LoadPictures();
   void CheckPlayerComponents();
 
@@ -102,6 +94,13 @@ class MenuWindow : public win::Window {
   const win::Picture* PressedPicture(menu::MenuItem item) const;
 
   void Paint(HDC dc);
+
+  // Closing (MenuWindowClosing.cpp): the session report is offered for
+  // saving, and every close passes the close query.
+  bool FormCloseQuery();
+  void SaveReport(const std::string& report);
+  void Close();
+  void CloseIfAllowed();
 };
 
 }  // namespace qrvl::starter

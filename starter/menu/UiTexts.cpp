@@ -1,20 +1,21 @@
 #include "UiTexts.h"
 
 #include "Files.h"
-#include "MenuWindow.h"
 #include "menu/UiTextTable.h"
-#include "startup/StartupRules.h"
+#include "startup/ContentPaths.h"
 
 namespace qrvl::starter {
 namespace {
 
+// One table for the starter: the menu window and every question it asks read
+// it, from the menu window's creation to its end.
 menu::UiTextTable g_uiTexts;
 
 }  // namespace
 
-void LoadUiTexts() {
+void LoadUiTexts(const StarterContext& context) {
   g_uiTexts.Clear();
-  const std::vector<uint8_t> bytes = win::ReadFileBytes(ContentRoot + std::string(startup::kUiTextFile));
+  const std::vector<uint8_t> bytes = win::ReadFileBytes(context.ContentPath(startup::kUiTextFile));
   g_uiTexts = menu::UiTextTable::Parse(bytes);
 }
 

@@ -4,12 +4,14 @@
 
 #include <string>
 
+#include "StarterContext.h"
+
 namespace qrvl::starter {
 
-// Creates the (empty) table, then fills it from the content root's UI text
-// file. Throws PlatformError when the file cannot be read; the table then
-// stays empty and every text is the empty string.
-void LoadUiTexts();
+// Creates the (empty) table, then fills it from the UI text file under the
+// context's content root. Throws PlatformError when the file cannot be read;
+// the table then stays empty and every text is the empty string.
+void LoadUiTexts(const StarterContext& context);
 // Line n of the file, counted from 0; empty when out of range.
 const std::string& UiText(int n);
 void FreeUiTexts();

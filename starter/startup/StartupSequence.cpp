@@ -11,15 +11,21 @@
 #include "LexiconWindow.h"
 #include "MenuWindow.h"
 #include "Picture.h"
+#include "StarterContext.h"
 #include "ErrorDialog.h"
 #include "UserLocale.h"
 #include "DriveDialog.h"
 #include "startup/StartupRules.h"
 
 namespace qrvl::starter {
+namespace {
+
+constexpr DWORD kPauseBeforeShowingMs = 500;
+
+}  // namespace
 
 std::string ReadVolumeLabel(const std::string& root) {
-  char name[261] = {};
+  char name[MAX_PATH + 1] = {};  // the longest name the call can return, and its end
   const std::string path = root + "\\";
   if (!::GetVolumeInformationA(path.c_str(), name, sizeof name, nullptr, nullptr, nullptr, nullptr, 0))
     win::ThrowLastError("Cannot read the volume label of " + path);
@@ -50,27 +56,31 @@ std::string VolumeRootOf(const std::string& path) {
   return root;
 }
 
-bool CheckContent(const std::string& root) {
+bool CheckContent(const std::string& root, bool& testOnly) {
   const startup::ContentCheck check = startup::CheckContentFiles(root, &win::FileExists);
-  if (check.Complete && check.TestOnly) TestOnly = true;
+  if (check.Complete && check.TestOnly) testOnly = true;
   return check.Complete;
 }
 
-bool ResolveContentRoot(std::string& root, bool& knownCd) {
+bool ResolveContentRoot(StarterContext& context) {
   const std::string program = win::ProgramFileName();
-  root = startup::ContentRootOfProgram(program);
+  context.ProgramFolder = startup::ContentRootOfProgram(program);
+  context.ContentRoot = context.ProgramFolder;
   const std::string drive = startup::DrivePartOfPath(program);
-  if (CheckContent(root)) {
-    knownCd = ::GetDriveTypeA((drive + "\\").c_str()) == DRIVE_CDROM && IsKnownCdLabel(drive);
+  // Whether this course is test-only is decided by the content check that
+  // follows, on whichever root this picks.
+  bool testOnly = false;
+  if (CheckContent(context.ContentRoot, testOnly)) {
+    context.KnownCdLabel = ::GetDriveTypeA((drive + "\\").c_str()) == DRIVE_CDROM && IsKnownCdLabel(drive);
     return true;
   }
   DriveDialog form;
   if (form.ShowModal() && !form.DriveLetter.empty()) {
-    root = form.DriveLetter + ":";
-    knownCd = form.DriveIsCdRom && IsKnownCdLabel(root);
+    context.ContentRoot = form.DriveLetter + ":";
+    context.KnownCdLabel = form.DriveIsCdRom && IsKnownCdLabel(context.ContentRoot);
     return true;
   }
-  knownCd = false;
+  context.KnownCdLabel = false;
   return false;
 }
 
@@ -84,23 +94,20 @@ int RunStarter() {
 
   win::Application& app = win::Application::Instance();
   app.SetTitle("Quorvel");
-  TestOnly = false;
 
-  std::string root;
-  bool knownCd = false;
-  if (!ResolveContentRoot(root, knownCd)) return 0;
-  ContentRoot = root;
-  KnownCdLabel = knownCd;
-
-  if (!CheckContent(ContentRoot)) {
+  StarterContext context;
+  if (!ResolveContentRoot(context)) return 0;
+  if (!CheckContent(context.ContentRoot, context.TestOnly)) {
     const startup::StartupErrorTexts texts = startup::MissingContentTexts(GetUserLanguageId());
     ShowErrorDialog(texts.Caption, texts.Message);
     return 0;
   }
 
-  MenuWindow mainForm;
+  // The lexicon window is made after the menu window, but lives longer: the
+  // menu window asks it about the session report until it is closed.
+  LexiconWindow lexiconForm(context);
+  MenuWindow mainForm(context, lexiconForm);
   mainForm.Create();
-  LexiconWindow lexiconForm;
   lexiconForm.Create();
 
   if (AlreadyRunning()) {
@@ -109,7 +116,11 @@ int RunStarter() {
   }
 
   CleanTempFolder();
-  ::Sleep(500);
+  // A fixed rest of half a second before the first paint, which the starter
+  // has always taken and users know it by. Nothing depends on its length:
+  // no step waits on it (the tests wait for the window), and the messages
+  // that came in meanwhile are handled before the menu shows.
+  ::Sleep(kPauseBeforeShowingMs);
   app.ProcessMessages();
   mainForm.Show();
   return app.Run();

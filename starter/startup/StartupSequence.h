@@ -6,13 +6,18 @@
 #include <optional>
 #include <string>
 
+#include "StarterContext.h"
+
 namespace qrvl::starter {
 
-// The folder of the program when it holds the course, otherwise the drive the
-// user picks. False only when the user closed the drive question without a drive.
-bool ResolveContentRoot(std::string& root, bool& knownCd);
-// True when all required files exist; sets TestOnly when the practice part is missing.
-bool CheckContent(const std::string& root);
+// Fills the context's program folder, content root and known-label flag: the
+// content root is the folder of the program when it holds the course,
+// otherwise the drive the user picks. False only when the user closed the
+// drive question without a drive.
+bool ResolveContentRoot(StarterContext& context);
+// True when all required files exist. Sets testOnly when they do but the
+// practice part is missing; never clears it.
+bool CheckContent(const std::string& root, bool& testOnly);
 // The label of the volume whose root is root + "\"; throws PlatformError when
 // the volume information cannot be read.
 std::string ReadVolumeLabel(const std::string& root);

@@ -4,13 +4,15 @@
 // simulator plays the course player's part.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#include <string_view>
+#include <vector>
 
+#include "Files.h"
 #include "SimulatorScript.h"
 #include "StarterWorld.h"
 
 using namespace qrvl::test;
+namespace startup = qrvl::startup;
 
 namespace {
 
@@ -24,9 +26,9 @@ constexpr const char* kCloseQuestion =
     "The course is still open in your browser.\r\nClosing now ends the course.\r\n\r\nDo you really want to close?";
 
 std::optional<std::string> FileContent(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::vector<uint8_t> bytes;
+  if (!qrvl::win::TryReadFileBytes(path, bytes)) return std::nullopt;
+  return std::string(bytes.begin(), bytes.end());
 }
 
 // A line the simulator printed, back as the bytes it stands for.
@@ -90,12 +92,12 @@ class ClosingWorld : public StarterWorld {
     HWND main = WaitForWindow(start_->Id(), kMainClass);
     EXPECT_NE(main, nullptr);
     if (main) {
-      EXPECT_TRUE(Shows(main, 0, 0, "MainStart.jpg"));
+      EXPECT_TRUE(Shows(main, 0, 0, startup::kMainStartPicture));
     }
     return main;
   }
-  bool Shows(HWND main, int x, int y, const char* picture) {
-    const Pixels expected = LoadPicture(world_ / (std::string("UI\\images\\") + picture));
+  bool Shows(HWND main, int x, int y, std::string_view picture) {
+    const Pixels expected = LoadPicture(InCourse(picture));
     return WaitUntil([&] { return CountDifferentPixels(CaptureClient(main), x, y, expected) == 0; });
   }
   void ClickEndArea(HWND main) { ClickAt(main, 340, 433); }
@@ -355,11 +357,11 @@ TEST_F(ClosingWorld, WholeSessionIsSavedAsAReport) {
   ASSERT_FALSE(archiveBytes_.empty()) << archive_;
 
   // The end item of the menu, as a user reaches it.
-  ASSERT_TRUE(Shows(main, 0, 0, "MainStart.jpg"));
+  ASSERT_TRUE(Shows(main, 0, 0, startup::kMainStartPicture));
   ClickAt(main, 460, 295);
-  ASSERT_TRUE(Shows(main, 0, 0, "Main.jpg"));
+  ASSERT_TRUE(Shows(main, 0, 0, startup::kMainPicture));
   MovePointer(main, 295, 428);
-  ASSERT_TRUE(Shows(main, 290, 423, "ME_Einde.jpg"));
+  ASSERT_TRUE(Shows(main, 290, 423, startup::kEndOverPicture));
   PressButton(true);
   PressButton(false);
   AnswerQuestion(kSaveQuestion, true);

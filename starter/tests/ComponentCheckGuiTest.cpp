@@ -73,7 +73,7 @@ TEST_F(StarterWorld, StartInstallsTheComponentsInEveryBrowserOnce) {
 
 TEST_F(StarterWorld, NoBrowserAtAllIsReportedWithLines3And4) {
   MakeCourse();
-  ASSERT_TRUE(::DeleteFileA((world_ / "content\\oefen\\start.html").c_str()));  // nothing to find a program for
+  ASSERT_TRUE(::DeleteFileA(InCourse(qrvl::startup::kPracticeStartPage).c_str()));  // nothing to find a program for
   ScopedRegistryDefault ieServer(HKEY_CLASSES_ROOT, "CLSID\\{0002DF01-0000-0000-C000-000000000046}\\LocalServer32",
                                  std::nullopt);
   ChildProcess start(Exe(), "", world_.Path());

@@ -1,14 +1,17 @@
 // The yes/no dialog, asked in this process on a thread of its own and driven
 // with real pointer and key input.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <shlobj.h>
 
 #include <atomic>
 #include <thread>
 
 #include "ConfirmationDialog.h"
-#include "MenuWindow.h"
+#include "StarterContext.h"
 #include "TestSupport.h"
 #include "UiTexts.h"
+#include "startup/ContentPaths.h"
 
 using namespace qrvl::test;
 using namespace qrvl::starter;
@@ -95,11 +98,11 @@ class ConfirmationWorld : public ::testing::Test {
   }
 
   void UseUiTexts(const std::vector<std::string>& captionYesNo) {
-    ::CreateDirectoryA((folder_ / "UI").c_str(), nullptr);
-    ::CreateDirectoryA((folder_ / "UI\\texts").c_str(), nullptr);
-    WriteFile(folder_ / "UI\\texts\\UI.txt", UiFile(captionYesNo));
-    ContentRoot = folder_.Path();
-    LoadUiTexts();
+    const StarterContext course{.ContentRoot = folder_.Path()};
+    const std::string file = course.ContentPath(qrvl::startup::kUiTextFile);
+    ::SHCreateDirectoryExA(nullptr, file.substr(0, file.rfind('\\')).c_str(), nullptr);
+    WriteFile(file, UiFile(captionYesNo));
+    LoadUiTexts(course);
   }
 
   // Asks the question on a thread of its own; the dialog once it is shown.

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <thread>
 
 #include "LexiconTableWriter.h"
 #include "PlayerClient.h"
 #include "StarterWorld.h"
+#include "dbase/MemoFile.h"
 #include "lexicon/ReportArchive.h"
+#include "startup/ContentPaths.h"
 #include "zip/ZipReader.h"
 
 using namespace qrvl::test;
@@ -21,6 +24,16 @@ const std::string kSound = "ID3\x03 a sound that is not one";
 const std::string kPicture = "\xff\xd8\xff a picture";
 
 std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+// The lexicon table beside the starter in `folder`, and the dBASE IV memo
+// file the tests write beside it.
+std::string TableIn(const std::string& folder) {
+  return qrvl::startup::ContentPath(folder, qrvl::startup::kLexiconTable);
+}
+std::string MemoIn(const std::string& folder) {
+  const std::string table = TableIn(folder);
+  return table.substr(0, table.rfind('.')) + qrvl::dbase::MemoFileExtension(qrvl::dbase::MemoLayout::DbaseIV);
+}
 
 std::vector<LexiconEntry> CourseLexicon() {
   std::vector<LexiconEntry> e(6);
@@ -56,14 +69,18 @@ class LexiconService : public StarterWorld {
     MakeCourse();
     WriteLexicon(CourseLexicon());
   }
-  void WriteLexicon(const std::vector<LexiconEntry>& entries) {
+  // The lexicon table beside the starter in `folder` (the world's course when not given).
+  void WriteLexicon(const std::vector<LexiconEntry>& entries, std::string folder = {}) {
+    if (folder.empty()) folder = world_.Path();
     qrvl::lexiconbuilder::TableFiles files;
     std::string error;
     ASSERT_TRUE(qrvl::lexiconbuilder::WriteLexiconTable(entries, qrvl::lexiconbuilder::MemoFormat::DbaseIV, {}, files,
                                                         error))
         << error;
-    WriteFile(world_ / "Lexicon\\Lexicon.DBF", std::string(files.Dbf.begin(), files.Dbf.end()));
-    WriteFile(world_ / "Lexicon\\Lexicon.DBT", std::string(files.Memo.begin(), files.Memo.end()));
+    const std::string table = TableIn(folder);
+    ::CreateDirectoryA(table.substr(0, table.rfind('\\')).c_str(), nullptr);
+    WriteFile(table, std::string(files.Dbf.begin(), files.Dbf.end()));
+    WriteFile(MemoIn(folder), std::string(files.Memo.begin(), files.Memo.end()));
   }
   // Starts Start.exe and waits for its lexicon window.
   HWND StartStarter() {
@@ -178,6 +195,10 @@ TEST_F(LexiconService, APlayerThatHangsDoesNotHangTheStarter) {
   player.Send(lexicon, "0\tT\t \thuis", hung);
   const auto waited = std::chrono::steady_clock::now() - t0;
   EXPECT_LT(waited, std::chrono::seconds(15)) << "the reply to a hung window is given up";
+  // This thread took no message while the starter waited on the hung window:
+  // for a moment the system could take it for hung as well and drop the next
+  // reply. Taking the messages now shows it is alive.
+  player.PumpUntil([] { return true; }, std::chrono::milliseconds(0));
   EXPECT_EQ(player.Ask(lexicon, "0\tT\t \tleeg"), "0\t0\t0\t\t");
   ::SetEvent(stop);
   thread.join();
@@ -262,8 +283,44 @@ TEST_F(LexiconService, APendingPlaybackEndsWhenTheStarterEnds) {
   EXPECT_FALSE(Exists(*media));
 }
 
+// A course reached through the drive question is served from the table
+// beside the program, not from one on the course's drive.
+TEST_F(LexiconService, TheTableBesideTheProgramServesACourseOnAnotherDrive) {
+  // The course and its lexicon on the CD ...
+  const std::string cd = std::getenv("QRVL_CD_KNOWN");
+  CopyTree(world_.Path(), cd);
+  struct Cleanup {
+    std::string root;
+    ~Cleanup() {
+      for (const char* d : {"UI", "about", "help", "content", "Lexicon"}) RemoveTree(root + "\\" + d);
+    }
+  } cleanup{cd};
+  // ... and beside the program, in a folder without a course, a lexicon of one other word.
+  TempFolder program;
+  LexiconEntry zolder;
+  zolder.Word = "zolder";
+  zolder.Texts[0] = "de zolder";
+  zolder.Texts[1] = "the attic";
+  zolder.Texts[2] = "le grenier";
+  WriteLexicon({zolder}, program.Path());
+
+  start_ = std::make_unique<ChildProcess>(InstallStarter(program.Path()), "", program.Path());
+  HWND dialog = WaitForWindow(start_->Id(), kDialogClass, "Select...");
+  ASSERT_NE(dialog, nullptr) << "no drive question";
+  ASSERT_GE(::SendMessageA(FindChild(dialog, "ComboBox", nullptr), CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                           reinterpret_cast<LPARAM>(cd.c_str())),
+            0);
+  ClickButton(FindChild(dialog, "Button", "OK"));
+  ASSERT_NE(WaitForWindow(start_->Id(), kMainClass), nullptr) << "the course on the CD did not start";
+  HWND lexicon = WaitForLexiconWindow();
+  ASSERT_NE(lexicon, nullptr);
+  PlayerClient player;
+  EXPECT_EQ(player.Ask(lexicon, "0\tT\t \tzolder"), "9\t9\t10\t\tde zolderthe atticle grenier");
+  EXPECT_EQ(player.Ask(lexicon, "0\tT\t \thuis"), "*") << "the table on the course's drive was read";
+}
+
 TEST_F(LexiconService, AMissingTableAnswersStarAndTheWindowGoesOn) {
-  ::DeleteFileA((world_ / "Lexicon\\Lexicon.DBF").c_str());
+  ::DeleteFileA(TableIn(world_.Path()).c_str());
   HWND lexicon = StartStarter();
   ASSERT_NE(lexicon, nullptr);
   PlayerClient player;
@@ -288,12 +345,12 @@ TEST_F(LexiconService, DamagedTablesAnswerStar) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string dbf = ReadFileText(world_ / "Lexicon\\Lexicon.DBF"), memo = ReadFileText(world_ / "Lexicon\\Lexicon.DBT");
+    std::string dbf = ReadFileText(TableIn(world_.Path())), memo = ReadFileText(MemoIn(world_.Path()));
     c.damage(dbf, memo);
     TempFolder course;
     CopyTree(world_.Path(), course.Path());
-    WriteFile(course / "Lexicon\\Lexicon.DBF", dbf);
-    WriteFile(course / "Lexicon\\Lexicon.DBT", memo);
+    WriteFile(TableIn(course.Path()), dbf);
+    WriteFile(MemoIn(course.Path()), memo);
     ChildProcess start(InstallStarter(course.Path()), "", course.Path());
     ASSERT_NE(WaitForWindow(start.Id(), kMainClass), nullptr);
     HWND lexicon = WaitForLexiconWindow();

@@ -5,6 +5,7 @@
 #include "StarterWorld.h"
 
 using namespace qrvl::test;
+namespace startup = qrvl::startup;
 
 namespace {
 
@@ -14,12 +15,12 @@ constexpr const char* kInternetExplorerServer = "CLSID\\{0002DF01-0000-0000-C000
 struct ItemOnScreen {
   const char* name;
   int left, top;
-  const char* over;
-  const char* pressed;
+  std::string_view over;
+  std::string_view pressed;
 };
-constexpr ItemOnScreen kPractice{"practice", 65, 313, "ME_Oefen.jpg", "MD_Oefen.jpg"};
-constexpr ItemOnScreen kTest{"test", 456, 313, "ME_Test.jpg", "MD_Test.jpg"};
-constexpr ItemOnScreen kEnd{"end", 290, 423, "ME_Einde.jpg", "MD_Einde.jpg"};
+constexpr ItemOnScreen kPractice{"practice", 65, 313, startup::kPracticeOverPicture, startup::kPracticePressedPicture};
+constexpr ItemOnScreen kTest{"test", 456, 313, startup::kTestOverPicture, startup::kTestPressedPicture};
+constexpr ItemOnScreen kEnd{"end", 290, 423, startup::kEndOverPicture, startup::kEndPressedPicture};
 
 class MenuWorld : public StarterWorld {
  protected:
@@ -51,18 +52,20 @@ class MenuWorld : public StarterWorld {
     start_ = std::make_unique<ChildProcess>(Exe(), "", world_.Path());
     HWND main = WaitForWindow(start_->Id(), kMainClass);
     EXPECT_NE(main, nullptr);
-    if (main) EXPECT_TRUE(ShowsPicture(main, 0, 0, "MainStart.jpg"));
+    if (main) {
+      EXPECT_TRUE(ShowsPicture(main, 0, 0, startup::kMainStartPicture));
+    }
     return main;
   }
-  bool ShowsPicture(HWND main, int x, int y, const char* file) {
-    const Pixels expected = LoadPicture(world_ / (std::string("UI\\images\\") + file));
+  bool ShowsPicture(HWND main, int x, int y, std::string_view picture) {
+    const Pixels expected = LoadPicture(InCourse(picture));
     return WaitUntil([&] { return CountDifferentPixels(CaptureClient(main), x, y, expected) == 0; });
   }
   // Whole screen: the menu picture with the item picture laid over at its place.
   bool ShowsMenuWith(HWND main, const ItemOnScreen* item, bool pressed) {
-    Pixels expected = LoadPicture(world_ / "UI\\images\\Main.jpg");
+    Pixels expected = LoadPicture(InCourse(startup::kMainPicture));
     if (item) {
-      const Pixels over = LoadPicture(world_ / (std::string("UI\\images\\") + (pressed ? item->pressed : item->over)));
+      const Pixels over = LoadPicture(InCourse(pressed ? item->pressed : item->over));
       for (int j = 0; j < over.height; ++j)
         for (int i = 0; i < over.width; ++i)
           expected.data[static_cast<size_t>(item->top + j) * expected.width + item->left + i] =
@@ -104,7 +107,7 @@ TEST_F(MenuWorld, HighlightFollowsThePointerOverEachItem) {
     EXPECT_TRUE(ShowsMenuWith(main, nullptr, false)) << item->name;
   }
   // The far edges count: one pixel beyond the test picture still highlights it.
-  const Pixels over = LoadPicture(world_ / "UI\\images\\ME_Test.jpg");
+  const Pixels over = LoadPicture(InCourse(kTest.over));
   MovePointer(main, kTest.left + over.width, kTest.top + over.height);
   EXPECT_TRUE(ShowsMenuWith(main, &kTest, false));
   MovePointer(main, kTest.left + over.width + 1, kTest.top + 5);
@@ -125,7 +128,7 @@ TEST_F(MenuWorld, PressDragOffAndReleaseOpensPracticeOnce) {
   PressButton(false);
   ASSERT_TRUE(WaitForBrowserStarts(1)) << "the release after dragging off did not open practice";
   const auto starts = BrowserStarts();
-  EXPECT_EQ(ParametersOf(starts[0]), "\"" + world_.Path() + "\\content\\oefen\\start.html\"") << starts[0];
+  EXPECT_EQ(ParametersOf(starts[0]), "\"" + InCourse(startup::kPracticeStartPage) + "\"") << starts[0];
   EXPECT_EQ(starts[0].find("\"" + browser + "\""), 0u) << "the registered Internet Explorer is used";
 
   // Practice or test a second time: the message of lines 13 and 14, no start.
@@ -164,7 +167,7 @@ TEST_F(MenuWorld, WithoutInternetExplorerTheAssociatedProgramOpensHelp) {
   ClickAt(main, 30, 15);  // help
   ASSERT_TRUE(WaitForBrowserStarts(1));
   const std::string line = BrowserStarts()[0];
-  EXPECT_EQ(ParametersOf(line), "\"" + world_.Path() + "\\help\\help.html\"") << line;
+  EXPECT_EQ(ParametersOf(line), "\"" + InCourse(startup::kHelpPage) + "\"") << line;
 }
 
 TEST_F(MenuWorld, WebSitesOpenWithTheAddressAlone) {
@@ -214,7 +217,7 @@ TEST_F(MenuWorld, AboutWindowOpensCentredAndClosesOnAClick) {
   ClickAt(main, 580, 15);  // about
   HWND about = WaitForWindow(start_->Id(), "TRealisatieForm");
   ASSERT_NE(about, nullptr);
-  const Pixels picture = LoadPicture(world_ / "about\\about.jpg");
+  const Pixels picture = LoadPicture(InCourse(startup::kAboutPicture));
   RECT r;
   ::GetClientRect(about, &r);
   EXPECT_EQ(r.right, picture.width);
@@ -227,7 +230,7 @@ TEST_F(MenuWorld, AboutWindowOpensCentredAndClosesOnAClick) {
 
   ClickAt(about, 100, 100);
   EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(about) || !::IsWindowVisible(about); }));
-  EXPECT_TRUE(ShowsPicture(main, 0, 0, "MainStart.jpg"));
+  EXPECT_TRUE(ShowsPicture(main, 0, 0, startup::kMainStartPicture));
   // The start screen answers again.
   ClickAt(main, 460, 295);
   EXPECT_TRUE(ShowsMenuWith(main, nullptr, false));
@@ -240,8 +243,8 @@ TEST_F(MenuWorld, TestOnlyDiscOpensTheTestFromStartAndTheEndAreaCloses) {
   ASSERT_NE(main, nullptr);
   ClickAt(main, 460, 295);
   ASSERT_TRUE(WaitForBrowserStarts(1));
-  EXPECT_EQ(ParametersOf(BrowserStarts()[0]), "\"" + world_.Path() + "\\content\\test\\start.html\"");
-  EXPECT_TRUE(ShowsPicture(main, 0, 0, "MainStart.jpg")) << "the menu is never shown";
+  EXPECT_EQ(ParametersOf(BrowserStarts()[0]), "\"" + InCourse(startup::kTestStartPage) + "\"");
+  EXPECT_TRUE(ShowsPicture(main, 0, 0, startup::kMainStartPicture)) << "the menu is never shown";
   ClickAt(main, 340, 433);  // the end area
   EXPECT_EQ(start_->WaitForExit(kWindowTimeout), 0u);
 }

@@ -7,6 +7,7 @@
 #include "StarterWorld.h"
 
 using namespace qrvl::test;
+namespace startup = qrvl::startup;
 
 namespace {
 
@@ -43,7 +44,7 @@ void CheckProfile(CdWorld& w, const std::string& exe, const ProfileCase& c) {
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(WindowText(main), c.title) << c.driveVar << c.folder;
   EXPECT_TRUE(TopLevelWindows(start.Id(), kDialogClass, true).empty()) << "no error box";
-  const Pixels menu = LoadPicture(exe.substr(0, exe.rfind('\\')) + "\\UI\\images\\Main.jpg");
+  const Pixels menu = LoadPicture(startup::ContentPath(exe.substr(0, exe.rfind('\\')), startup::kMainPicture));
   if (c.startOnlyInDefault.x >= 0) {
     // Outside the disc's start area nothing happens ...
     ClickAt(main, c.startOnlyInDefault.x, c.startOnlyInDefault.y);

@@ -7,6 +7,7 @@
 #include "StarterWorld.h"
 
 using namespace qrvl::test;
+namespace startup = qrvl::startup;
 
 
 TEST_F(StarterWorld, StartPictureIsShownCentredAtItsSize) {
@@ -17,11 +18,11 @@ TEST_F(StarterWorld, StartPictureIsShownCentredAtItsSize) {
   EXPECT_EQ(WindowText(main), "Quorvel");
   EXPECT_EQ(::GetWindowLongPtrA(main, GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME), 0) << "borderless";
 
-  const Pixels expected = LoadPicture(world_ / "UI\\images\\MainStart.jpg");
+  const Pixels expected = LoadPicture(InCourse(startup::kMainStartPicture));
   RECT client;
   ::GetClientRect(main, &client);
-  EXPECT_EQ(client.right, LoadPicture(world_ / "UI\\images\\Main.jpg").width);
-  EXPECT_EQ(client.bottom, LoadPicture(world_ / "UI\\images\\Main.jpg").height);
+  EXPECT_EQ(client.right, LoadPicture(InCourse(startup::kMainPicture)).width);
+  EXPECT_EQ(client.bottom, LoadPicture(InCourse(startup::kMainPicture)).height);
   POINT origin{0, 0};
   ::ClientToScreen(main, &origin);
   EXPECT_NEAR(origin.x, (::GetSystemMetrics(SM_CXSCREEN) - client.right) / 2, 1);
@@ -70,7 +71,7 @@ TEST_F(StarterWorld, LexiconWindowExistsHiddenWithItsClassAndCaption) {
 
 TEST_F(StarterWorld, MissingUiTextsAreReportedOnceAndTheMenuStillShows) {
   MakeCourse();
-  ASSERT_TRUE(::DeleteFileA((world_ / "UI\\texts\\UI.txt").c_str()));
+  ASSERT_TRUE(::DeleteFileA(InCourse(startup::kUiTextFile).c_str()));
   ChildProcess start(Exe(), "", world_.Path());
   HWND box = WaitForWindow(start.Id(), kDialogClass);
   ASSERT_NE(box, nullptr) << "no error report";
@@ -83,7 +84,7 @@ TEST_F(StarterWorld, MissingUiTextsAreReportedOnceAndTheMenuStillShows) {
   HWND main = WaitForWindow(start.Id(), kMainClass);
   ASSERT_NE(main, nullptr) << "the window's creation went on";
   EXPECT_TRUE(TopLevelWindows(start.Id(), kDialogClass, true).empty()) << "reported once";
-  const Pixels expected = LoadPicture(world_ / "UI\\images\\MainStart.jpg");
+  const Pixels expected = LoadPicture(InCourse(startup::kMainStartPicture));
   EXPECT_TRUE(WaitUntil([&] { return CountDifferentPixels(CaptureClient(main), 0, 0, expected) == 0; }));
 }
 
@@ -142,7 +143,7 @@ TEST_F(StarterWorld, MissingContentInDutch) {
 
 TEST_F(StarterWorld, IncompleteCourseBesideTheProgramAsksForTheDrive) {
   MakeCourse();
-  ASSERT_TRUE(::DeleteFileA((world_ / "UI\\images\\MD_Einde.jpg").c_str()));
+  ASSERT_TRUE(::DeleteFileA(InCourse(startup::kEndPressedPicture).c_str()));
   CheckDriveQuestionThenError(this, Exe(), world_.Path(),
                               {9, "Select...", "Select CD-ROM drive:", "Cancel", "Error...",
                                "File doesn't exist !"});
@@ -219,6 +220,6 @@ TEST_F(StarterWorld, ChoosingTheCdWithTheCourseStartsIt) {
   ClickButton(FindChild(dialog, "Button", "OK"));
   HWND main = WaitForWindow(start.Id(), kMainClass);
   ASSERT_NE(main, nullptr);
-  const Pixels expected = LoadPicture(cd + "UI\\images\\MainStart.jpg");
+  const Pixels expected = LoadPicture(startup::ContentPath(cd.substr(0, 2), startup::kMainStartPicture));
   EXPECT_TRUE(WaitUntil([&] { return CountDifferentPixels(CaptureClient(main), 0, 0, expected) == 0; }));
 }

@@ -6,11 +6,11 @@
 
 #include "Errors.h"
 #include "LexiconWindowCaption.h"
-#include "MenuWindow.h"
+#include "StarterContext.h"
 #include "StartupSequence.h"
 #include "TestSupport.h"
 #include "UiTexts.h"
-#include "startup/StartupRules.h"
+#include "startup/ContentPaths.h"
 
 using namespace qrvl;
 using namespace qrvl::starter;
@@ -54,6 +54,11 @@ TEST(VolumeLabels, UnreadableVolumeIsAnUnknownDiscNotAnError) {
   }
   ASSERT_FALSE(unused.empty());
   EXPECT_THROW(ReadVolumeLabel(unused), win::PlatformError);
+  try {
+    ReadVolumeLabel(unused);
+  } catch (const win::PlatformError& e) {
+    EXPECT_NE(e.Code(), 0u) << "the system's error code goes with the text: " << e.what();
+  }
   // ... and the known-disc test treats it as an unknown disc.
   EXPECT_NO_THROW(EXPECT_FALSE(IsKnownCdLabel(unused)));
 }
@@ -61,31 +66,32 @@ TEST(VolumeLabels, UnreadableVolumeIsAnUnknownDiscNotAnError) {
 TEST(ContentCheckOnDisk, PracticePageDecidesTestOnly) {
   test::TempFolder world;
   test::CopyTree(test::PathFromEnvironment("QRVL_DEMO_COURSE"), world.Path());
-  TestOnly = false;
-  EXPECT_TRUE(CheckContent(world.Path()));
-  EXPECT_FALSE(TestOnly);
+  const StarterContext course{.ContentRoot = world.Path()};
+  bool testOnly = false;
+  EXPECT_TRUE(CheckContent(world.Path(), testOnly));
+  EXPECT_FALSE(testOnly);
 
-  ASSERT_TRUE(::DeleteFileA((world / "content\\oefen\\start.html").c_str()));
-  EXPECT_TRUE(CheckContent(world.Path()));
-  EXPECT_TRUE(TestOnly);
+  ASSERT_TRUE(::DeleteFileA(course.ContentPath(startup::kPracticeStartPage).c_str()));
+  EXPECT_TRUE(CheckContent(world.Path(), testOnly));
+  EXPECT_TRUE(testOnly);
 
-  TestOnly = false;
-  ASSERT_TRUE(::DeleteFileA((world / "about\\about.jpg").c_str()));
-  EXPECT_FALSE(CheckContent(world.Path()));
-  EXPECT_FALSE(TestOnly);
+  testOnly = false;
+  ASSERT_TRUE(::DeleteFileA(course.ContentPath(startup::kAboutPicture).c_str()));
+  EXPECT_FALSE(CheckContent(world.Path(), testOnly));
+  EXPECT_FALSE(testOnly);
 }
 
 TEST(UiTexts, MissingFileLeavesAnEmptyTable) {
   test::TempFolder world;
   test::CopyTree(test::PathFromEnvironment("QRVL_DEMO_COURSE"), world.Path());
-  ContentRoot = world.Path();
-  LoadUiTexts();
+  const StarterContext course{.ContentRoot = world.Path()};
+  LoadUiTexts(course);
   EXPECT_EQ(UiText(15), "Quorvel");
   EXPECT_EQ(UiText(18), "");
 
-  ASSERT_TRUE(::DeleteFileA((world / "UI\\texts\\UI.txt").c_str()));
+  ASSERT_TRUE(::DeleteFileA(course.ContentPath(startup::kUiTextFile).c_str()));
   try {
-    LoadUiTexts();
+    LoadUiTexts(course);
     ADD_FAILURE() << "a missing UI text file must be reported";
   } catch (const win::PlatformError& e) {
     EXPECT_NE(std::string(e.what()).find("UI.txt"), std::string::npos) << e.what();

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "TestSupport.h"
+#include "startup/ContentPaths.h"
 
 namespace qrvl::test {
 
@@ -29,6 +31,8 @@ class StarterWorld : public ::testing::Test {
     return exe;
   }
   std::string Exe() { return InstallStarter(world_.Path()); }
+  // A course file of the world, given relative to the content root (startup::k...).
+  std::string InCourse(std::string_view relative) const { return startup::ContentPath(world_.Path(), relative); }
 
   // Closes an error box with its OK button; returns its caption and texts.
   static std::pair<std::string, std::vector<std::string>> AnswerMessageBox(HWND box) {

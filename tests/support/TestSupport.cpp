@@ -6,9 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <span>
 #include <thread>
 
+#include "Files.h"
 #include "Picture.h"
 
 namespace qrvl::test {
@@ -80,14 +81,14 @@ void RemoveTree(const std::string& path) {
 }
 
 void WriteFile(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary);
-  out << content;
-  if (!out) throw std::runtime_error("cannot write " + path);
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(content.data()), content.size());
+  if (!win::WriteFileBytes(path, bytes)) throw std::runtime_error("cannot write " + path);
 }
 
 std::string ReadFileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes;
+  win::TryReadFileBytes(path, bytes);  // empty when it cannot be read
+  return std::string(bytes.begin(), bytes.end());
 }
 
 bool DeleteFileIfExists(const std::string& path) { return ::DeleteFileA(path.c_str()) != 0; }

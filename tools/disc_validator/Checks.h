@@ -5,11 +5,13 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "DiscFiles.h"
 #include "Findings.h"
 #include "menu/MenuGeometry.h"
 #include "menu/ProductConfig.h"
+#include "startup/ContentPaths.h"
 
 namespace qrvl::discvalidator {
 
@@ -59,15 +61,12 @@ struct MenuPictureSizes {
 
 struct MenuItemPictures {
   menu::MenuItem Item;
-  const char* Name;      // for the output
-  const char* OverPath;  // the pointer-over picture, which gives the item its size
-  const char* PressedPath;
+  const char* Name;               // for the output
+  std::string_view OverPath;      // the pointer-over picture, which gives the item its size
+  std::string_view PressedPath;
 };
 // In the order of menu::kMenuItems: test, practice, end.
 extern const MenuItemPictures kMenuItemPictures[3];
-inline constexpr const char* kMainStartPicture = "\\UI\\images\\MainStart.jpg";
-inline constexpr const char* kMainPicture = "\\UI\\images\\Main.jpg";
-inline constexpr const char* kAboutPicture = "\\about\\about.jpg";
 
 // The start picture's hot spots (of `profile`, and the end area of a
 // test-only course) on the start picture, and the menu items on the menu

@@ -7,7 +7,7 @@
 
 #include "Autorun.h"
 #include "DiscChecks.h"
-#include "startup/StartupRules.h"
+#include "startup/ContentPaths.h"
 #include "text/AnsiText.h"
 #include "text/Hex.h"
 
@@ -115,10 +115,10 @@ std::string Join(const std::vector<std::string>& parts) {
 // The names the starter's paths need, and the disc's own files.
 std::vector<std::string> NeededPaths() {
   std::vector<std::string> needed;
-  for (std::string_view rel : startup::RequiredContentFiles()) needed.emplace_back(rel);
+  for (std::string_view rel : startup::kRequiredContentFiles) needed.emplace_back(rel);
   needed.emplace_back(startup::kPracticeStartPage);
   needed.emplace_back(startup::kUiTextFile);
-  needed.emplace_back("\\Lexicon\\Lexicon.DBF");
+  needed.emplace_back(startup::kLexiconTable);
   needed.emplace_back(kDiscStarter);
   needed.emplace_back(kDiscAutorun);
   return needed;

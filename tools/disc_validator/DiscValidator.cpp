@@ -8,18 +8,23 @@ namespace qrvl::discvalidator {
 
 namespace {
 
+std::optional<PictureSize> CheckPictureAt(DiscFiles& files, PictureDecoder* decoder, std::string_view path,
+                                          Findings& out) {
+  return CheckPicture(files, decoder, std::string(path), out);
+}
+
 MenuPictureSizes CheckPictures(DiscFiles& files, PictureDecoder* decoder, Findings& out) {
   out.Info(decoder ? "pictures: " + decoder->Description()
                    : std::string("pictures: structural check of the JPEG files (markers, frame size, scan, end "
                                  "marker); no picture decoder here, so they were not decoded"));
   MenuPictureSizes sizes;
-  sizes.MainStart = CheckPicture(files, decoder, kMainStartPicture, out);
-  sizes.Main = CheckPicture(files, decoder, kMainPicture, out);
+  sizes.MainStart = CheckPictureAt(files, decoder, startup::kMainStartPicture, out);
+  sizes.Main = CheckPictureAt(files, decoder, startup::kMainPicture, out);
   for (size_t i = 0; i < std::size(kMenuItemPictures); ++i) {
-    sizes.Over[i] = CheckPicture(files, decoder, kMenuItemPictures[i].OverPath, out);
-    sizes.Pressed[i] = CheckPicture(files, decoder, kMenuItemPictures[i].PressedPath, out);
+    sizes.Over[i] = CheckPictureAt(files, decoder, kMenuItemPictures[i].OverPath, out);
+    sizes.Pressed[i] = CheckPictureAt(files, decoder, kMenuItemPictures[i].PressedPath, out);
   }
-  CheckPicture(files, decoder, kAboutPicture, out);
+  CheckPictureAt(files, decoder, startup::kAboutPicture, out);
   return sizes;
 }
 

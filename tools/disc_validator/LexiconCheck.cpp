@@ -9,6 +9,7 @@
 #include "dbase/DbfTable.h"
 #include "dbase/MemoFile.h"
 #include "lexicon/LexiconLookup.h"
+#include "startup/ContentPaths.h"
 #include "text/AnsiText.h"
 #include "text/Hex.h"
 
@@ -20,8 +21,8 @@ using dbase::DbaseError;
 using dbase::DbfField;
 using dbase::DbfTable;
 
-constexpr const char* kTablePath = "\\Lexicon\\Lexicon.DBF";
-constexpr const char* kTableStem = "\\Lexicon\\Lexicon";
+const std::string kTablePath(startup::kLexiconTable);
+const std::string kTableStem = kTablePath.substr(0, kTablePath.rfind('.'));  // the memo file's name without extension
 constexpr const char* kNoAnswers = "every lookup answers \"*\"";
 constexpr const char* kNoMedia = "every media lookup answers \"*\"";
 // A broken table can have a fault in every record: past this many they are counted, not listed.

@@ -12,9 +12,9 @@ using menu::MenuItem;
 using menu::SpotRect;
 
 const MenuItemPictures kMenuItemPictures[3] = {
-    {MenuItem::Test, "test", "\\UI\\images\\ME_Test.jpg", "\\UI\\images\\MD_Test.jpg"},
-    {MenuItem::Practice, "practice", "\\UI\\images\\ME_Oefen.jpg", "\\UI\\images\\MD_Oefen.jpg"},
-    {MenuItem::End, "end", "\\UI\\images\\ME_Einde.jpg", "\\UI\\images\\MD_Einde.jpg"},
+    {MenuItem::Test, "test", startup::kTestOverPicture, startup::kTestPressedPicture},
+    {MenuItem::Practice, "practice", startup::kPracticeOverPicture, startup::kPracticePressedPicture},
+    {MenuItem::End, "end", startup::kEndOverPicture, startup::kEndPressedPicture},
 };
 
 namespace {
@@ -44,7 +44,7 @@ void CheckStartPicture(const MenuPictureSizes& sizes, const menu::LayoutProfile&
   PictureSize shown = *sizes.MainStart;
   if (sizes.Main) {
     if (*sizes.Main != *sizes.MainStart) {
-      out.Warning(std::string(kMainStartPicture) + " is " + Size(*sizes.MainStart) + " but the window takes the " +
+      out.Warning(std::string(startup::kMainStartPicture) + " is " + Size(*sizes.MainStart) + " but the window takes the " +
                   "menu picture's size, " + Size(*sizes.Main) + ": the start picture is cut or leaves a bare strip");
     }
     shown.Width = std::min(shown.Width, sizes.Main->Width);
@@ -66,14 +66,15 @@ struct PlacedItem {
 
 void CheckItem(const PlacedItem& item, const std::optional<PictureSize>& pressed, PictureSize menu, Severity level,
                Findings& out) {
-  const std::string name = std::string("the ") + item.Pictures->Name + " item's picture " + item.Pictures->OverPath;
+  const std::string name =
+      std::string("the ") + item.Pictures->Name + " item's picture " + std::string(item.Pictures->OverPath);
   if (item.Left + item.Width > menu.Width || item.Top + item.Height > menu.Height) {
     out.Add(level, name + " (" + Size({item.Width, item.Height}) + " at " + std::to_string(item.Left) + "," +
                        std::to_string(item.Top) + ") runs past the menu picture (" + Size(menu) + ")");
   }
   if (pressed && (pressed->Width != item.Width || pressed->Height != item.Height)) {
-    out.Add(level, std::string("the ") + item.Pictures->Name + " item's pressed picture " + item.Pictures->PressedPath +
-                       " is " + Size(*pressed) + ", its pointer-over picture " + Size({item.Width, item.Height}) +
+    out.Add(level, std::string("the ") + item.Pictures->Name + " item's pressed picture " +
+                       std::string(item.Pictures->PressedPath) + " is " + Size(*pressed) + ", its pointer-over picture " + Size({item.Width, item.Height}) +
                        ": the highlight changes size under the pressed button");
   }
 }

@@ -15,7 +15,7 @@ bool CheckRequiredFiles(DiscFiles& files, bool& testOnly, Findings& out) {
   // The starter's own decision, from the root "" so the paths stay relative.
   const startup::ContentCheck check = startup::CheckContentFiles("", exists);
   // It does not say which file is missing; the publisher needs to know.
-  for (std::string_view rel : startup::RequiredContentFiles()) {
+  for (std::string_view rel : startup::kRequiredContentFiles) {
     if (!exists(std::string(rel))) out.Error("required file " + std::string(rel) + " is missing");
   }
   if (!check.Complete) {

@@ -17,10 +17,6 @@ using namespace qrvl::discvalidator::test;
 
 namespace {
 
-const std::string kTable = "\\Lexicon\\Lexicon.DBF";
-const std::string kMemo = "\\Lexicon\\Lexicon.DBT";
-const std::string kUiText = "\\UI\\texts\\UI.txt";
-
 std::string Lines(const Findings& f, Severity level) {
   std::string out;
   for (const Finding& x : f.List())
@@ -77,7 +73,7 @@ TEST(DiscValidator, ACompleteCourseIsGoodWithOrWithoutADecoder) {
 }
 
 TEST(DiscValidator, EveryMissingRequiredFileIsNamed) {
-  for (std::string_view rel : startup::RequiredContentFiles()) {
+  for (std::string_view rel : startup::kRequiredContentFiles) {
     MemoryDiscFiles files = GoodCourse();
     files.Files.erase(std::string(rel));
     const DiscReport r = ValidateDisc(files, nullptr, NoLabel());
@@ -87,8 +83,8 @@ TEST(DiscValidator, EveryMissingRequiredFileIsNamed) {
   }
   // All are tested, also after a missing one.
   MemoryDiscFiles files = GoodCourse();
-  files.Files.erase(kMainPicture);
-  files.Files.erase("\\help\\help.html");
+  files.Files.erase(Path(startup::kMainPicture));
+  files.Files.erase(Path(startup::kHelpPage));
   const std::string errors = Errors(ValidateDisc(files, nullptr, NoLabel()).Found);
   EXPECT_TRUE(Has(errors, "\\UI\\images\\Main.jpg is missing") && Has(errors, "\\help\\help.html is missing"))
       << errors;
@@ -96,7 +92,7 @@ TEST(DiscValidator, EveryMissingRequiredFileIsNamed) {
 
 TEST(DiscValidator, AMissingPracticePageMakesATestOnlyCourse) {
   MemoryDiscFiles files = GoodCourse();
-  files.Files.erase("\\content\\oefen\\start.html");
+  files.Files.erase(Path(startup::kPracticeStartPage));
   bool testOnly = false;
   Findings f;
   EXPECT_TRUE(CheckRequiredFiles(files, testOnly, f));
@@ -279,7 +275,7 @@ TEST(PictureCheck, TheDecoderDecidesAndTheStructureAddsWhatItHides) {
       {"too large", Jpeg(120, 36), PictureSize{20000, 10}, std::nullopt, "no picture larger than 16384", ""},
       {"uncommon process", Jpeg({120, 36, 0xC9}), PictureSize{120, 36}, PictureSize{120, 36}, "", "frame FFC9"},
   };
-  const std::string path = "\\UI\\images\\ME_Test.jpg";
+  const std::string path = Path(startup::kTestOverPicture);
   for (const Case& c : cases) {
     MemoryDiscFiles files;
     files.Files[path] = c.bytes;
@@ -300,7 +296,7 @@ TEST(PictureCheck, TheDecoderDecidesAndTheStructureAddsWhatItHides) {
   EXPECT_EQ(CheckPicture(files, nullptr, path, f), std::nullopt);
   EXPECT_TRUE(Has(Errors(f), path + " cannot be read"));
   Findings none;
-  EXPECT_EQ(CheckPicture(files, nullptr, "\\about\\about.jpg", none), std::nullopt);
+  EXPECT_EQ(CheckPicture(files, nullptr, Path(startup::kAboutPicture), none), std::nullopt);
   EXPECT_TRUE(none.List().empty()) << "a missing file is told by the required files";
 }
 

@@ -14,6 +14,7 @@
 #include "FolderDiscFiles.h"
 #include "dbase/DbfTable.h"
 #include "dbase/tests/DbaseFixture.h"
+#include "startup/ContentPaths.h"
 
 using namespace qrvl;
 using namespace qrvl::discvalidator;
@@ -63,7 +64,9 @@ std::string Lines(const Findings& f, Severity level) {
 
 bool Has(const std::string& lines, const std::string& part) { return lines.find(part) != std::string::npos; }
 
-const std::string kTable = "\\Lexicon\\Lexicon.DBF";
+// A course file by the starter's name.
+std::string Path(std::string_view relative) { return std::string(relative); }
+const std::string kTable = Path(startup::kLexiconTable);
 
 // The table with `value` written over a field of its first record.
 std::vector<uint8_t> PatchedTable(ChangedCourse& course, std::string_view field, std::string value) {
@@ -100,26 +103,26 @@ TEST(DemoCourse, DamagedCopiesAreNotGood) {
     const char* error;  // a part of an error line
   };
   const Case cases[] = {
-      {"a missing required file", [](ChangedCourse& c) { c.Changes["\\UI\\images\\MD_Einde.jpg"] = std::nullopt; },
+      {"a missing required file", [](ChangedCourse& c) { c.Changes[Path(startup::kEndPressedPicture)] = std::nullopt; },
        "required file \\UI\\images\\MD_Einde.jpg is missing"},
       {"a short UI.txt",
        [](ChangedCourse& c) {
-         std::vector<uint8_t> text = c.Original("\\UI\\texts\\UI.txt");
+         std::vector<uint8_t> text = c.Original(Path(startup::kUiTextFile));
          size_t breaks = 0, cut = 0;
          while (cut < text.size() && breaks < 16) breaks += text[cut++] == '\n';
          text.resize(cut);
-         c.Changes["\\UI\\texts\\UI.txt"] = text;
+         c.Changes[Path(startup::kUiTextFile)] = text;
        },
        "lines 16 to 17 will be empty"},
       {"a picture cut in half",
        [](ChangedCourse& c) {
-         std::vector<uint8_t> main = c.Original("\\UI\\images\\Main.jpg");
+         std::vector<uint8_t> main = c.Original(Path(startup::kMainPicture));
          main.resize(main.size() / 2);
-         c.Changes["\\UI\\images\\Main.jpg"] = main;
+         c.Changes[Path(startup::kMainPicture)] = main;
        },
        "\\UI\\images\\Main.jpg is not a sound JPEG picture: the picture data of scan 1 runs to the end of the file"},
       {"a picture of the wrong size",
-       [](ChangedCourse& c) { c.Changes["\\UI\\images\\ME_Test.jpg"] = c.Original("\\about\\about.jpg"); },
+       [](ChangedCourse& c) { c.Changes[Path(startup::kTestOverPicture)] = c.Original(Path(startup::kAboutPicture)); },
        "the test item's picture \\UI\\images\\ME_Test.jpg (400x300 at 456,313) runs past the menu picture (640x480)"},
       {"a control byte in a scrambled field",
        [](ChangedCourse& c) { c.Changes[kTable] = PatchedTable(c, "Veld2", "het\x02huis"); },

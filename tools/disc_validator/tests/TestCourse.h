@@ -14,8 +14,15 @@
 #include "DiscFiles.h"
 #include "LexiconTableWriter.h"
 #include "bytes/ByteWriter.h"
+#include "startup/ContentPaths.h"
 
 namespace qrvl::discvalidator::test {
+
+// Course files by the starter's names, as the maps below hold them.
+inline std::string Path(std::string_view relative) { return std::string(relative); }
+inline const std::string kTable = Path(startup::kLexiconTable);
+inline const std::string kMemo = kTable.substr(0, kTable.rfind('.')) + ".DBT";  // the dBASE memo file the fixtures write
+inline const std::string kUiText = Path(startup::kUiTextFile);
 
 class MemoryDiscFiles : public DiscFiles {
  public:
@@ -112,8 +119,8 @@ inline void PutLexicon(MemoryDiscFiles& files, const std::vector<lexiconbuilder:
   lexiconbuilder::TableFiles table;
   std::string error;
   if (!lexiconbuilder::WriteLexiconTable(entries, format, {2025, 6, 30}, table, error)) std::abort();
-  files.Files["\\Lexicon\\Lexicon.DBF"] = table.Dbf;
-  files.Files["\\Lexicon\\Lexicon.DBT"] = table.Memo;
+  files.Files[kTable] = table.Dbf;
+  files.Files[kMemo] = table.Memo;
 }
 
 inline constexpr const char* kUiLines[18] = {"texts",
@@ -145,17 +152,17 @@ inline std::string UiText(size_t lines) {
 // the default layout and the menu items want.
 inline MemoryDiscFiles GoodCourse() {
   MemoryDiscFiles f;
-  f.Files[kMainStartPicture] = Jpeg(640, 480);
-  f.Files[kMainPicture] = Jpeg(640, 480);
+  f.Files[Path(startup::kMainStartPicture)] = Jpeg(640, 480);
+  f.Files[Path(startup::kMainPicture)] = Jpeg(640, 480);
   const std::pair<int, int> itemSizes[3] = {{120, 36}, {120, 36}, {96, 26}};
   for (size_t i = 0; i < 3; ++i) {
-    f.Files[kMenuItemPictures[i].OverPath] = Jpeg(itemSizes[i].first, itemSizes[i].second);
-    f.Files[kMenuItemPictures[i].PressedPath] = Jpeg(itemSizes[i].first, itemSizes[i].second);
+    f.Files[Path(kMenuItemPictures[i].OverPath)] = Jpeg(itemSizes[i].first, itemSizes[i].second);
+    f.Files[Path(kMenuItemPictures[i].PressedPath)] = Jpeg(itemSizes[i].first, itemSizes[i].second);
   }
-  f.Files[kAboutPicture] = Jpeg(400, 300);
-  for (const char* page : {"\\help\\help.html", "\\content\\test\\start.html", "\\content\\oefen\\start.html"})
-    f.Put(page, "<html></html>");
-  f.Put("\\UI\\texts\\UI.txt", UiText(18));
+  f.Files[Path(startup::kAboutPicture)] = Jpeg(400, 300);
+  for (std::string_view page : {startup::kHelpPage, startup::kTestStartPage, startup::kPracticeStartPage})
+    f.Put(Path(page), "<html></html>");
+  f.Put(kUiText, UiText(18));
   PutLexicon(f, Entries());
   return f;
 }
