@@ -164,6 +164,8 @@ expect 2 "disc_builder: the image $bad/sub/x.iso would lie inside the course fol
   -- "$bad" --label QV_FRANS2 --start "$start" -o "$bad/sub/x.iso"
 expect 2 "disc_builder: the image $work/link-to-course/x.iso would lie inside the course folder" \
   -- "$bad" --label QV_FRANS2 --start "$start" -o "$work/link-to-course/x.iso"
+expect 2 "disc_builder: the image $bad/x.iso would lie inside the course folder" \
+  -- "$bad/" --label QV_FRANS2 --start "$start" -o "$bad/x.iso"
 echo "not an image" >"$work/exists.iso"
 expect 2 "disc_builder: $work/exists.iso exists (--overwrite replaces it)" \
   -- "$course" --label QV_FRANS2 --start "$start" -o "$work/exists.iso"
@@ -208,7 +210,10 @@ for signal in TERM INT; do
   [[ $rc == "$code" ]] || fail "SIG$signal: exit $rc, expected $code: $(cat "$work/signal.log")"
   grep -qx 'disc_builder: interrupted: no image written' "$work/signal.log" || fail "SIG$signal: $(cat "$work/signal.log")"
   no_image "$work/big.iso"
-  pgrep -f "$work/big.iso.part" >/dev/null && fail "xorriso still runs after SIG$signal"
+  # No process (the xorriso that wrote) still has the temporary file on its command line.
+  for cmdline in /proc/[0-9]*/cmdline; do
+    tr '\0' ' ' <"$cmdline" 2>/dev/null | grep -qF "$work/big.iso.part" && fail "still running after SIG$signal: $cmdline"
+  done
   echo "ok: SIG$signal while writing: exit $rc, nothing left"
 done
 
