@@ -43,8 +43,9 @@ class IsoImage {
   };
   // Writes the image through "<output>.part", synced and then renamed to
   // `output`; an existing `output` is replaced only when `overwrite`. On a
-  // failure or when `stop` is set (by a signal) no file is left under either
-  // name. `progress` gets the percentage written as xorriso reports it.
+  // failure or when `stop` is set (by a signal) the temporary file goes and
+  // an existing `output` stays as it was. `progress` gets the percentage
+  // written as xorriso reports it.
   WriteResult Write(const std::filesystem::path& output, bool overwrite, const volatile std::sig_atomic_t* stop,
                     const std::function<void(double)>& progress) const;
 
