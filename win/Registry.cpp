@@ -27,6 +27,24 @@ RegistryKey RegistryKey::Open(HKEY root, std::string_view path, REGSAM access) {
   return RegistryKey(owned.Detach());
 }
 
+namespace {
+
+// Win32 takes the path in one piece; a leading backslash would name no key.
+std::string RelativePath(std::string_view path) {
+  while (!path.empty() && path.front() == '\\') path.remove_prefix(1);
+  return std::string(path);
+}
+
+}  // namespace
+
+RegistryKey RegistryKey::Create(HKEY root, std::string_view path) {
+  HKEY key = nullptr;
+  if (::RegCreateKeyExA(root, RelativePath(path).c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+    return RegistryKey();
+  return RegistryKey(key);
+}
+
 std::optional<std::string> RegistryKey::ReadString(const char* name) const {
   if (!Valid()) return std::nullopt;
   DWORD type = 0, size = 0;
@@ -63,6 +81,30 @@ std::vector<std::string> RegistryKey::SubKeyNames() const {
     names.emplace_back(name, len);
   }
   return names;
+}
+
+bool RegistryKey::WriteString(const char* name, std::string_view value) const {
+  const std::string text(value);  // with its terminating NUL, as REG_SZ is stored
+  return Valid() && ::RegSetValueExA(key_.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                     static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
+}
+
+bool RegistryKey::WriteNumber(const char* name, DWORD value) const {
+  return Valid() && ::RegSetValueExA(key_.Get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                                     sizeof value) == ERROR_SUCCESS;
+}
+
+bool RegistryKey::DeleteValue(const char* name) const {
+  if (!Valid()) return false;
+  const LONG r = ::RegDeleteValueA(key_.Get(), name);
+  return r == ERROR_SUCCESS || r == ERROR_FILE_NOT_FOUND;
+}
+
+bool DeleteKeyTree(HKEY root, std::string_view path) {
+  const std::string relative = RelativePath(path);
+  if (relative.empty()) return false;  // would empty the root key itself
+  const LONG r = ::RegDeleteTreeA(root, relative.c_str());
+  return r == ERROR_SUCCESS || r == ERROR_FILE_NOT_FOUND;
 }
 
 }  // namespace qrvl::win

@@ -1,4 +1,5 @@
-// Registry keys opened one level at a time, values read as strings.
+// Registry keys opened one level at a time, values read as strings; the few
+// writes the installation makes, each returning whether the registry took it.
 #pragma once
 
 #include <windows.h>
@@ -19,18 +20,32 @@ class RegistryKey {
 
   // Opens path (names separated by backslashes, a leading one allowed) below
   // root, each level relative to the one before; an invalid key when a level is missing.
-  static RegistryKey Open(HKEY root, std::string_view path, REGSAM access = KEY_READ);
+  [[nodiscard]] static RegistryKey Open(HKEY root, std::string_view path, REGSAM access = KEY_READ);
+  // Opens path below root for reading and writing, creating it and any
+  // missing key above it; an invalid key when that fails.
+  [[nodiscard]] static RegistryKey Create(HKEY root, std::string_view path);
 
   bool Valid() const { return key_.Valid(); }
   HKEY Get() const { return key_.Get(); }
 
   // A string value (an expandable string is taken unexpanded); nothing when it
   // does not exist. Throws PlatformError when it exists but is not a string.
-  std::optional<std::string> ReadString(const char* name) const;
-  std::vector<std::string> SubKeyNames() const;
+  [[nodiscard]] std::optional<std::string> ReadString(const char* name) const;
+  [[nodiscard]] std::vector<std::string> SubKeyNames() const;
+
+  // Writes and deletions: true when the registry took them. A key opened
+  // read-only refuses them.
+  [[nodiscard]] bool WriteString(const char* name, std::string_view value) const;
+  [[nodiscard]] bool WriteNumber(const char* name, DWORD value) const;
+  // True also when there was no such value.
+  [[nodiscard]] bool DeleteValue(const char* name) const;
 
  private:
   UniqueRegKey key_;
 };
+
+// Deletes the key at path below root with everything below it; true when it
+// is gone afterwards, also when it was never there.
+[[nodiscard]] bool DeleteKeyTree(HKEY root, std::string_view path);
 
 }  // namespace qrvl::win

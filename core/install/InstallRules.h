@@ -2,20 +2,22 @@
 // files in them, and the install result codes.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace qrvl::install {
 
-// Install result codes, shared by both components.
-enum InstallResult : int {
-  kInstallOk = 0,
-  kTargetNotCreated = -1,     // the component file cannot be created in the folder
-  kWriteFailed = -2,          // writing it failed; a file of that name exists
-  kInstalledIsNewer = -3,     // the copy in place is newer than the one carried
-  kRegistrationFailed = -4,   // registering the control for Internet Explorer failed
-  kActiveXOtherFailure = -5,  // any other failure of the control's installation
+// The result code of an install call, shared by the plug-in and the control's
+// installation. The numbers are those of the installer's message table.
+enum class [[nodiscard]] InstallResult : int {
+  Ok = 0,                    // no failure recorded
+  TargetNotCreated = -1,     // the component file cannot be created in the folder
+  WriteFailed = -2,          // writing it failed; a copy in place stays as it was
+  InstalledIsNewer = -3,     // the copy in place is newer than the one carried
+  RegistrationFailed = -4,   // registering the control for Internet Explorer failed
+  ActiveXOtherFailure = -5,  // any other failure of the control's installation
 };
 
 inline constexpr std::string_view kPluginFileName = "NPQRVL32.dll";
@@ -25,31 +27,48 @@ inline constexpr std::string_view kActiveXProgId = "QuorvelActiveX.QuorvelActive
 inline constexpr std::string_view kPlayerMimeType = "application/x-Quorvel";
 inline constexpr std::string_view kPlayerExtension1 = ".qrvl";
 inline constexpr std::string_view kPlayerExtension2 = ".mp3qrvl";
+// Internet Explorer's registered program: the class of its local server.
 inline constexpr std::string_view kInternetExplorerClassId = "{0002DF01-0000-0000-C000-000000000046}";
 
-bool EndsWithSeparator(std::string_view path);  // "\" or "/"
+namespace detail {
+inline constexpr std::string_view kServerKeyParts[] = {"CLSID\\", kInternetExplorerClassId, "\\LocalServer32"};
+inline constexpr auto kInternetExplorerServerKeyText = [] {
+  std::array<char, kServerKeyParts[0].size() + kServerKeyParts[1].size() + kServerKeyParts[2].size()> text{};
+  size_t n = 0;
+  for (std::string_view part : kServerKeyParts)
+    for (char c : part) text[n++] = c;
+  return text;
+}();
+}  // namespace detail
+
+// The key below HKEY_CLASSES_ROOT whose default value is Internet Explorer's
+// program: CLSID\<class id>\LocalServer32.
+inline constexpr std::string_view kInternetExplorerServerKey(detail::kInternetExplorerServerKeyText.data(),
+                                                             detail::kInternetExplorerServerKeyText.size());
+
+[[nodiscard]] bool EndsWithSeparator(std::string_view path);  // "\" or "/"
 
 // A plug-in folder below a stored install folder: nothing for an empty one;
 // a "\" is put between unless the folder already ends with a separator.
-std::string CandidateFolder(std::string_view installFolder, std::string_view suffix);
+[[nodiscard]] std::string CandidateFolder(std::string_view installFolder, std::string_view suffix);
 
 // Folder lists compare paths after upper-casing a to z only; nothing else is
 // normalised. Appends when no equal entry is there; true when appended.
-bool SameFolder(std::string_view a, std::string_view b);
+[[nodiscard]] bool SameFolder(std::string_view a, std::string_view b);
 bool AppendFolderIfNew(std::vector<std::string>& list, const std::string& folder);
 
 // A registered program path: a leading double quote and, independently, a
 // trailing one removed.
-std::string StripEnclosingQuotes(std::string_view s);
+[[nodiscard]] std::string StripEnclosingQuotes(std::string_view s);
 // Up to and including the last "\" or ":"; empty when there is neither.
-std::string FolderPart(std::string_view path);
+[[nodiscard]] std::string FolderPart(std::string_view path);
 // The program of a command that starts with a quoted path: from the second
 // character up to the next double quote (or the end).
-std::string ExtractQuotedProgram(std::string_view command);
+[[nodiscard]] std::string ExtractQuotedProgram(std::string_view command);
 
 // The plug-in file of a folder: the separator is always inserted.
-std::string PluginTargetFile(std::string_view folder);
+[[nodiscard]] std::string PluginTargetFile(std::string_view folder);
 // The control's file of a folder: a "\" unless the folder ends with one (a "/" does not count).
-std::string ActiveXTargetFile(std::string_view folder);
+[[nodiscard]] std::string ActiveXTargetFile(std::string_view folder);
 
 }  // namespace qrvl::install

@@ -1,6 +1,7 @@
-// The player installer's window logic without any window: which folders the
-// list shows, which install calls a run makes with which folders, and which
-// message follows each failed call.
+// The install runs of both programs without any window: which folders the
+// installer's list shows, which install calls a run makes with which folders
+// (the installer's run over the checked items, the starter's silent update of
+// every browser found), and which message follows each failed call.
 #pragma once
 
 #include <functional>
@@ -8,15 +9,25 @@
 #include <string_view>
 #include <vector>
 
+#include "install/InstallRules.h"
+
 namespace qrvl::install {
 
 enum class Browser { InternetExplorer, Opera, Mozilla, Netscape };
 
+// The plug-in folders of the installed browsers, as discovery found them.
+struct PluginFolders {
+  std::string InternetExplorer;          // its "Plugins" folder; empty without Internet Explorer
+  std::string Opera;                     // empty without Opera
+  std::vector<std::string> Netscape;
+  std::vector<std::string> Mozilla;      // Mozilla's and Firefox's, one list
+
+  bool Empty() const { return InternetExplorer.empty() && Opera.empty() && Netscape.empty() && Mozilla.empty(); }
+};
+
 // The folders of all discoveries as the list shows them: sorted without regard
 // to case; of two folders equal but for case the first one found stays.
-std::vector<std::string> InstallerFolderList(const std::string& ieDir, const std::string& operaDir,
-                                             const std::vector<std::string>& netscapeDirs,
-                                             const std::vector<std::string>& mozillaDirs);
+[[nodiscard]] std::vector<std::string> InstallerFolderList(const PluginFolders& found);
 
 struct ListItem {
   std::string Folder;
@@ -28,29 +39,42 @@ struct InstallCall {
   std::vector<std::string> Folders;  // one folder for Internet Explorer and Opera
 };
 
-// The calls of one run, in order: Internet Explorer and Opera where their items
+// The installer's run, in order: Internet Explorer and Opera where their items
 // stand in the list, then the Mozilla batch, then the Netscape batch. Their
 // own folders never go into a batch. Empty when nothing is checked.
-std::vector<InstallCall> PlanInstallRun(const std::vector<ListItem>& items, const std::string& ieDir,
-                                        const std::string& operaDir, const std::vector<std::string>& netscapeDirs,
-                                        const std::vector<std::string>& mozillaDirs);
+[[nodiscard]] std::vector<InstallCall> PlanInstallRun(const std::vector<ListItem>& items, const PluginFolders& found);
 
-// The message for a failed call's code, or empty for a code without one.
-std::string_view InstallFailureMessage(Browser browser, int code);
+// The starter's update at every start: every browser found, in the fixed order
+// Internet Explorer, Opera, Netscape, Mozilla (with Firefox). Empty when
+// nothing was found.
+[[nodiscard]] std::vector<InstallCall> PlanStartupInstall(const PluginFolders& found);
+
+// The table's message for a code, or empty for a code without one (0 included).
+[[nodiscard]] std::string_view InstallFailureMessage(Browser browser, InstallResult code);
 
 inline constexpr std::string_view kErrorTitle = "Error...";
 inline constexpr std::string_view kNothingSelected = "Please select an item !";
 inline constexpr std::string_view kInfoTitle = "Info...";
 inline constexpr std::string_view kInstalled = "Quorvel Player installed.";
+// Shown for a call that failed without a code of the table.
+inline constexpr std::string_view kUndefinedError = "Undefined error !";
 
 struct CallResult {
   bool Succeeded = true;
-  int Code = 0;
+  InstallResult Code = InstallResult::Ok;
 };
 
-// Runs the calls; after each one, once the run has failed, the message for
-// that call's code is shown. True when nothing failed.
-bool ExecuteInstallRun(const std::vector<InstallCall>& calls, const std::function<CallResult(const InstallCall&)>& install,
-                       const std::function<void(std::string_view title, std::string_view message)>& showError);
+using InstallCallRunner = std::function<CallResult(const InstallCall&)>;
+using FailureReport = std::function<void(std::string_view title, std::string_view message)>;
+
+// The message shown after a call once the run has failed, or empty for none:
+// the table's message for the call's code; a call that failed with no code of
+// the table gets kUndefinedError, so no failure goes by without a word.
+[[nodiscard]] std::string_view MessageAfterCall(Browser browser, const CallResult& result, bool runFailed);
+
+// Makes every call in order; after each one, once the run has failed, report
+// (when given) gets that call's message. True when nothing failed.
+[[nodiscard]] bool ExecuteInstallRun(const std::vector<InstallCall>& calls, const InstallCallRunner& install,
+                                     const FailureReport& report);
 
 }  // namespace qrvl::install

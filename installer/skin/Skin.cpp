@@ -2,18 +2,15 @@
 
 #include <sstream>
 
+#include "Resources.h"
 #include "text/AnsiText.h"
 
 namespace qrvl::installer {
 namespace {
 
 std::string ResourceText(int id) {
-  HMODULE module = ::GetModuleHandleA(nullptr);
-  HRSRC res = ::FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(10));
-  if (!res) return {};
-  HGLOBAL h = ::LoadResource(module, res);
-  const char* data = h ? static_cast<const char*>(::LockResource(h)) : nullptr;
-  return data ? std::string(data, ::SizeofResource(module, res)) : std::string();
+  const std::span<const uint8_t> bytes = win::RawDataResource(::GetModuleHandleA(nullptr), id);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 void Frame(HDC dc, const RECT& r, COLORREF colour) {
@@ -82,6 +79,7 @@ HBRUSH Skin::PanelBrush() const {
 HFONT Skin::Font(bool bold) const {
   win::UniqueGdiObject& f = bold ? bold_ : font_;
   if (!f) {
+    // A negative height asks for that height of the characters, not of their cell.
     f.Reset(::CreateFontA(-Number("Label", "Height", 13), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, 0, 0, 0,
                           DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0, Text("Label", "Font", "Tahoma").c_str()));
   }
@@ -103,9 +101,8 @@ void Skin::DrawButton(const DRAWITEMSTRUCT& item) const {
   ::GetWindowTextA(item.hwndItem, caption, sizeof caption);
   ::SetBkMode(item.hDC, TRANSPARENT);
   ::SetTextColor(item.hDC, Colour("Button", "Text", RGB(240, 240, 240)));
-  HGDIOBJ old = ::SelectObject(item.hDC, Font(focus));
+  win::SelectedObject font(item.hDC, Font(focus));
   ::DrawTextA(item.hDC, caption, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  ::SelectObject(item.hDC, old);
 }
 
 void Skin::DrawCheckItem(const DRAWITEMSTRUCT& item, const std::string& label, bool checked) const {
@@ -113,21 +110,21 @@ void Skin::DrawCheckItem(const DRAWITEMSTRUCT& item, const std::string& label, b
   const bool selected = item.itemState & ODS_SELECTED;
   Fill(item.hDC, r, selected ? Colour("CheckListBox", "Selected", RGB(70, 70, 70))
                              : Colour("CheckListBox", "Face", RGB(36, 36, 36)));
-  const int size = 12;
-  RECT box{r.left + 4, r.top + (r.bottom - r.top - size) / 2, 0, 0};
-  box.right = box.left + size;
-  box.bottom = box.top + size;
+  RECT box{r.left + kCheckBoxLeft, r.top + (r.bottom - r.top - kCheckBoxSize) / 2, 0, 0};
+  box.right = box.left + kCheckBoxSize;
+  box.bottom = box.top + kCheckBoxSize;
   Frame(item.hDC, box, Colour("CheckListBox", "Box", RGB(160, 160, 160)));
   if (checked) {
-    RECT mark{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3};
+    RECT mark{box.left + kCheckMarkInset, box.top + kCheckMarkInset, box.right - kCheckMarkInset,
+              box.bottom - kCheckMarkInset};
     Fill(item.hDC, mark, Colour("CheckListBox", "Mark", RGB(186, 171, 143)));
   }
-  RECT textRect{box.right + 6, r.top, r.right - 2, r.bottom};
+  RECT textRect{box.right + kCheckTextGap, r.top, r.right - kItemTextRightMargin, r.bottom};
   ::SetBkMode(item.hDC, TRANSPARENT);
   ::SetTextColor(item.hDC, Colour("CheckListBox", "Text", RGB(225, 225, 225)));
-  HGDIOBJ old = ::SelectObject(item.hDC, Font());
+  win::SelectedObject font(item.hDC, Font());
+  // A long path loses its middle, not its end: the folder's own name stays readable.
   ::DrawTextA(item.hDC, label.c_str(), -1, &textRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_PATH_ELLIPSIS);
-  ::SelectObject(item.hDC, old);
   if (item.itemState & ODS_FOCUS) ::DrawFocusRect(item.hDC, &r);
 }
 

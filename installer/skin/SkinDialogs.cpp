@@ -1,16 +1,32 @@
 #include "SkinDialogs.h"
 
+#include "Handles.h"
 #include "Modal.h"
 #include "Skin.h"
 
 namespace qrvl::installer {
+namespace {
+
+// The dialogs' layout in client pixels: the stock icon top left, the message
+// beside it, the OK button centred below.
+constexpr int kClientWidth = 327, kClientHeight = 143;
+constexpr int kIconLeft = 24, kIconTop = 24, kIconSize = 32;  // the system's large icon size
+constexpr int kMessageLeft = 72, kMessageTop = 32;            // right of the icon, a little lower
+constexpr int kMessageWidth = 241, kMessageHeight = 41;       // the error message wraps inside it
+constexpr int kButtonWidth = 75, kButtonHeight = 25;
+constexpr int kButtonLeft = (kClientWidth - kButtonWidth) / 2, kButtonTop = 80;
+// GetTextExtentPoint32 measures the characters' advance; a glyph may paint a
+// pixel past it, so a label sized to its text gets that much room each way.
+constexpr int kGlyphOverhang = 2;
+
+}  // namespace
 
 void SkinMessageDialog::ShowModal() {
   RegisterWindowClass(className_, ::LoadCursor(nullptr, IDC_ARROW), nullptr);
-  CreateHandle(className_, "", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, WS_EX_DLGMODALFRAME, 0, 0, 327,
-               143);
+  CreateHandle(className_, "", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, WS_EX_DLGMODALFRAME, 0, 0,
+               kClientWidth, kClientHeight);
   FormCreate();
-  SetClientSizeCentred(327, 143);
+  SetClientSizeCentred(kClientWidth, kClientHeight);
   FormShow();
   win::RunModal(Handle(), closed_);
   DestroyHandle();
@@ -20,10 +36,12 @@ void SkinMessageDialog::FormCreate() {
   Image = ::LoadIcon(nullptr, stockIcon_);
   const Skin& skin = Skin::Current();
   const DWORD labelStyle = WS_CHILD | WS_VISIBLE | (wrap_ ? 0u : static_cast<DWORD>(SS_LEFTNOWORDWRAP));
-  MessageLabel = ::CreateWindowExA(0, "STATIC", "", labelStyle, 72, 32, wrap_ ? 241 : 240, 41, Handle(), nullptr,
-                                   nullptr, nullptr);
-  OKButton = ::CreateWindowExA(0, "BUTTON", "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 126, 80, 75, 25,
-                               Handle(), reinterpret_cast<HMENU>(IDOK), nullptr, nullptr);
+  // The information label is sized to its one line of text when shown.
+  MessageLabel = ::CreateWindowExA(0, "STATIC", "", labelStyle, kMessageLeft, kMessageTop, kMessageWidth,
+                                   kMessageHeight, Handle(), nullptr, nullptr, nullptr);
+  OKButton = ::CreateWindowExA(0, "BUTTON", "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, kButtonLeft,
+                               kButtonTop, kButtonWidth, kButtonHeight, Handle(), reinterpret_cast<HMENU>(IDOK),
+                               nullptr, nullptr);
   for (HWND h : {MessageLabel, OKButton}) ::SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(skin.Font()), TRUE);
 }
 
@@ -32,13 +50,14 @@ void SkinMessageDialog::FormShow() {
   ::SetWindowTextA(MessageLabel, MessageText.c_str());
   if (!wrap_) {
     // One line, as wide as the text.
-    HDC dc = ::GetDC(MessageLabel);
-    HGDIOBJ old = ::SelectObject(dc, Skin::Current().Font());
     SIZE size{};
-    ::GetTextExtentPoint32A(dc, MessageText.c_str(), static_cast<int>(MessageText.size()), &size);
-    ::SelectObject(dc, old);
-    ::ReleaseDC(MessageLabel, dc);
-    ::SetWindowPos(MessageLabel, nullptr, 0, 0, size.cx + 2, size.cy + 2, SWP_NOMOVE | SWP_NOZORDER);
+    {
+      win::WindowDc dc(MessageLabel);
+      win::SelectedObject font(dc.Get(), Skin::Current().Font());
+      ::GetTextExtentPoint32A(dc.Get(), MessageText.c_str(), static_cast<int>(MessageText.size()), &size);
+    }
+    ::SetWindowPos(MessageLabel, nullptr, 0, 0, size.cx + kGlyphOverhang, size.cy + kGlyphOverhang,
+                   SWP_NOMOVE | SWP_NOZORDER);
   }
   ::SetFocus(OKButton);
 }
@@ -50,7 +69,8 @@ LRESULT SkinMessageDialog::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
       RECT r;
       ::GetClientRect(Handle(), &r);
       skin.DrawPanel(reinterpret_cast<HDC>(wParam), r);
-      ::DrawIconEx(reinterpret_cast<HDC>(wParam), 24, 24, Image, 32, 32, 0, nullptr, DI_NORMAL);
+      ::DrawIconEx(reinterpret_cast<HDC>(wParam), kIconLeft, kIconTop, Image, kIconSize, kIconSize, 0, nullptr,
+                   DI_NORMAL);
       return 1;
     }
     case WM_CTLCOLORSTATIC:

@@ -6,13 +6,14 @@
 #include "ComponentFiles.h"
 #include "ComponentInstall.h"
 #include "TestSupport.h"
+#include "install/InstallRules.h"
 
 using namespace qrvl::test;
 
 namespace {
 
 constexpr const char* kMainCaption = "Quorvel Player Installation";
-constexpr const char* kIeServer = "CLSID\\{0002DF01-0000-0000-C000-000000000046}\\LocalServer32";
+const std::string kIeServer(qrvl::install::kInternetExplorerServerKey);
 
 // Read as wide text: across processes the system hands a list's strings over in Unicode.
 std::string ListText(HWND lb, int i) {
@@ -37,8 +38,8 @@ class InstallerWorld : public ::testing::Test {
     ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\mozilla.org");
     ::RegDeleteTreeA(HKEY_CLASSES_ROOT, "CLSID\\{5D0C3A21-7E44-4B1F-9A60-2C8E11F0B7D3}\\InprocServer32");
   }
-  HWND Start() {
-    installer_ = std::make_unique<ChildProcess>(PathFromEnvironment("QRVL_INSTALLER_EXE"));
+  HWND Start(const std::string& exe = PathFromEnvironment("QRVL_INSTALLER_EXE")) {
+    installer_ = std::make_unique<ChildProcess>(exe);
     HWND main = WaitForWindow(installer_->Id(), "TMainForm", kMainCaption);
     if (main) list_ = FindChild(main, "ListBox", nullptr);
     return main;
@@ -57,6 +58,37 @@ class InstallerWorld : public ::testing::Test {
   std::unique_ptr<ChildProcess> installer_;
   HWND list_ = nullptr;
 };
+
+BOOL CALLBACK CollectLanguage(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR list) {
+  reinterpret_cast<std::vector<WORD>*>(list)->push_back(language);
+  return TRUE;
+}
+
+// A copy of the installer in `folder` whose plug-in archive (resource 1) is no
+// archive at all, as in a damaged or badly built program.
+std::string InstallerWithDamagedPluginArchive(const std::string& folder) {
+  const std::string copy = folder + "\\QuorvelPlayerInstaller.exe";
+  if (!::CopyFileA(PathFromEnvironment("QRVL_INSTALLER_EXE").c_str(), copy.c_str(), FALSE)) return {};
+  std::vector<WORD> languages;
+  if (HMODULE original = ::LoadLibraryExA(copy.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {
+    ::EnumResourceLanguagesA(original, MAKEINTRESOURCEA(10), MAKEINTRESOURCEA(1), CollectLanguage,
+                             reinterpret_cast<LONG_PTR>(&languages));
+    ::FreeLibrary(original);
+  }
+  static char kNoArchive[] = "not a zip archive";
+  HANDLE update = ::BeginUpdateResourceA(copy.c_str(), FALSE);
+  if (!update || languages.empty()) return {};
+  for (WORD language : languages)
+    ::UpdateResourceA(update, MAKEINTRESOURCEA(10), MAKEINTRESOURCEA(1), language, kNoArchive, sizeof kNoArchive - 1);
+  if (!::EndUpdateResourceA(update, FALSE)) return {};
+  HMODULE changed = ::LoadLibraryExA(copy.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (!changed) return {};
+  HRSRC plugin = ::FindResourceA(changed, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(10));
+  const bool replaced = plugin && ::SizeofResource(changed, plugin) == sizeof kNoArchive - 1 &&
+                        ::FindResourceA(changed, MAKEINTRESOURCEA(2), MAKEINTRESOURCEA(10));
+  ::FreeLibrary(changed);
+  return replaced ? copy : std::string();
+}
 
 }  // namespace
 
@@ -150,4 +182,56 @@ TEST_F(InstallerWorld, StrayPluginStaysWhenInternetExplorerIsNotChecked) {
   EXPECT_FALSE(qrvl::win::FileExists(ie_ + "\\Plugins\\QuorvelActiveX.ocx"));
   ClickButton(FindChild(box, "Button", "OK"));
   EXPECT_EQ(installer_->WaitForExit(kWindowTimeout), 0u);
+}
+
+TEST_F(InstallerWorld, DamagedPluginArchiveSaysUndefinedErrorAndTheWindowStays) {
+  TempFolder program;
+  const std::string exe = InstallerWithDamagedPluginArchive(program.Path());
+  ASSERT_FALSE(exe.empty()) << "could not make the installer with a damaged plug-in archive";
+  HWND main = Start(exe);
+  ASSERT_NE(main, nullptr);
+  Uncheck(0);  // Mozilla only: its call fails without a code of the table
+  ClickButton(FindChild(main, "Button", "Install"));
+  HWND box = WaitForDialog("TSvSkinErrorForm");
+  ASSERT_NE(box, nullptr) << "a failed install must not pass in silence";
+  EXPECT_EQ(WindowText(box), "Error...");
+  EXPECT_TRUE(Contains(Texts(box), "Undefined error !"));
+  ClickButton(FindChild(box, "Button", "OK"));
+  EXPECT_TRUE(WaitUntil([&] { return TopLevelWindows(installer_->Id(), "TSvSkinErrorForm", true).empty(); }));
+  EXPECT_TRUE(::IsWindowVisible(main));
+  EXPECT_TRUE(installer_->Running());
+  EXPECT_TRUE(TopLevelWindows(installer_->Id(), "TSvSkinInfoForm").empty()) << "no success message";
+  EXPECT_FALSE(qrvl::win::FileExists(moz_ + "\\Plugins\\NPQRVL32.dll"));
+}
+
+TEST_F(InstallerWorld, LongFolderFromTheRegistryIsListedAndServedWhole) {
+  // Opera's folder is listed as registered, without a test that it exists, so
+  // its length is whatever the registry holds.
+  const std::string operaKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Opera.exe";
+  ScopedRegistryDefault opera(HKEY_LOCAL_MACHINE, operaKey, "C:\\Opera\\Opera.exe");
+  const std::string operaPath = "C:\\" + std::string(300, 'o') + "\\" + std::string(300, 'p');
+  SetRegistryString(HKEY_LOCAL_MACHINE, operaKey, "Path", operaPath);
+  const std::string operaPlugins = operaPath + "\\Program\\Plugins";
+  HWND main = Start();
+  ASSERT_NE(main, nullptr);
+  ASSERT_EQ(::SendMessageA(list_, LB_GETCOUNT, 0, 0), 3);
+  // Only lengths are read from here: Wine's list box crashes when it is asked
+  // for a text this long (one of 420 characters still works).
+  int operaItems = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (::SendMessageA(list_, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0) == static_cast<LRESULT>(operaPlugins.size()))
+      ++operaItems;
+    else
+      Uncheck(i);
+  }
+  ASSERT_EQ(operaItems, 1) << "the whole folder is listed";
+  // The install call is made for Opera only if the checked item's text is
+  // the whole folder.
+  ClickButton(FindChild(main, "Button", "Install"));
+  HWND box = WaitForDialog("TSvSkinErrorForm");
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(Contains(Texts(box), "Insufficient directory rights to install the software for Opera !"));
+  ClickButton(FindChild(box, "Button", "OK"));
+  EXPECT_TRUE(WaitUntil([&] { return TopLevelWindows(installer_->Id(), "TSvSkinErrorForm", true).empty(); }));
+  EXPECT_TRUE(installer_->Running());
 }

@@ -3,11 +3,9 @@
 #include <windowsx.h>
 
 #include "Application.h"
-#include "BrowserFolders.h"
-#include "ComponentInstall.h"
+#include "InstallFlow.h"
 #include "Skin.h"
 #include "SkinDialogs.h"
-#include "install/InstallRules.h"
 #include "install/InstallerRun.h"
 
 namespace qrvl::installer {
@@ -57,23 +55,26 @@ void InstallerWindow::FormCreate() {
   std::vector<std::string> items;
   {
     win::BusyCursor busy;
-    win::Guarded([&] {
-      IEPluginDir = library::GetInternetExplorerPluginDir();
-      OperaPluginDir = library::GetOperaPluginDir();
-      library::GetNetscapePluginDirs(NetscapePluginDirs, /*withPluginsValue=*/true);
-      library::GetMozillaPluginDirs(MozillaPluginDirs);
-      library::GetFirefoxPluginDirs(MozillaPluginDirs);
-    });
-    items = install::InstallerFolderList(IEPluginDir, OperaPluginDir, NetscapePluginDirs, MozillaPluginDirs);
+    // A discovery that fails is reported; the folders found before it are listed.
+    win::Guarded([&] { library::DiscoverPluginFolders(PluginDirs, library::NetscapePluginsValue::Read); });
+    items = install::InstallerFolderList(PluginDirs);
   }
   for (const std::string& folder : items) {
     const LRESULT i = ::SendMessageA(LB, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(folder.c_str()));
     ::SendMessageA(LB, LB_SETITEMDATA, static_cast<WPARAM>(i), 1);  // checked
   }
-  ::SetWindowTextA(TopLabel, items.empty() ? kNothingFound : kCollected);
+  listed_ = std::move(items);
+  ::SetWindowTextA(TopLabel, listed_.empty() ? kNothingFound : kCollected);
 }
 
-bool InstallerWindow::Checked(int index) const { return ::SendMessageA(LB, LB_GETITEMDATA, static_cast<WPARAM>(index), 0) == 1; }
+bool InstallerWindow::Checked(int index) const {
+  return ::SendMessageA(LB, LB_GETITEMDATA, static_cast<WPARAM>(index), 0) == 1;
+}
+
+const std::string& InstallerWindow::ItemText(int index) const {
+  static const std::string kNone;
+  return index >= 0 && static_cast<size_t>(index) < listed_.size() ? listed_[static_cast<size_t>(index)] : kNone;
+}
 
 void InstallerWindow::ToggleItem(int index) {
   if (index < 0) return;
@@ -87,32 +88,15 @@ void InstallerWindow::InstallButtonClick() {
   win::BusyCursor busy;
   std::vector<install::ListItem> items;
   const int count = static_cast<int>(::SendMessageA(LB, LB_GETCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    char text[MAX_PATH * 2] = {};
-    ::SendMessageA(LB, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-    items.push_back({text, Checked(i)});
-  }
-  const auto calls = install::PlanInstallRun(items, IEPluginDir, OperaPluginDir, NetscapePluginDirs, MozillaPluginDirs);
+  for (int i = 0; i < count; ++i) items.push_back({ItemText(i), Checked(i)});
+  const auto calls = install::PlanInstallRun(items, PluginDirs);
   if (calls.empty()) {
     ShowSkinError(std::string(install::kErrorTitle), std::string(install::kNothingSelected));
     return;
   }
-  const bool ok = install::ExecuteInstallRun(
-      calls,
-      [&](const install::InstallCall& call) {
-        install::CallResult r;
-        switch (call.Target) {
-          case install::Browser::InternetExplorer:
-            ::DeleteFileA(install::PluginTargetFile(IEPluginDir).c_str());
-            r.Succeeded = library::InstallActiveXControl(IEPluginDir, r.Code);
-            break;
-          case install::Browser::Opera: r.Succeeded = library::InstallPluginInDir(OperaPluginDir, r.Code); break;
-          case install::Browser::Mozilla: r.Succeeded = library::InstallPluginInMozillaDirs(call.Folders, r.Code); break;
-          case install::Browser::Netscape: r.Succeeded = library::InstallPluginInDirs(call.Folders, r.Code); break;
-        }
-        return r;
-      },
-      [](std::string_view title, std::string_view message) { ShowSkinError(std::string(title), std::string(message)); });
+  const bool ok = library::RunInstallCalls(calls, [](std::string_view title, std::string_view message) {
+    ShowSkinError(std::string(title), std::string(message));
+  });
   if (ok) {
     ::ShowWindow(Handle(), SW_HIDE);
     ShowSkinInfo(std::string(install::kInfoTitle), std::string(install::kInstalled));
@@ -151,9 +135,8 @@ LRESULT InstallerWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (item.CtlType == ODT_BUTTON) {
         skin.DrawButton(item);
       } else if (item.itemID != static_cast<UINT>(-1)) {
-        char text[MAX_PATH * 2] = {};
-        ::SendMessageA(LB, LB_GETTEXT, item.itemID, reinterpret_cast<LPARAM>(text));
-        skin.DrawCheckItem(item, text, Checked(static_cast<int>(item.itemID)));
+        const int index = static_cast<int>(item.itemID);
+        skin.DrawCheckItem(item, ItemText(index), Checked(index));
       }
       return TRUE;
     }
@@ -181,7 +164,7 @@ LRESULT InstallerWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         ::MapWindowPoints(Handle(), LB, &p, 1);
         const LRESULT hit = ::SendMessageA(LB, LB_ITEMFROMPOINT, 0, MAKELPARAM(p.x, p.y));
-        if (HIWORD(hit) == 0 && p.x >= 0 && p.x < 22) ToggleItem(LOWORD(hit));
+        if (HIWORD(hit) == 0 && p.x >= 0 && p.x < kCheckBoxHitWidth) ToggleItem(LOWORD(hit));
       }
       break;
     case WM_CLOSE:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Window.h"
+#include "install/InstallerRun.h"
 
 namespace qrvl::installer {
 
@@ -27,14 +28,18 @@ class InstallerWindow : public win::Window {
   HWND TopLabel = nullptr;
   HWND LB = nullptr;
   HWND InstallButton = nullptr;
-  std::string IEPluginDir;
-  std::string OperaPluginDir;
-  std::vector<std::string> NetscapePluginDirs;
-  std::vector<std::string> MozillaPluginDirs;
+  // Found at start-up and fixed while the window is open: a browser installed
+  // meanwhile is seen at the next start.
+  install::PluginFolders PluginDirs;
+  // The list's items, in its order. The folders are taken from here, never
+  // read back from the list box: one from the registry may be longer than any
+  // fixed buffer, and Wine's list box crashes when asked for a text that long.
+  std::vector<std::string> listed_;
 
   void FormCreate();
   void ToggleItem(int index);
   bool Checked(int index) const;
+  const std::string& ItemText(int index) const;
   void PaintPanels(HDC dc);
 };
 

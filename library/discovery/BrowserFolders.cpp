@@ -54,8 +54,7 @@ std::string GetDefaultBrowserCommand() {
 std::string GetDefaultBrowserPath() { return install::ExtractQuotedProgram(GetDefaultBrowserCommand()); }
 
 std::string GetInternetExplorerDir() {
-  const RegistryKey key = RegistryKey::Open(
-      HKEY_CLASSES_ROOT, "CLSID\\" + std::string(install::kInternetExplorerClassId) + "\\LocalServer32");
+  const RegistryKey key = RegistryKey::Open(HKEY_CLASSES_ROOT, install::kInternetExplorerServerKey);
   if (!key.Valid()) return {};
   std::string program = install::StripEnclosingQuotes(ReadValue(key, ""));
   if (program.empty()) return {};
@@ -66,7 +65,9 @@ std::string GetInternetExplorerPluginDir() {
   const std::string dir = GetInternetExplorerDir();
   if (dir.empty()) return {};
   const std::string plugins = dir + "Plugins";
-  ForceDirectories(plugins);  // a failure shows later, when the control cannot be written
+  // Not checked on purpose: a folder that cannot be made shows later, when
+  // the control cannot be written into it.
+  static_cast<void>(ForceDirectories(plugins));
   return plugins;
 }
 

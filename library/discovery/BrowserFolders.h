@@ -13,14 +13,14 @@ using FolderList = std::vector<std::string>;
 
 // The open command of the http protocol as stored, or empty. Throws
 // PlatformError when the value is not a string.
-std::string GetDefaultBrowserCommand();
-std::string GetDefaultBrowserPath();
+[[nodiscard]] std::string GetDefaultBrowserCommand();
+[[nodiscard]] std::string GetDefaultBrowserPath();
 
 // Internet Explorer's program folder with its trailing separator; empty when not registered.
-std::string GetInternetExplorerDir();
+[[nodiscard]] std::string GetInternetExplorerDir();
 // Its "Plugins" folder (created when missing); empty without Internet Explorer.
-std::string GetInternetExplorerPluginDir();
-std::string GetOperaPluginDir();
+[[nodiscard]] std::string GetInternetExplorerPluginDir();
+[[nodiscard]] std::string GetOperaPluginDir();
 
 // Append existing plug-in folders that are not listed yet. A value that exists
 // but is not a string throws PlatformError; folders appended before stay.

@@ -2,15 +2,12 @@
 
 #include <windows.h>
 
+#include "Files.h"
 #include "Handles.h"
 
 namespace qrvl::library {
 
-std::string GetModuleFolder() {
-  char name[257] = {};
-  ::GetModuleFileNameA(nullptr, name, 256);
-  return install::FolderPart(name);
-}
+std::string GetModuleFolder() { return install::FolderPart(win::ProgramFileName()); }
 
 std::string ToLongPathName(const std::string& path) {
   std::string folder = install::FolderPart(path);
@@ -38,7 +35,8 @@ bool ForceDirectories(const std::string& folder) {
   const DWORD a = ::GetFileAttributesA(f.c_str());
   if (a != INVALID_FILE_ATTRIBUTES) return (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
   const std::string parent = install::FolderPart(f);
-  if (!parent.empty() && parent.size() < f.size() && parent != f) ForceDirectories(parent);
+  // A parent that cannot be made shows in the CreateDirectory below.
+  if (!parent.empty() && parent.size() < f.size() && parent != f) static_cast<void>(ForceDirectories(parent));
   return ::CreateDirectoryA(f.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
@@ -46,22 +44,21 @@ install::InstallResult WriteComponentFile(const std::string& target, std::span<c
   std::string folder = install::FolderPart(target);
   if (folder.empty()) folder = ".\\";
   char temp[MAX_PATH + 1] = {};
-  if (!::GetTempFileNameA(folder.c_str(), "qrv", 0, temp)) return install::kTargetNotCreated;
+  if (!::GetTempFileNameA(folder.c_str(), "qrv", 0, temp)) return install::InstallResult::TargetNotCreated;
   bool written = false;
   {
     win::UniqueFile file(::CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
       ::DeleteFileA(temp);
-      return install::kTargetNotCreated;
+      return install::InstallResult::TargetNotCreated;
     }
-    DWORD done = 0;
-    written = ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) &&
-              done == bytes.size() && ::FlushFileBuffers(file.Get());
+    size_t done = 0;
+    written = win::WriteAllBytes(file.Get(), bytes, done) && ::FlushFileBuffers(file.Get());
   }
   if (written && ::MoveFileExA(temp, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return install::kInstallOk;
+    return install::InstallResult::Ok;
   ::DeleteFileA(temp);
-  return install::kWriteFailed;
+  return install::InstallResult::WriteFailed;
 }
 
 }  // namespace qrvl::library

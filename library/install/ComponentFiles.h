@@ -10,18 +10,19 @@
 
 namespace qrvl::library {
 
-// Folder of the running program file, with its trailing separator.
-std::string GetModuleFolder();
+// Folder of the running program file, with its trailing separator, however
+// long its path.
+[[nodiscard]] std::string GetModuleFolder();
 // The path with every component in its long form, where it can be found.
-std::string ToLongPathName(const std::string& path);
+[[nodiscard]] std::string ToLongPathName(const std::string& path);
 // Takes the read-only and hidden attributes off an existing file; never fails.
 void ClearReadOnlyAndHidden(const std::string& file);
 // Creates a folder and the missing folders above it; false when it is not there afterwards.
-bool ForceDirectories(const std::string& folder);
+[[nodiscard]] bool ForceDirectories(const std::string& folder);
 
 // Writes a component file so that the copy in place is never lost: the bytes
 // go to a new file in the same folder, which then replaces the target.
-// kTargetNotCreated when no file can be created in the folder, kWriteFailed
+// TargetNotCreated when no file can be created in the folder, WriteFailed
 // when writing or replacing failed (a copy in place stays as it was).
 install::InstallResult WriteComponentFile(const std::string& target, std::span<const uint8_t> bytes);
 

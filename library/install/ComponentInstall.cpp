@@ -10,6 +10,7 @@
 #include "Files.h"
 #include "Handles.h"
 #include "Registry.h"
+#include "Resources.h"
 #include "ComponentFiles.h"
 #include "install/InstallRules.h"
 #include "text/AnsiText.h"
@@ -19,38 +20,35 @@ namespace qrvl::library {
 namespace {
 
 using install::InstallDecision;
+using install::InstallResult;
+
+// The full-page entry for ".QRVL" under the class of Internet Explorer's own
+// host for Netscape-API plug-ins.
+constexpr const char* kPluginHostFullPageKey =
+    "CLSID\\{06DD38D3-D187-11CF-A80D-00C04FD74AD8}\\EnableFullPage\\.QRVL";
 
 // A carried archive, read straight from the program's resources.
 bool LoadArchive(HMODULE module, int id, zip::ZipReader& reader) {
-  HRSRC res = ::FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(10));  // RT_RCDATA
-  if (!res) return false;
-  HGLOBAL handle = ::LoadResource(module, res);
-  const DWORD size = ::SizeofResource(module, res);
-  const void* data = handle ? ::LockResource(handle) : nullptr;
-  if (!data || size == 0) return false;
-  return reader.Open({static_cast<const uint8_t*>(data), size}) == zip::ZipError::None;
+  const std::span<const uint8_t> archive = win::RawDataResource(module, id);
+  return !archive.empty() && reader.Open(archive) == zip::ZipError::None;
 }
 
 // Installs one member into one target file after the version decision.
 // Returns false when the decision could not be taken (a version that does not pack).
-bool InstallMember(const zip::ZipReader& archive, std::string_view member, const std::string& target, int& code,
-                   bool& failed) {
+bool InstallMember(const zip::ZipReader& archive, std::string_view member, const std::string& target,
+                   InstallResult& code, bool& failed) {
   ClearReadOnlyAndHidden(target);
   const std::optional<InstallDecision> decision = DecideInstall(target, CarriedPluginVersion);
   if (!decision) return false;
   if (*decision == InstallDecision::InstalledIsNewer) {
-    code = install::kInstalledIsNewer;
+    code = InstallResult::InstalledIsNewer;
     failed = true;
   } else if (*decision == InstallDecision::Install) {
     std::vector<uint8_t> bytes;
-    install::InstallResult r = install::kWriteFailed;
-    if (archive.Extract(member, bytes) == zip::ZipError::None) {
-      r = WriteComponentFile(target, bytes);
-    } else {
-      // Nothing to write: report it as a failed write, the copy in place stays.
-      r = install::kWriteFailed;
-    }
-    if (r != install::kInstallOk) {
+    // A member that does not extract counts as a failed write: the copy in place stays.
+    const InstallResult r = archive.Extract(member, bytes) == zip::ZipError::None ? WriteComponentFile(target, bytes)
+                                                                                  : InstallResult::WriteFailed;
+    if (r != InstallResult::Ok) {
       code = r;
       failed = true;
     }
@@ -58,47 +56,40 @@ bool InstallMember(const zip::ZipReader& archive, std::string_view member, const
   return true;
 }
 
-bool SetVerified(HKEY key, const char* name, const std::string& value, bool& result) {
-  DWORD type = 0, size = 0;
-  std::string current;
-  LONG r = ::RegQueryValueExA(key, name, nullptr, &type, nullptr, &size);
-  if (r == ERROR_SUCCESS) {
-    if (type != REG_SZ && type != REG_EXPAND_SZ) return false;  // not a text: the registration fails
-    current.resize(size);
-    r = ::RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(current.data()), &size);
-    if (r != ERROR_SUCCESS) return false;
-    current.resize(strnlen(current.data(), current.size()));
+// A value the registration stands on: written only when it differs, then
+// read back. False ends the registration (the value cannot be read or
+// written); a value that reads back otherwise clears `verified` and the
+// registration goes on.
+bool SetVerified(const win::RegistryKey& key, const char* name, const std::string& value, bool& verified) {
+  try {
+    if (key.ReadString(name).value_or("") == value) return true;
+    if (!key.WriteString(name, value)) return false;
+    if (key.ReadString(name).value_or("") != value) verified = false;
+    return true;
+  } catch (const win::PlatformError&) {
+    return false;  // a value of another type than text
   }
-  if (current == value) return true;
-  if (::RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                       static_cast<DWORD>(value.size() + 1)) != ERROR_SUCCESS)
-    return false;
-  char back[1024] = {};
-  DWORD backSize = sizeof back - 1;
-  if (::RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(back), &backSize) != ERROR_SUCCESS ||
-      value != back)
-    result = false;
-  return true;
 }
 
-void SetString(HKEY key, const char* name, const std::string& value) {
-  ::RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>(value.size() + 1));
+// The other values (the icon, the shell's verb and open command, a stale
+// "Extension", Active Setup's note) are written every time and not checked:
+// the control plays the course without them, so a write the registry refuses
+// does not fail the registration.
+void WriteUnverified(const win::RegistryKey& key, const char* name, const std::string& value) {
+  static_cast<void>(key.WriteString(name, value));
 }
-
-bool EnsureKey(const std::string& path) {
-  HKEY key = nullptr;
-  if (::RegCreateKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
-      ERROR_SUCCESS)
-    return false;
-  ::RegCloseKey(key);
-  return true;
+void WriteUnverified(const win::RegistryKey& key, const char* name, DWORD value) {
+  static_cast<void>(key.WriteNumber(name, value));
 }
+void DeleteUnverified(const win::RegistryKey& key, const char* name) { static_cast<void>(key.DeleteValue(name)); }
 
-win::UniqueRegKey OpenForWriting(HKEY root, const std::string& path) {
+bool EnsureKey(const std::string& path) { return win::RegistryKey::Create(HKEY_CLASSES_ROOT, path).Valid(); }
+
+// In one piece, as the write needs no access to the keys above it.
+win::RegistryKey OpenForWriting(HKEY root, const std::string& path) {
   HKEY key = nullptr;
   if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ | KEY_WRITE, &key) != ERROR_SUCCESS) return {};
-  return win::UniqueRegKey(key);
+  return win::RegistryKey(key);
 }
 
 }  // namespace
@@ -134,8 +125,8 @@ std::optional<InstallDecision> DecideInstall(const std::string& target, const st
   return install::DecideByNumbers(*installed, *carried);
 }
 
-bool InstallPluginInDirsFrom(HMODULE resources, const FolderList& folders, int& code) {
-  code = install::kInstallOk;
+bool InstallPluginInDirsFrom(HMODULE resources, const FolderList& folders, InstallResult& code) {
+  code = InstallResult::Ok;
   zip::ZipReader archive;
   if (!LoadArchive(resources, kPluginArchiveResource, archive)) return false;
   if (archive.Entries().empty()) return true;
@@ -147,14 +138,18 @@ bool InstallPluginInDirsFrom(HMODULE resources, const FolderList& folders, int& 
   return !failed;
 }
 
-bool InstallPluginInDirs(const FolderList& folders, int& code) {
+bool InstallPluginInDirs(const FolderList& folders, InstallResult& code) {
   return InstallPluginInDirsFrom(::GetModuleHandleA(nullptr), folders, code);
 }
-bool InstallPluginInDir(const std::string& folder, int& code) { return InstallPluginInDirs({folder}, code); }
-bool InstallPluginInMozillaDirs(const FolderList& folders, int& code) { return InstallPluginInDirs(folders, code); }
+bool InstallPluginInDir(const std::string& folder, InstallResult& code) {
+  return InstallPluginInDirs({folder}, code);
+}
+bool InstallPluginInMozillaDirs(const FolderList& folders, InstallResult& code) {
+  return InstallPluginInDirs(folders, code);
+}
 
-bool InstallActiveXControlFrom(HMODULE resources, const std::string& folder, int& code) {
-  code = install::kInstallOk;
+bool InstallActiveXControlFrom(HMODULE resources, const std::string& folder, InstallResult& code) {
+  code = InstallResult::Ok;
   bool failed = false;
   std::string target = GetRegisteredServerPath(std::string(install::kActiveXClassId));
   if (target.empty() || !win::FileExists(target)) {
@@ -163,16 +158,23 @@ bool InstallActiveXControlFrom(HMODULE resources, const std::string& folder, int
   }
   zip::ZipReader archive;
   if (!LoadArchive(resources, kActiveXArchiveResource, archive)) {
-    code = install::kActiveXOtherFailure;
+    code = InstallResult::ActiveXOtherFailure;
     failed = true;
   } else if (!archive.Entries().empty()) {
     if (!InstallMember(archive, install::kActiveXFileName, target, code, failed)) {
-      code = install::kActiveXOtherFailure;
+      code = InstallResult::ActiveXOtherFailure;
       failed = true;
     }
   }
+  // Whatever happened to the file, the entries are put right: a control in
+  // place (newer, or not replaced) must still be the one Internet Explorer uses.
   RemoveInternetExplorerPluginKeys();
-  RunRegsvr32(target);
+  // A control the tool could not register is not installed. A failure of the
+  // file itself, recorded above, says more and keeps its code.
+  if (!RunRegsvr32(target)) {
+    if (code == InstallResult::Ok) code = InstallResult::RegistrationFailed;
+    failed = true;
+  }
   bool registered = false;
   try {
     registered = RegisterActiveXForInternetExplorer(
@@ -180,16 +182,16 @@ bool InstallActiveXControlFrom(HMODULE resources, const std::string& folder, int
         std::string(install::kPlayerExtension2), GetModuleFolder(), std::string(install::kActiveXProgId),
         std::string(install::kActiveXClassId));
   } catch (const std::exception&) {
-    registered = false;
+    registered = false;  // a default browser command that is not text, or no memory
   }
   if (!registered) {
-    code = install::kRegistrationFailed;
+    code = InstallResult::RegistrationFailed;
     failed = true;
   }
   return !failed;
 }
 
-bool InstallActiveXControl(const std::string& folder, int& code) {
+bool InstallActiveXControl(const std::string& folder, InstallResult& code) {
   return InstallActiveXControlFrom(::GetModuleHandleA(nullptr), folder, code);
 }
 
@@ -204,70 +206,80 @@ std::string GetRegisteredServerPath(const std::string& classId) {
 }
 
 void RemoveInternetExplorerPluginKeys() {
-  ::RegDeleteTreeA(HKEY_CLASSES_ROOT, "CLSID\\{06DD38D3-D187-11CF-A80D-00C04FD74AD8}\\EnableFullPage\\.QRVL");
+  // Internet Explorer hosts Netscape-API plug-ins itself. Through these entries
+  // it would hand the course files to such a plug-in instead of to our
+  // control: the full-page entry of its plug-in host for ".QRVL", and its
+  // plug-in entries for our content type and extension. "application/x-Quorvels"
+  // and ".QRVLS" are the same entries for a second course-file type, which
+  // Internet Explorer would route to a Netscape-API plug-in the same way.
+  // A key that is not there is what we want; one that cannot be deleted is
+  // passed over, so the results are not looked at.
+  static_cast<void>(win::DeleteKeyTree(HKEY_CLASSES_ROOT, kPluginHostFullPageKey));
   for (const char* key : {"SOFTWARE\\Microsoft\\Internet Explorer\\Plugins\\MIME\\application/x-Quorvel",
                           "SOFTWARE\\Microsoft\\Internet Explorer\\Plugins\\Extension\\.QRVL",
                           "SOFTWARE\\Microsoft\\Internet Explorer\\Plugins\\MIME\\application/x-Quorvels",
                           "SOFTWARE\\Microsoft\\Internet Explorer\\Plugins\\Extension\\.QRVLS"})
-    ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, key);
+    static_cast<void>(win::DeleteKeyTree(HKEY_LOCAL_MACHINE, key));
 }
 
-void RunRegsvr32(const std::string& file, DWORD timeoutMs) {
+bool RunRegsvr32(const std::string& file, DWORD timeoutMs) {
   const std::string parameters = " /s \"" + file + "\"";
   SHELLEXECUTEINFOA info{sizeof(info)};
   info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
   info.lpFile = "regsvr32";
   info.lpParameters = parameters.c_str();
   info.nShow = SW_SHOWNORMAL;
-  if (!::ShellExecuteExA(&info) || !info.hProcess) return;
+  if (!::ShellExecuteExA(&info) || !info.hProcess) return false;
   // The entries written next must not race the registration; a tool that
-  // hangs must not hang the program either.
+  // hangs must not hang the program either. One still running after the
+  // bound is left to finish on its own: stopping it halfway could leave a
+  // half-written registration behind.
   win::UniqueHandle process(info.hProcess);
-  ::WaitForSingleObject(process.Get(), timeoutMs);
+  if (::WaitForSingleObject(process.Get(), timeoutMs) != WAIT_OBJECT_0) return false;
+  DWORD exitCode = 1;
+  return ::GetExitCodeProcess(process.Get(), &exitCode) && exitCode == 0;
 }
 
 bool RegisterActiveXForInternetExplorer(const std::string& mime, const std::string& ext1, const std::string& ext2,
                                         const std::string& iconFolder, const std::string& progId,
                                         const std::string& classId) {
-  bool result = true;
+  bool verified = true;
   const std::string clsidKey = "CLSID\\" + classId;
   if (!EnsureKey(clsidKey + "\\Control")) return false;
   if (!EnsureKey(clsidKey + "\\EnableFullPage\\" + ext1)) return false;
   if (!EnsureKey(clsidKey + "\\EnableFullPage\\" + ext2)) return false;
   if (!EnsureKey(progId + "\\DefaultIcon")) return false;
-  if (auto key = OpenForWriting(HKEY_CLASSES_ROOT, progId + "\\DefaultIcon"))
-    SetString(key.Get(), nullptr, iconFolder + std::string(install::kActiveXFileName) + ",0");
+  if (const auto key = OpenForWriting(HKEY_CLASSES_ROOT, progId + "\\DefaultIcon"); key.Valid())
+    WriteUnverified(key, nullptr, iconFolder + std::string(install::kActiveXFileName) + ",0");
   if (!EnsureKey(progId + "\\shell\\open\\command")) return false;
-  if (auto key = OpenForWriting(HKEY_CLASSES_ROOT, progId + "\\shell")) SetString(key.Get(), nullptr, "open");
-  if (auto key = OpenForWriting(HKEY_CLASSES_ROOT, progId + "\\shell\\open\\command"))
-    SetString(key.Get(), nullptr, "\"" + GetDefaultBrowserPath() + "\" %1");
+  if (const auto key = OpenForWriting(HKEY_CLASSES_ROOT, progId + "\\shell"); key.Valid())
+    WriteUnverified(key, nullptr, "open");
+  if (const auto key = OpenForWriting(HKEY_CLASSES_ROOT, progId + "\\shell\\open\\command"); key.Valid())
+    WriteUnverified(key, nullptr, "\"" + GetDefaultBrowserPath() + "\" %1");
   const std::string contentType = "MIME\\DataBase\\Content Type\\" + mime;
   if (!EnsureKey(contentType)) return false;
-  if (auto key = OpenForWriting(HKEY_CLASSES_ROOT, contentType)) {
-    ::RegDeleteValueA(key.Get(), "Extension");
-    if (!SetVerified(key.Get(), "CLSID", classId, result)) return false;
+  if (const auto key = OpenForWriting(HKEY_CLASSES_ROOT, contentType); key.Valid()) {
+    DeleteUnverified(key, "Extension");
+    if (!SetVerified(key, "CLSID", classId, verified)) return false;
   }
   for (const std::string& ext : {ext1, ext2}) {
     if (!EnsureKey(ext)) return false;
-    if (auto key = OpenForWriting(HKEY_CLASSES_ROOT, ext)) {
-      if (!SetVerified(key.Get(), nullptr, progId, result)) return false;
-      if (!SetVerified(key.Get(), "Content Type", mime, result)) return false;
+    if (const auto key = OpenForWriting(HKEY_CLASSES_ROOT, ext); key.Valid()) {
+      if (!SetVerified(key, nullptr, progId, verified)) return false;
+      if (!SetVerified(key, "Content Type", mime, verified)) return false;
     }
   }
-  HKEY setup = nullptr;
-  if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE,
-                        ("SOFTWARE\\Microsoft\\Active Setup\\Installed Components\\" + classId).c_str(), 0, nullptr,
-                        0, KEY_WRITE, nullptr, &setup, nullptr) == ERROR_SUCCESS) {
-    win::UniqueRegKey owned(setup);
-    const DWORD one = 1;
-    ::RegSetValueExA(setup, "IsInstalled", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
-    std::string version = GetFileVersionString(GetModuleFolder() + std::string(install::kActiveXFileName),
-                                               "ProductVersion");
+  const auto setup = win::RegistryKey::Create(HKEY_LOCAL_MACHINE,
+                                              "SOFTWARE\\Microsoft\\Active Setup\\Installed Components\\" + classId);
+  if (setup.Valid()) {
+    WriteUnverified(setup, "IsInstalled", DWORD{1});
+    std::string version =
+        GetFileVersionString(GetModuleFolder() + std::string(install::kActiveXFileName), "ProductVersion");
     for (char& c : version)
       if (c == '.') c = ',';
-    SetString(setup, "Version", version);
+    WriteUnverified(setup, "Version", version);
   }
-  return result;
+  return verified;
 }
 
 }  // namespace qrvl::library

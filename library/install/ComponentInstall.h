@@ -9,6 +9,7 @@
 #include <string>
 
 #include "BrowserFolders.h"
+#include "install/InstallRules.h"
 #include "install/VersionRules.h"
 
 namespace qrvl::library {
@@ -22,27 +23,40 @@ inline constexpr int kPluginArchiveResource = 1;
 inline constexpr int kActiveXArchiveResource = 2;
 
 // The value's text with commas as dots and blanks removed; "n/a" when it cannot be had.
-std::string GetFileVersionString(const std::string& file, const std::string& valueName);
+[[nodiscard]] std::string GetFileVersionString(const std::string& file, const std::string& valueName);
 // Nothing when a version cannot be packed.
-std::optional<install::InstallDecision> DecideInstall(const std::string& target, const std::string& carriedVersion);
+[[nodiscard]] std::optional<install::InstallDecision> DecideInstall(const std::string& target,
+                                                                    const std::string& carriedVersion);
 
-// Each sets code to 0 first and returns false when any failure was recorded;
-// code then holds the last failure (install::InstallResult).
-bool InstallPluginInDirs(const FolderList& folders, int& code);
-bool InstallPluginInDir(const std::string& folder, int& code);
-bool InstallPluginInMozillaDirs(const FolderList& folders, int& code);
-bool InstallActiveXControl(const std::string& folder, int& code);
+// Each sets code to Ok first and returns false when anything failed; code
+// then holds the last failure recorded. A failure of the plug-in archive as a
+// whole (missing, unreadable) or a version that cannot be compared ends the
+// plug-in calls with false and no code of their own; the control's call
+// records ActiveXOtherFailure for those.
+[[nodiscard]] bool InstallPluginInDirs(const FolderList& folders, install::InstallResult& code);
+[[nodiscard]] bool InstallPluginInDir(const std::string& folder, install::InstallResult& code);
+[[nodiscard]] bool InstallPluginInMozillaDirs(const FolderList& folders, install::InstallResult& code);
+[[nodiscard]] bool InstallActiveXControl(const std::string& folder, install::InstallResult& code);
 
 // The same, with the archives taken from another module's resources.
-bool InstallPluginInDirsFrom(HMODULE resources, const FolderList& folders, int& code);
-bool InstallActiveXControlFrom(HMODULE resources, const std::string& folder, int& code);
+[[nodiscard]] bool InstallPluginInDirsFrom(HMODULE resources, const FolderList& folders, install::InstallResult& code);
+[[nodiscard]] bool InstallActiveXControlFrom(HMODULE resources, const std::string& folder,
+                                             install::InstallResult& code);
 
-std::string GetRegisteredServerPath(const std::string& classId);
+// The file registered as the class's in-process server; empty when none.
+[[nodiscard]] std::string GetRegisteredServerPath(const std::string& classId);
+// Removes the entries by which Internet Explorer would hand the course files
+// to a Netscape-API plug-in instead of to the control; absent ones are passed over.
 void RemoveInternetExplorerPluginKeys();
 // Runs "regsvr32 /s" on the file and waits for it to end, at most timeoutMs.
-void RunRegsvr32(const std::string& file, DWORD timeoutMs = 30000);
-bool RegisterActiveXForInternetExplorer(const std::string& mime, const std::string& ext1, const std::string& ext2,
-                                        const std::string& iconFolder, const std::string& progId,
-                                        const std::string& classId);
+// True only when the tool started, ended in time and said it registered the
+// file (exit code 0): a control that did not register is not installed.
+[[nodiscard]] bool RunRegsvr32(const std::string& file, DWORD timeoutMs = 30000);
+// Ties the content type and the two extensions to the control. False when a
+// key cannot be created, a value cannot be read or written, or a verified
+// value does not read back as written (the steps after that still run).
+[[nodiscard]] bool RegisterActiveXForInternetExplorer(const std::string& mime, const std::string& ext1,
+                                                      const std::string& ext2, const std::string& iconFolder,
+                                                      const std::string& progId, const std::string& classId);
 
 }  // namespace qrvl::library

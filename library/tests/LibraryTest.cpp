@@ -2,6 +2,7 @@
 // resources of our own components, folders, the registry and regsvr32.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -10,8 +11,10 @@
 #include "ComponentFiles.h"
 #include "BrowserFolders.h"
 #include "ComponentInstall.h"
+#include "InstallFlow.h"
 #include "TestSupport.h"
 #include "install/InstallRules.h"
+#include "install/InstallerRun.h"
 
 namespace qrvl::library {
 extern const char CarriedPluginVersion[] = "1.7.9.116";
@@ -38,11 +41,14 @@ std::string Contents(const std::string& file) {
 }
 
 const std::string kClsidKey = "CLSID\\" + std::string(install::kActiveXClassId);
+// Not a code of the table: shows that a call sets its code on entry.
+constexpr auto kUnset = static_cast<install::InstallResult>(99);
 
 // Puts the registry back as it was before the control was ever registered.
 void ForgetActiveXRegistration() {
   const std::string server = GetRegisteredServerPath(std::string(install::kActiveXClassId));
-  if (!server.empty() && win::FileExists(server)) RunRegsvr32("/u \"" + server + "\"");
+  // Best effort: the entries are deleted below whatever the tool says.
+  if (!server.empty() && win::FileExists(server)) static_cast<void>(RunRegsvr32("/u \"" + server + "\""));
   for (const std::string& key : {kClsidKey, std::string(install::kActiveXProgId), std::string(".qrvl"),
                                  std::string(".mp3qrvl"), std::string("MIME\\DataBase\\Content Type\\application/x-Quorvel")})
     ::RegDeleteTreeA(HKEY_CLASSES_ROOT, key.c_str());
@@ -53,6 +59,19 @@ void ForgetActiveXRegistration() {
 std::string ClassesValue(const std::string& key, const char* name) {
   return win::RegistryKey::Open(HKEY_CLASSES_ROOT, key).ReadString(name).value_or("<missing>");
 }
+
+HMODULE LoadResourcesOf(const std::string& file) {
+  return ::LoadLibraryExA(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+}
+
+// Started as a child by ModuleFolder.WholeForALongProgramPath: writes the
+// program's folder into the file named and ends before any test runs.
+[[maybe_unused]] const bool kReportsModuleFolder = [] {
+  char out[MAX_PATH] = {};
+  if (::GetEnvironmentVariableA("QRVL_REPORT_MODULE_FOLDER", out, sizeof out) == 0) return false;
+  WriteFile(out, GetModuleFolder());
+  std::exit(0);
+}();
 
 }  // namespace
 
@@ -91,9 +110,9 @@ TEST(PluginInstall, FreshOlderSameNewerAndMissingFolders) {
   ASSERT_TRUE(::CopyFileA(Newer(install::kPluginFileName).c_str(), target(newer).c_str(), FALSE));
   const std::string newerBytes = Contents(target(newer));
 
-  int code = 99;
+  install::InstallResult code = kUnset;
   EXPECT_TRUE(InstallPluginInDirs({fresh, older, same}, code));
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(code, install::InstallResult::Ok);
   EXPECT_EQ(Version(target(fresh)), "1.7.9.116");
   EXPECT_EQ(Version(target(older)), "1.7.9.116");
   EXPECT_EQ(Version(target(same)), "1.7.9.116");
@@ -104,13 +123,13 @@ TEST(PluginInstall, FreshOlderSameNewerAndMissingFolders) {
   const std::string later = t / "later";
   ASSERT_TRUE(::CreateDirectoryA(later.c_str(), nullptr));
   EXPECT_FALSE(InstallPluginInDirs({newer, t / "missing", later}, code));
-  EXPECT_EQ(code, install::kTargetNotCreated);
+  EXPECT_EQ(code, install::InstallResult::TargetNotCreated);
   EXPECT_EQ(Contents(target(newer)), newerBytes);
   EXPECT_EQ(Version(target(later)), "1.7.9.116");
   EXPECT_FALSE(win::FileExists(t / "missing\\NPQRVL32.dll"));
 
   EXPECT_FALSE(InstallPluginInDir(newer, code));
-  EXPECT_EQ(code, install::kInstalledIsNewer);
+  EXPECT_EQ(code, install::InstallResult::InstalledIsNewer);
   // A folder given with a trailing separator works the same.
   const std::string withSep = t / "sep";
   ASSERT_TRUE(::CreateDirectoryA(withSep.c_str(), nullptr));
@@ -123,15 +142,15 @@ TEST(PluginInstall, FreshOlderSameNewerAndMissingFolders) {
 }
 
 TEST(PluginInstall, EmptyListStillNeedsTheArchive) {
-  int code = 99;
+  install::InstallResult code = kUnset;
   EXPECT_TRUE(InstallPluginInDirs({}, code));
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(code, install::InstallResult::Ok);
   // A module without resource 1: the run fails, with no code of its own.
   HMODULE none = ::LoadLibraryExA(Carried(install::kPluginFileName).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(none, nullptr);
   TempFolder t;
   EXPECT_FALSE(InstallPluginInDirsFrom(none, {t.Path()}, code));
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(code, install::InstallResult::Ok);
   EXPECT_FALSE(win::FileExists(t / "NPQRVL32.dll"));
   ::FreeLibrary(none);
 }
@@ -144,14 +163,14 @@ TEST(PluginInstall, FailedExtractionKeepsTheOldCopy) {
   HMODULE damaged = ::LoadLibraryExA(PathFromEnvironment("QRVL_DAMAGED_RESOURCES").c_str(), nullptr,
                                      LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(damaged, nullptr);
-  int code = 0;
+  install::InstallResult code = install::InstallResult::Ok;
   EXPECT_FALSE(InstallPluginInDirsFrom(damaged, {t.Path()}, code));
-  EXPECT_EQ(code, install::kWriteFailed);
+  EXPECT_EQ(code, install::InstallResult::WriteFailed);
   EXPECT_EQ(Contents(target), before) << "the working older copy must survive";
   // Into an empty folder nothing half-written appears, and it is still a failure.
   TempFolder empty;
   EXPECT_FALSE(InstallPluginInDirsFrom(damaged, {empty.Path()}, code));
-  EXPECT_EQ(code, install::kWriteFailed);
+  EXPECT_EQ(code, install::InstallResult::WriteFailed);
   EXPECT_FALSE(win::FileExists(empty / "NPQRVL32.dll"));
   ::FreeLibrary(damaged);
 }
@@ -166,9 +185,9 @@ TEST_F(ActiveX, InstallRegistersAndWritesEveryEntry) {
   TempFolder t;
   const std::string folder = t / "IE\\Plugins";
   ASSERT_TRUE(ForceDirectories(folder));
-  int code = 99;
+  install::InstallResult code = kUnset;
   EXPECT_TRUE(InstallActiveXControl(folder, code));
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(code, install::InstallResult::Ok);
   const std::string ocx = folder + "\\QuorvelActiveX.ocx";
   EXPECT_EQ(Version(ocx), "1.7.9.116");
   // The control registered itself (regsvr32 was waited for).
@@ -201,13 +220,13 @@ TEST_F(ActiveX, RegisteredCopyIsUpdatedWhereItIs) {
   ASSERT_TRUE(::CreateDirectoryA(elsewhere.c_str(), nullptr));
   const std::string registered = elsewhere + "\\QuorvelActiveX.ocx";
   ASSERT_TRUE(::CopyFileA(Older(install::kActiveXFileName).c_str(), registered.c_str(), FALSE));
-  RunRegsvr32(registered);
+  ASSERT_TRUE(RunRegsvr32(registered));
   ASSERT_TRUE(install::SameFolder(GetRegisteredServerPath(std::string(install::kActiveXClassId)), registered));
   const std::string given = t / "given";
   ASSERT_TRUE(::CreateDirectoryA(given.c_str(), nullptr));
-  int code = 99;
+  install::InstallResult code = kUnset;
   EXPECT_TRUE(InstallActiveXControl(given, code));
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(code, install::InstallResult::Ok);
   EXPECT_EQ(Version(registered), "1.7.9.116");
   EXPECT_FALSE(win::FileExists(given + "\\QuorvelActiveX.ocx"));
 }
@@ -216,9 +235,9 @@ TEST_F(ActiveX, NewerControlStaysButTheEntriesAreWritten) {
   TempFolder t;
   const std::string ocx = t / "QuorvelActiveX.ocx";
   ASSERT_TRUE(::CopyFileA(Newer(install::kActiveXFileName).c_str(), ocx.c_str(), FALSE));
-  int code = 0;
+  install::InstallResult code = install::InstallResult::Ok;
   EXPECT_FALSE(InstallActiveXControl(t.Path() + "\\", code));
-  EXPECT_EQ(code, install::kInstalledIsNewer);
+  EXPECT_EQ(code, install::InstallResult::InstalledIsNewer);
   EXPECT_EQ(Version(ocx), "1.7.9.174");
   EXPECT_TRUE(install::SameFolder(GetRegisteredServerPath(std::string(install::kActiveXClassId)), ocx));
   EXPECT_EQ(ClassesValue(".qrvl", ""), install::kActiveXProgId);
@@ -230,19 +249,39 @@ TEST_F(ActiveX, MissingArchiveIsCode5AndTheRestStillRuns) {
   HMODULE noControl = ::LoadLibraryExA(PathFromEnvironment("QRVL_DAMAGED_RESOURCES").c_str(), nullptr,
                                        LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(noControl, nullptr);
-  int code = 0;
+  install::InstallResult code = install::InstallResult::Ok;
   EXPECT_FALSE(InstallActiveXControlFrom(noControl, t.Path(), code));
   ::FreeLibrary(noControl);
-  EXPECT_EQ(code, install::kActiveXOtherFailure);
+  EXPECT_EQ(code, install::InstallResult::ActiveXOtherFailure);
   EXPECT_TRUE(install::SameFolder(GetRegisteredServerPath(std::string(install::kActiveXClassId)),
                                   t / "QuorvelActiveX.ocx"));
   EXPECT_EQ(ClassesValue(".mp3qrvl", "Content Type"), "application/x-Quorvel");
 }
 
+// The tool's own verdict counts: a file it cannot register (here our plug-in
+// DLL, of the carried version but without the registration entry points,
+// under the control's name) makes the call fail with the registration code,
+// while the entries that the program writes itself are still put right.
+TEST_F(ActiveX, ControlTheToolCannotRegisterIsARegistrationFailure) {
+  TempFolder t;
+  const std::string unregistrable = t / "QuorvelActiveX.ocx";
+  ASSERT_TRUE(::CopyFileA(Carried(install::kPluginFileName).c_str(), unregistrable.c_str(), FALSE));
+  EXPECT_FALSE(RunRegsvr32(unregistrable));
+  EXPECT_FALSE(RunRegsvr32(t / "no such control.ocx"));
+  EXPECT_TRUE(RunRegsvr32(Carried(install::kActiveXFileName)));
+  ForgetActiveXRegistration();
+
+  install::InstallResult code = kUnset;
+  EXPECT_FALSE(InstallActiveXControl(t.Path(), code));
+  EXPECT_EQ(code, install::InstallResult::RegistrationFailed);
+  EXPECT_EQ(Version(unregistrable), "1.7.9.116") << "the copy in place is as current as the carried one";
+  EXPECT_EQ(ClassesValue(".qrvl", "Content Type"), "application/x-Quorvel");
+}
+
 TEST_F(ActiveX, EmptyFolderAndNoRegistrationTouchesNothing) {
-  int code = 99;
+  install::InstallResult code = kUnset;
   EXPECT_TRUE(InstallActiveXControl("", code));
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(code, install::InstallResult::Ok);
   EXPECT_FALSE(win::RegistryKey::Open(HKEY_CLASSES_ROOT, ".qrvl").Valid());
 }
 
@@ -295,6 +334,107 @@ TEST(Discovery, OperaFromAppPathsOrThePluginPath) {
   ::RegSetValueExA(h, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()), static_cast<DWORD>(path.size() + 1));
   ::RegCloseKey(h);
   EXPECT_EQ(GetOperaPluginDir(), "C:\\Program Files\\Opera\\Program\\Plugins");  // not tested for existence
+}
+
+TEST(InstallFlow, CallsThatFailWithoutACodeAreNotPassedOverInSilence) {
+  TempFolder t;
+  const std::string opera = t / "Opera", netscape = t / "Netscape";
+  for (const std::string& f : {opera, netscape}) ASSERT_TRUE(::CreateDirectoryA(f.c_str(), nullptr));
+  const std::vector<install::InstallCall> calls{{install::Browser::Opera, {opera}},
+                                                {install::Browser::Netscape, {netscape}}};
+  // The plug-in itself carries no archive at all; the damaged module's archive does not extract.
+  HMODULE noArchive = LoadResourcesOf(Carried(install::kPluginFileName));
+  HMODULE damaged = LoadResourcesOf(PathFromEnvironment("QRVL_DAMAGED_RESOURCES"));
+  ASSERT_NE(noArchive, nullptr);
+  ASSERT_NE(damaged, nullptr);
+  struct Case {
+    HMODULE resources;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {noArchive, {"Undefined error !", "Undefined error !"}},
+      {damaged,
+       {"Opera loaded ! Please close Opera and try again.", "Netscape loaded ! Please close Netscape and try again."}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> shown;
+    EXPECT_FALSE(RunInstallCallsFrom(c.resources, calls, [&](std::string_view title, std::string_view message) {
+      EXPECT_EQ(title, "Error...");
+      shown.emplace_back(message);
+    }));
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_FALSE(win::FileExists(opera + "\\NPQRVL32.dll"));
+    EXPECT_FALSE(win::FileExists(netscape + "\\NPQRVL32.dll"));
+  }
+  // The starter's run tells nobody, but still fails.
+  EXPECT_FALSE(RunInstallCallsFrom(noArchive, calls, nullptr));
+  ::FreeLibrary(noArchive);
+  ::FreeLibrary(damaged);
+}
+
+TEST(InstallFlow, DiscoveryOfBothProgramsDiffersOnlyInNetscapesPluginsValue) {
+  TempFolder t;
+  for (const char* d : {"NS\\Plugins", "NSPlugins", "Moz\\Plugins"}) ASSERT_TRUE(ForceDirectories(t / d));
+  struct Cleanup {
+    ~Cleanup() {
+      for (const char* k : {"SOFTWARE\\Netscape", "SOFTWARE\\mozilla.org", "SOFTWARE\\Mozilla\\Mozilla Firefox"})
+        ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, k);
+    }
+  } cleanup;
+  ScopedRegistryDefault noInternetExplorer(HKEY_CLASSES_ROOT, std::string(install::kInternetExplorerServerKey),
+                                           std::nullopt);
+  SetInstallDirectory("SOFTWARE\\Netscape\\Netscape\\7.1", t / "NS");
+  SetRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Netscape\\Netscape", "Plugins", t / "NSPlugins");
+  SetInstallDirectory("SOFTWARE\\mozilla.org\\Mozilla\\1.7", t / "Moz");
+
+  install::PluginFolders starter, installer;
+  DiscoverPluginFolders(starter, NetscapePluginsValue::Ignore);
+  DiscoverPluginFolders(installer, NetscapePluginsValue::Read);
+  EXPECT_EQ(starter.InternetExplorer, "");
+  EXPECT_EQ(starter.Netscape, FolderList{t / "NS\\Plugins"});
+  EXPECT_EQ(installer.Netscape, (FolderList{t / "NS\\Plugins", t / "NSPlugins\\"}));  // as stored, with a separator
+  EXPECT_EQ(starter.Mozilla, FolderList{t / "Moz\\Plugins"});
+  EXPECT_EQ(installer.Mozilla, starter.Mozilla);
+
+  // A value that is not text ends the discovery; what was found before it stays.
+  HKEY h = nullptr;
+  ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Mozilla\\Mozilla Firefox\\2.0\\Main", 0, nullptr, 0,
+                              KEY_WRITE, nullptr, &h, nullptr),
+            ERROR_SUCCESS);
+  const DWORD number = 7;
+  ::RegSetValueExA(h, "Install Directory", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+  ::RegCloseKey(h);
+  install::PluginFolders partial;
+  EXPECT_THROW(DiscoverPluginFolders(partial, NetscapePluginsValue::Read), std::exception);
+  EXPECT_EQ(partial.Netscape, installer.Netscape);
+  EXPECT_EQ(partial.Mozilla, installer.Mozilla);
+}
+
+TEST(ModuleFolder, WholeForALongProgramPath) {
+  // A program in a folder of 257 characters with its separator, with a name
+  // short enough for the whole path to stay within what a program can be
+  // started from.
+  TempFolder t;
+  std::string folder = t.Path();
+  while (folder.size() < 256) {
+    folder += "\\" + std::string(std::min<size_t>(40, 256 - folder.size() - 1), 'd');
+    ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr)) << folder;
+  }
+  ASSERT_EQ(folder.size(), 256u);
+  const std::string program = folder + "\\t";
+  ASSERT_TRUE(::CopyFileA(win::ProgramFileName().c_str(), program.c_str(), FALSE));
+  const std::string report = t / "folder.txt";
+  ASSERT_TRUE(::SetEnvironmentVariableA("QRVL_REPORT_MODULE_FOLDER", report.c_str()));
+  std::optional<DWORD> exit;
+  try {
+    ChildProcess child(program);
+    exit = child.WaitForExit(kWindowTimeout);
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << e.what();
+  }
+  ::SetEnvironmentVariableA("QRVL_REPORT_MODULE_FOLDER", nullptr);
+  EXPECT_EQ(exit, 0u);
+  EXPECT_EQ(ReadFileText(report), folder + "\\");
 }
 
 TEST(FileOperations, LongNamesAndAttributes) {

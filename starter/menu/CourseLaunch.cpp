@@ -4,13 +4,13 @@
 #include <shellapi.h>
 
 #include "Registry.h"
+#include "install/InstallRules.h"
 #include "menu/LaunchRules.h"
 
 namespace qrvl::starter {
 
 std::string GetInternetExplorerExe() {
-  const win::RegistryKey key =
-      win::RegistryKey::Open(HKEY_CLASSES_ROOT, "CLSID\\{0002DF01-0000-0000-C000-000000000046}\\LocalServer32");
+  const win::RegistryKey key = win::RegistryKey::Open(HKEY_CLASSES_ROOT, install::kInternetExplorerServerKey);
   if (!key.Valid()) return {};
   std::optional<std::string> value;
   try {

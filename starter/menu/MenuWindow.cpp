@@ -9,9 +9,8 @@
 #include "Files.h"
 #include "Handles.h"
 #include "AboutWindow.h"
-#include "BrowserFolders.h"
-#include "ComponentInstall.h"
-#include "install/InstallRules.h"
+#include "InstallFlow.h"
+#include "install/InstallerRun.h"
 #include "StartupSequence.h"
 #include "UiTexts.h"
 #include "menu/LaunchRules.h"
@@ -77,24 +76,15 @@ void MenuWindow::LoadPictures() {
 }
 
 // Brings the player components up to date in every browser found, silently:
-// a browser the library could not serve keeps what it had. Only when no
-// browser at all can be found is the user told.
+// a browser the library could not serve keeps what it had, and the next start
+// tries again. Only when no browser at all can be found is the user told.
 void MenuWindow::CheckPlayerComponents() {
   win::BusyCursor busy;
-  IEPluginDir = library::GetInternetExplorerPluginDir();
-  OperaPluginDir = library::GetOperaPluginDir();
-  library::GetNetscapePluginDirs(NetscapePluginDirs);
-  library::GetMozillaPluginDirs(MozillaPluginDirs);
-  library::GetFirefoxPluginDirs(MozillaPluginDirs);
-  if (!IEPluginDir.empty() || !OperaPluginDir.empty() || !NetscapePluginDirs.empty() || !MozillaPluginDirs.empty()) {
-    int code = 0;
-    if (!IEPluginDir.empty()) {
-      ::DeleteFileA(install::PluginTargetFile(IEPluginDir).c_str());
-      library::InstallActiveXControl(IEPluginDir, code);
-    }
-    if (!OperaPluginDir.empty()) library::InstallPluginInDir(OperaPluginDir, code);
-    if (!NetscapePluginDirs.empty()) library::InstallPluginInDirs(NetscapePluginDirs, code);
-    if (!MozillaPluginDirs.empty()) library::InstallPluginInMozillaDirs(MozillaPluginDirs, code);
+  install::PluginFolders found;
+  library::DiscoverPluginFolders(found, library::NetscapePluginsValue::Ignore);
+  const std::vector<install::InstallCall> calls = install::PlanStartupInstall(found);
+  if (!calls.empty()) {
+    static_cast<void>(library::RunInstallCalls(calls, nullptr));  // silent, as said above
   } else if (LocateBrowser(context_.ContentPath(startup::kPracticeStartPage)).empty()) {
     Inform(menu::Paragraphs(UiText(3), UiText(4)));
   }

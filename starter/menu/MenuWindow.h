@@ -58,11 +58,6 @@ class MenuWindow : public win::Window {
   LexiconWindow& lexicon_;
 
   menu::StartScreenSpots spots_;
-  // Plug-in folders found at creation.
-  std::string IEPluginDir;
-  std::string OperaPluginDir;
-  std::vector<std::string> NetscapePluginDirs;
-  std::vector<std::string> MozillaPluginDirs;
   bool mainStartVisible_ = true;
   int highLightLeft_ = 0;
   int highLightTop_ = 0;

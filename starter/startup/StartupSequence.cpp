@@ -86,6 +86,12 @@ bool ResolveContentRoot(StarterContext& context) {
 
 int RunStarter() {
   InitSingleInstanceGuard();
+  // A second start ends here, silently and before it makes any window or
+  // touches the player components: a lexicon window of its own would carry
+  // the class and caption the player searches for and could take its
+  // requests, and a component check would rewrite the control that the first
+  // instance's browser may have loaded. The first instance is not touched.
+  if (AlreadyRunning()) return 0;
   // An empty CD-ROM drive answers with an error, not with a system dialog.
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   win::ComInitializer com;
@@ -109,11 +115,6 @@ int RunStarter() {
   MenuWindow mainForm(context, lexiconForm);
   mainForm.Create();
   lexiconForm.Create();
-
-  if (AlreadyRunning()) {
-    app.Terminate();
-    return 0;
-  }
 
   CleanTempFolder();
   // A fixed rest of half a second before the first paint, which the starter

@@ -6,6 +6,7 @@
 #include "Files.h"
 #include "ComponentFiles.h"
 #include "ComponentInstall.h"
+#include "install/InstallRules.h"
 
 using namespace qrvl::test;
 
@@ -32,8 +33,7 @@ TEST_F(StarterWorld, StartInstallsTheComponentsInEveryBrowserOnce) {
   ASSERT_TRUE(qrvl::library::ForceDirectories(ie + "\\Plugins"));
   ASSERT_TRUE(qrvl::library::ForceDirectories(shared + "\\Plugins"));
   WriteFile(ie + "\\Plugins\\NPQRVL32.dll", "a plug-in Internet Explorer must not use");
-  ScopedRegistryDefault ieServer(HKEY_CLASSES_ROOT,
-                                 "CLSID\\{0002DF01-0000-0000-C000-000000000046}\\LocalServer32",
+  ScopedRegistryDefault ieServer(HKEY_CLASSES_ROOT, std::string(qrvl::install::kInternetExplorerServerKey),
                                  "\"" + ie + "\\iexplore.exe\"");
   struct Cleanup {
     ~Cleanup() {
@@ -74,7 +74,7 @@ TEST_F(StarterWorld, StartInstallsTheComponentsInEveryBrowserOnce) {
 TEST_F(StarterWorld, NoBrowserAtAllIsReportedWithLines3And4) {
   MakeCourse();
   ASSERT_TRUE(::DeleteFileA(InCourse(qrvl::startup::kPracticeStartPage).c_str()));  // nothing to find a program for
-  ScopedRegistryDefault ieServer(HKEY_CLASSES_ROOT, "CLSID\\{0002DF01-0000-0000-C000-000000000046}\\LocalServer32",
+  ScopedRegistryDefault ieServer(HKEY_CLASSES_ROOT, std::string(qrvl::install::kInternetExplorerServerKey),
                                  std::nullopt);
   ChildProcess start(Exe(), "", world_.Path());
   HWND box = WaitForWindow(start.Id(), kDialogClass);

@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "StarterWorld.h"
+#include "install/InstallRules.h"
 
 using namespace qrvl::test;
 namespace startup = qrvl::startup;
 
 namespace {
 
-constexpr const char* kInternetExplorerServer = "CLSID\\{0002DF01-0000-0000-C000-000000000046}\\LocalServer32";
+const std::string kInternetExplorerServer(qrvl::install::kInternetExplorerServerKey);
 
 // Item places on the menu picture and a point inside each.
 struct ItemOnScreen {

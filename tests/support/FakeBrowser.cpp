@@ -2,18 +2,24 @@
 // file beside itself ("<program>.log") and ends.
 #include <windows.h>
 
+#include <exception>
 #include <string>
 
+#include "Files.h"
+#include "Handles.h"
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  char exe[MAX_PATH + 1] = {};
-  ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
-  const std::string log = std::string(exe) + ".log";
-  HANDLE f = ::CreateFileA(log.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return 1;
+  std::string log;
+  try {
+    log = qrvl::win::ProgramFileName() + ".log";
+  } catch (const std::exception&) {
+    return 1;
+  }
+  qrvl::win::UniqueFile f(::CreateFileA(log.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f) return 1;
   const std::string line = std::string(::GetCommandLineA()) + "\r\n";
-  DWORD written = 0;
-  ::WriteFile(f, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-  ::CloseHandle(f);
-  return 0;
+  size_t written = 0;
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(line.data()), line.size());
+  return qrvl::win::WriteAllBytes(f.Get(), bytes, written) ? 0 : 1;
 }

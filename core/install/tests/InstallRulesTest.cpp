@@ -54,3 +54,7 @@ TEST(InstallRules, TargetFiles) {
   EXPECT_EQ(ActiveXTargetFile("C:\\IE\\Plugins\\"), "C:\\IE\\Plugins\\QuorvelActiveX.ocx");
   EXPECT_EQ(ActiveXTargetFile("C:\\IE\\Plugins/"), "C:\\IE\\Plugins/\\QuorvelActiveX.ocx");
 }
+
+TEST(InstallRules, InternetExplorerServerKeyIsPutTogetherWhole) {
+  EXPECT_EQ(kInternetExplorerServerKey, "CLSID\\" + std::string(kInternetExplorerClassId) + "\\LocalServer32");
+}

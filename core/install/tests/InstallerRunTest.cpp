@@ -7,13 +7,13 @@ using namespace qrvl::install;
 using Folders = std::vector<std::string>;
 
 TEST(InstallerList, SortedIgnoringCaseFirstSpellingWins) {
-  const Folders list = InstallerFolderList("C:\\IE\\Plugins", "c:\\opera\\program\\plugins",
-                                           {"D:\\Netscape\\Plugins", "c:\\ie\\PLUGINS"},
-                                           {"b:\\Moz\\Plugins", "D:\\NETSCAPE\\plugins", "a:\\Fx\\Plugins"});
+  const Folders list = InstallerFolderList({"C:\\IE\\Plugins", "c:\\opera\\program\\plugins",
+                                            {"D:\\Netscape\\Plugins", "c:\\ie\\PLUGINS"},
+                                            {"b:\\Moz\\Plugins", "D:\\NETSCAPE\\plugins", "a:\\Fx\\Plugins"}});
   const Folders expected{"a:\\Fx\\Plugins", "b:\\Moz\\Plugins", "C:\\IE\\Plugins", "c:\\opera\\program\\plugins",
                          "D:\\Netscape\\Plugins"};
   EXPECT_EQ(list, expected);
-  EXPECT_TRUE(InstallerFolderList("", "", {}, {}).empty());
+  EXPECT_TRUE(InstallerFolderList({}).empty());
 }
 
 TEST(InstallerRun, CallsInListOrderThenBatches) {
@@ -23,7 +23,7 @@ TEST(InstallerRun, CallsInListOrderThenBatches) {
   const std::vector<ListItem> items{
       {"C:\\IE\\Plugins", true}, {"C:\\Opera\\Program\\Plugins", true}, {"D:\\NS\\Plugins", true},
       {"d:\\shared\\plugins", true}, {"E:\\Fx\\Plugins", true}};
-  const auto calls = PlanInstallRun(items, ie, opera, netscape, mozilla);
+  const auto calls = PlanInstallRun(items, {ie, opera, netscape, mozilla});
   ASSERT_EQ(calls.size(), 4u);
   EXPECT_EQ(calls[0].Target, Browser::InternetExplorer);
   EXPECT_EQ(calls[0].Folders, Folders{ie});
@@ -38,14 +38,50 @@ TEST(InstallerRun, CallsInListOrderThenBatches) {
 
 TEST(InstallerRun, UncheckedItemsAndNothingChecked) {
   const std::vector<ListItem> items{{"C:\\IE\\Plugins", false}, {"D:\\NS\\Plugins", true}};
-  const auto calls = PlanInstallRun(items, "C:\\IE\\Plugins", "", {"D:\\NS\\Plugins"}, {});
+  const auto calls = PlanInstallRun(items, {"C:\\IE\\Plugins", "", {"D:\\NS\\Plugins"}, {}});
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].Target, Browser::Netscape);
-  EXPECT_TRUE(PlanInstallRun({{"D:\\NS\\Plugins", false}}, "", "", {"D:\\NS\\Plugins"}, {}).empty());
-  EXPECT_TRUE(PlanInstallRun({}, "", "", {}, {}).empty());
+  EXPECT_TRUE(PlanInstallRun({{"D:\\NS\\Plugins", false}}, {"", "", {"D:\\NS\\Plugins"}, {}}).empty());
+  EXPECT_TRUE(PlanInstallRun({}, {}).empty());
+}
+
+TEST(StartupInstall, EveryBrowserFoundInTheFixedOrder) {
+  const std::string ie = "C:\\IE\\Plugins", opera = "C:\\Opera\\Program\\Plugins";
+  const Folders netscape{"D:\\NS\\Plugins", "C:\\IE\\Plugins"};
+  const Folders mozilla{"E:\\Fx\\Plugins", "d:\\ns\\plugins"};
+  struct Case {
+    PluginFolders found;
+    std::vector<Browser> order;
+  };
+  const Case cases[] = {
+      {{ie, opera, netscape, mozilla},
+       {Browser::InternetExplorer, Browser::Opera, Browser::Netscape, Browser::Mozilla}},
+      {{"", "", {}, mozilla}, {Browser::Mozilla}},
+      {{ie, "", {}, {}}, {Browser::InternetExplorer}},
+      {{"", opera, netscape, {}}, {Browser::Opera, Browser::Netscape}},
+      {{}, {}},
+  };
+  for (const Case& c : cases) {
+    const auto calls = PlanStartupInstall(c.found);
+    std::vector<Browser> order;
+    for (const InstallCall& call : calls) order.push_back(call.Target);
+    EXPECT_EQ(order, c.order);
+    EXPECT_EQ(calls.empty(), c.found.Empty());
+    // Unlike the installer's batches, the starter's take the whole lists,
+    // folders of other browsers included.
+    for (const InstallCall& call : calls) {
+      switch (call.Target) {
+        case Browser::InternetExplorer: EXPECT_EQ(call.Folders, Folders{ie}); break;
+        case Browser::Opera: EXPECT_EQ(call.Folders, Folders{opera}); break;
+        case Browser::Netscape: EXPECT_EQ(call.Folders, netscape); break;
+        case Browser::Mozilla: EXPECT_EQ(call.Folders, mozilla); break;
+      }
+    }
+  }
 }
 
 TEST(InstallerRun, MessagesFollowFailedCallsOnly) {
+  using R = InstallResult;
   const std::vector<InstallCall> calls{{Browser::InternetExplorer, {"ie"}}, {Browser::Opera, {"op"}},
                                        {Browser::Mozilla, {"m"}}, {Browser::Netscape, {"n"}}};
   struct Case {
@@ -54,17 +90,23 @@ TEST(InstallerRun, MessagesFollowFailedCallsOnly) {
     bool succeeded;
   };
   const Case cases[] = {
-      {{{true, 0}, {true, 0}, {true, 0}, {true, 0}}, {}, true},
-      {{{false, -3}, {true, 0}, {true, 0}, {true, 0}},
+      {{{true, R::Ok}, {true, R::Ok}, {true, R::Ok}, {true, R::Ok}}, {}, true},
+      // A later call that succeeds shows nothing, although the run has failed.
+      {{{false, R::InstalledIsNewer}, {true, R::Ok}, {true, R::Ok}, {true, R::Ok}},
        {"Installed ActiveX for Internet Explorer is newer than the version you are trying to install !"}, false},
-      {{{true, 0}, {false, -1}, {false, -2}, {true, 0}},
+      {{{true, R::Ok}, {false, R::TargetNotCreated}, {false, R::WriteFailed}, {true, R::Ok}},
        {"Insufficient directory rights to install the software for Opera !",
         "Mozilla loaded ! Please close Mozilla and try again."},
        false},
-      // A failure without a code shows nothing but still fails the run; a
-      // code outside the table shows nothing either.
-      {{{false, 0}, {false, -9}, {false, -4}, {false, -5}},
-       {"Insufficient user rights to install the software for Mozilla !", "Undefined error !"}, false},
+      // A failure without a code of the table (no code at all, or one outside
+      // it) is not passed over in silence.
+      {{{false, R::Ok}, {false, static_cast<R>(-9)}, {false, R::RegistrationFailed}, {false, R::ActiveXOtherFailure}},
+       {"Undefined error !", "Undefined error !", "Insufficient user rights to install the software for Mozilla !",
+        "Undefined error !"},
+       false},
+      // The plug-in batch alone fails without a code (its archive missing or
+      // damaged): the run is not a success and the user is told.
+      {{{true, R::Ok}, {true, R::Ok}, {true, R::Ok}, {false, R::Ok}}, {"Undefined error !"}, false},
   };
   for (const Case& c : cases) {
     size_t i = 0;
@@ -81,13 +123,25 @@ TEST(InstallerRun, MessagesFollowFailedCallsOnly) {
   }
 }
 
+TEST(InstallerRun, SilentRunMakesEveryCall) {
+  const std::vector<InstallCall> calls{{Browser::InternetExplorer, {"ie"}}, {Browser::Netscape, {"n"}}};
+  size_t made = 0;
+  const bool ok = ExecuteInstallRun(
+      calls, [&](const InstallCall&) { return CallResult{++made != 1, InstallResult::Ok}; }, nullptr);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(made, calls.size());
+}
+
 TEST(InstallerRun, MessageTable) {
-  EXPECT_EQ(InstallFailureMessage(Browser::Netscape, -2), "Netscape loaded ! Please close Netscape and try again.");
-  EXPECT_EQ(InstallFailureMessage(Browser::Opera, -3),
+  using R = InstallResult;
+  EXPECT_EQ(InstallFailureMessage(Browser::Netscape, R::WriteFailed),
+            "Netscape loaded ! Please close Netscape and try again.");
+  EXPECT_EQ(InstallFailureMessage(Browser::Opera, R::InstalledIsNewer),
             "Installed Plugin for Opera is newer than the version you are trying to install !");
-  EXPECT_EQ(InstallFailureMessage(Browser::InternetExplorer, -4),
+  EXPECT_EQ(InstallFailureMessage(Browser::InternetExplorer, R::RegistrationFailed),
             "Insufficient user rights to install the software for Internet Explorer !");
-  EXPECT_EQ(InstallFailureMessage(Browser::Mozilla, 0), "");
-  EXPECT_EQ(InstallFailureMessage(Browser::Mozilla, -6), "");
-  EXPECT_EQ(InstallFailureMessage(Browser::Mozilla, 1), "");
+  EXPECT_EQ(InstallFailureMessage(Browser::Mozilla, R::ActiveXOtherFailure), "Undefined error !");
+  EXPECT_EQ(InstallFailureMessage(Browser::Mozilla, R::Ok), "");
+  EXPECT_EQ(InstallFailureMessage(Browser::Mozilla, static_cast<R>(-6)), "");
+  EXPECT_EQ(InstallFailureMessage(Browser::Mozilla, static_cast<R>(1)), "");
 }
