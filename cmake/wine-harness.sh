@@ -6,6 +6,9 @@
 #   wine-harness.sh setup    STATE     create what is missing, start the services
 #   wine-harness.sh run      STATE exe [args...]   run a Windows program in it
 #   wine-harness.sh teardown STATE     stop the services of this run
+#   wine-harness.sh disc     STATE LETTER LABEL FOLDER
+#       puts FOLDER as a CD-ROM labelled LABEL into drive LETTER (a drive of
+#       its own, beside the fixed ones), from the next setup on
 #
 # STATE is a folder of its own (the prefix lives in STATE/prefix).
 set -euo pipefail
@@ -23,6 +26,7 @@ export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko download prompts while the prefix is made.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 envfile="$state/harness.env"
+discfile="$state/disc"
 
 # Drives every prefix gets: letter, type, label. The labels are chosen for the
 # starter's tests: an accepted label in lower case (with a layout profile),
@@ -91,6 +95,13 @@ make_drives() {
       printf '"%s:"="hd"\n' "$letter" >>"$reg"
     fi
   done
+  # A disc put in with the disc command: the folder itself is the drive.
+  if [[ -f $discfile ]]; then
+    { read -r letter; IFS= read -r label; IFS= read -r dir; } <"$discfile"
+    printf '%s\n' "$label" >"$dir/.windows-label"
+    ln -sfn "$dir" "$WINEPREFIX/dosdevices/$letter:"
+    printf '"%s:"="cdrom"\n' "$letter" >>"$reg"
+  fi
   "$WINE64" regedit /S "$reg" >/dev/null 2>&1 </dev/null
   # Drive types are read when the server starts.
   "$WINESERVER" -k 2>/dev/null || true
@@ -114,6 +125,19 @@ case "$cmd" in
     fi
     load_env
     exec "$WINE64" "$@"
+    ;;
+  disc)
+    letter=${1:?drive letter}
+    label=${2?volume label}
+    dir=$(cd "${3:?folder}" && pwd)
+    case "${letter,,}" in
+      [a-z]) ;;
+      *) log "a drive letter, not $letter"; exit 2 ;;
+    esac
+    for spec in "${DRIVES[@]}"; do
+      [[ ${spec%% *} == "${letter,,}" ]] && { log "drive $letter is one of the fixed drives"; exit 2; }
+    done
+    printf '%s\n%s\n%s\n' "${letter,,}" "$label" "$dir" >"$discfile"
     ;;
   teardown)
     load_env || true

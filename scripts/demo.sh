@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job: set-up, build every preset, generate the demo course, run the
 # starter on it under Wine (on Xvfb when there is no display) and save a
-# screenshot of its window.
+# screenshot of its window; then make the demo course's disc image, check it
+# and preview it as a CD-ROM.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -75,6 +76,20 @@ echo "demo: a player session against the starter: $out/session.log; its report: 
 # The disc validator on the demo course, as a publisher checks a disc.
 build/native/tools/disc_validator/disc_validator --label QV_DEMO "$out/course" | tee "$out/validator.txt" | tail -n 1
 echo "demo: the disc validator's findings on the demo course: $out/validator.txt"
+# The demo disc: the course with the 32-bit release programs, labelled for a
+# layout row of its own, checked as Windows will read it, and started from
+# the image as a CD-ROM. Its time stamps are those of the last commit, so the
+# same sources give the same image.
+disc="$out/demo-disc.iso"
+epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 1700000000)}
+build/native/tools/disc_builder/disc_builder build/native/demo-course --label QV_SPAANS \
+  --start build/win32/bin/Start.exe --installer build/win32/bin/QuorvelPlayerInstaller.exe \
+  -o "$disc" --date "$epoch" >"$out/disc-builder.txt"
+tail -n 2 "$out/disc-builder.txt"
+build/native/tools/disc_validator/disc_validator "$disc" | tee "$out/disc-validator.txt" | tail -n 1
+tools/disc_preview/disc_preview "$disc" --state "$out/preview-wine" --screenshot "$out/disc-start-screen.png"
+echo "demo: the demo disc $disc ($(stat -c %s "$disc") bytes): the builder's output $out/disc-builder.txt," \
+  "the validator's findings $out/disc-validator.txt, its start picture $out/disc-start-screen.png"
 echo "demo: the player installer's window: $out/installer.png"
 echo "demo: the menu with the practice item highlighted: $out/menu-screen.png"
 echo "demo: the starter's window: $out/start-screen.png ($(identify -format '%wx%h' "$out/start-screen.png"))"

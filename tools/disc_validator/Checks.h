@@ -36,6 +36,9 @@ struct VolumeInfo {
 // when the profile makes the course test-only.
 const menu::LayoutProfile& CheckLayoutProfile(const VolumeInfo& volume, bool& testOnly, Findings& out);
 
+// Row 0 for the default profile, else the profile's place in the table from 1.
+size_t LayoutProfileRow(const menu::LayoutProfile& profile);
+
 struct PictureSize {
   int Width = 0;
   int Height = 0;

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "DiscChecks.h"
+
 namespace qrvl::discvalidator {
 
 namespace {
@@ -39,6 +41,15 @@ DiscReport ValidateDisc(DiscFiles& files, PictureDecoder* decoder, const VolumeI
   const MenuPictureSizes sizes = CheckPictures(files, decoder, out);
   CheckMenuLayout(sizes, profile, testOnly, out);
   CheckLexicon(files, out, progress);
+  return report;
+}
+
+DiscReport ValidateWholeDisc(DiscFiles& files, PictureDecoder* decoder, const VolumeInfo& volume, Findings before) {
+  DiscReport report = ValidateDisc(files, decoder, volume);
+  for (const Finding& f : report.Found.List()) before.Add(f.Level, f.Text);
+  report.Found = std::move(before);
+  CheckAutorun(files, report.Found);
+  CheckDiscPrograms(files, report.Found);
   return report;
 }
 

@@ -10,13 +10,7 @@ namespace {
 
 std::string Quoted(std::string_view s) { return "\"" + text::EscapeControlBytes(s) + "\""; }
 
-// Row 0 for the default profile, else its place in the table from 1.
-size_t RowNumber(const menu::LayoutProfile& profile) {
-  const auto rows = menu::LayoutProfileRows();
-  for (size_t i = 0; i < rows.size(); ++i)
-    if (&rows[i] == &profile) return i + 1;
-  return 0;
-}
+size_t RowNumber(const menu::LayoutProfile& profile) { return LayoutProfileRow(profile); }
 
 std::string Describe(const menu::LayoutProfile& profile) {
   return "layout profile row " + std::to_string(RowNumber(profile)) + ", title " + Quoted(profile.Title);
@@ -31,6 +25,13 @@ std::string WhyUnknown(const VolumeInfo& v) {
 }
 
 }  // namespace
+
+size_t LayoutProfileRow(const menu::LayoutProfile& profile) {
+  const auto rows = menu::LayoutProfileRows();
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (&rows[i] == &profile) return i + 1;
+  return 0;
+}
 
 const menu::LayoutProfile& CheckLayoutProfile(const VolumeInfo& volume, bool& testOnly, Findings& out) {
   if (volume.Label) {

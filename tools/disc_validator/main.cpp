@@ -17,6 +17,7 @@
 #else
 #include <unistd.h>
 
+#include "DiscImage.h"
 #include "FolderDiscFiles.h"
 #endif
 
@@ -30,6 +31,9 @@ enum ExitCode { kGood = 0, kNotGood = 1, kCannotRead = 3 };
 
 const char kHelp[] =
     "Usage: disc_validator [--label TEXT] [--quiet] FOLDER-OR-DRIVE\n"
+#ifndef _WIN32
+    "       disc_validator [--quiet] DISC.iso\n"
+#endif
     "\n"
     "Tells whether the Quorvel starter will start and serve from FOLDER-OR-DRIVE,\n"
     "the content root of a course disc or of a copy of one. It checks:\n"
@@ -40,6 +44,14 @@ const char kHelp[] =
     "  - the lexicon table \\Lexicon\\Lexicon.DBF: its fields, every record's\n"
     "    three answer texts (unscrambled), every memo block of its memo file;\n"
     "  - the layout profile the disc's volume label selects.\n"
+#ifndef _WIN32
+    "A disc image (DISC.iso) is read as Windows reads the disc, through\n"
+    "xorriso, isoinfo and blkid: its Joliet names and volume label. Besides the\n"
+    "checks above it checks the labels and the profile row they select,\n"
+    "\\autorun.inf (its open= names a 32-bit Windows program on the disc), the\n"
+    "programs at the root with the player components they carry and their\n"
+    "versions, and the names the starter needs that ISO 9660 or Joliet changed.\n"
+#endif
 #ifdef _WIN32
     "Pictures are decoded with the Windows Imaging Component, as the starter\n"
     "decodes them. The volume label is read from the volume that holds the\n"
@@ -64,7 +76,7 @@ const char kHelp[] =
     "then a summary line.\n"
     "\n"
     "Exit codes: 0 the disc is good (no errors); 1 it is not; 2 wrong command\n"
-    "line; 3 the folder cannot be read.\n";
+    "line; 3 the folder (or image) cannot be read.\n";
 
 constexpr tools::Tool kTool{"disc_validator", kHelp};
 
@@ -101,6 +113,11 @@ std::string ParseOptions(tools::Arguments& args, Options& options) {
     }
   }
   if (!haveFolder || options.Folder.empty()) return "the folder or drive to check is missing";
+#ifndef _WIN32
+  std::error_code ec;
+  if (options.Label && std::filesystem::is_regular_file(options.Folder, ec))
+    return "--label is for a folder: a disc image has its own label";
+#endif
   return "";
 }
 
@@ -156,6 +173,14 @@ int Validate(const Options& options) {
   const VolumeInfo volume = options.Label ? GivenLabel(*options.Label) : ReadVolumeInfo(root);
   PictureDecoder* pictures = &decoder;
 #else
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(options.Folder, ec)) {
+    DiscReport report;
+    if (const std::string why = ValidateDiscImage(options.Folder, report); !why.empty())
+      return kTool.Fail(kCannotRead, "cannot read the disc image " + options.Folder + ": " + why);
+    std::printf("disc_validator: checking the disc image %s\n", options.Folder.c_str());
+    return Report(report, options.Quiet);
+  }
   FolderDiscFiles files(root.empty() ? std::filesystem::path("/") : std::filesystem::path(root));
   if (!files.CanRead(why)) return kTool.Fail(kCannotRead, "cannot read " + options.Folder + ": " + why);
   // A folder here has no volume label the starter would see: --label tells it.
