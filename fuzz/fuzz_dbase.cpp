@@ -75,7 +75,7 @@ struct Stream {
       return false;
     }
     const size_t n = std::min({into.size(), piece, bytes.size() - pos, failAt - pos});
-    std::copy_n(bytes.begin() + pos, n, into.begin());
+    std::copy_n(bytes.data() + pos, n, into.begin());
     pos += n;
     got = n;
     return true;
@@ -126,8 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> rest(data + 4, size - 4);
   const size_t split = (prefix & 0xFFFFFF) % (rest.size() + 1);
   // Copies of their own, so that ASan sees every read past either part.
-  const std::vector<uint8_t> dbf(rest.begin(), rest.begin() + split);
-  const std::vector<uint8_t> memo(rest.begin() + split, rest.end());
+  const std::vector<uint8_t> dbf(rest.data(), rest.data() + split);
+  const std::vector<uint8_t> memo(rest.data() + split, rest.data() + rest.size());
 
   DbfTable table;
   const bool opened = DbfTable::Open(dbf, table) == DbaseError::None;
@@ -148,7 +148,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint32_t block = 0;
         const DbaseError e = table.MemoBlock(r, f, block);
         Check((e == DbaseError::NotAMemoField) == (f.Type != 'M'));
-        if (memoOpened && f.Type == 'M') dbase::ReadRecordMemo(table, memoFile, r, f, memoData);
+        if (memoOpened && f.Type == 'M' && dbase::ReadRecordMemo(table, memoFile, r, f, memoData) != DbaseError::None) {
+          Check(memoData.empty());  // a failed read gives no part of a memo
+        }
       }
     }
     // The word and category of the last visible record, so that lookups find something.
@@ -170,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (dbase::MemoFile::Open(memo, layout, m) != DbaseError::None) continue;
     std::vector<uint8_t> out;
     for (uint32_t block : {0u, 1u, 2u, static_cast<uint32_t>(memo.size() / std::max<uint32_t>(1, m.BlockSize()))}) {
-      m.Read(block, out);
+      if (m.Read(block, out) != DbaseError::None) Check(out.empty());
     }
   }
 
