@@ -11,16 +11,16 @@
 
 namespace qrvl::zip {
 
-enum class ZipError {
-  None,
-  Truncated,       // an offset or a length points outside the archive
-  BadFormat,       // a signature or a field that cannot be right
-  Unsupported,     // a method, or a feature (zip64, strong encryption, ...) not read here
-  NotFound,        // no entry of that name
-  NeedPassword,    // the entry is encrypted and no password was given
-  WrongPassword,   // the check byte of the encryption header does not match
-  DataError,       // the compressed data does not inflate
-  CrcMismatch,     // the data does not have the CRC the directory says
+enum class [[nodiscard]] ZipError{
+    None,
+    Truncated,      // an offset or a length points outside the archive
+    BadFormat,      // a signature or a field that cannot be right
+    Unsupported,    // a method, or a feature (zip64, strong encryption, ...) not read here
+    NotFound,       // no entry of that name
+    NeedPassword,   // the entry is encrypted and no password was given
+    WrongPassword,  // the check byte of the encryption header does not match
+    DataError,      // the compressed data does not inflate
+    CrcMismatch,    // the data does not have the CRC the directory says
 };
 
 const char* ZipErrorText(ZipError e);

@@ -10,7 +10,7 @@
 
 namespace qrvl::discvalidator {
 
-enum class ReadResult { Ok, Missing, Unreadable };
+enum class [[nodiscard]] ReadResult{Ok, Missing, Unreadable};
 
 class DiscFiles {
  public:
