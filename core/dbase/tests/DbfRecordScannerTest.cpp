@@ -86,8 +86,8 @@ Scanned Whole(const std::vector<uint8_t>& bytes) {
   return s;
 }
 
-const size_t kRunSizes[] = {0, 1, kRecordLength - 1, kRecordLength, kRecordLength + 1, 3 * kRecordLength + 5,
-                            64 * 1024};
+const size_t kRunSizes[] = {
+    0, 1, kRecordLength - 1, kRecordLength, kRecordLength + 1, 3 * kRecordLength + 5, kDefaultRunBytes};
 const size_t kPieces[] = {1, 2, 7, kRecordLength - 1, kRecordLength, kRecordLength + 1, 100,
                           std::numeric_limits<size_t>::max()};
 
@@ -128,7 +128,7 @@ TEST(DbfRecordScanner, EveryPrefixReadsLikeTheWholePrefix) {
   for (size_t n = 0; n <= full.size(); ++n) {
     const std::vector<uint8_t> prefix(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
     const Scanned whole = Whole(prefix);
-    for (size_t run : {size_t{1}, 2 * kRecordLength, size_t{64 * 1024}}) {
+    for (size_t run : {size_t{1}, 2 * kRecordLength, kDefaultRunBytes}) {
       for (size_t piece : {size_t{5}, std::numeric_limits<size_t>::max()}) {
         Stream stream{prefix, piece};
         const Scanned s = Scan(stream, run);
@@ -145,12 +145,12 @@ TEST(DbfRecordScanner, TheHeaderCountLimitsTheRecordsAndTheRestIsNotRead) {
   const Scanned whole = Whole(bytes);
   ASSERT_EQ(whole.records.size(), 4u);
   Stream stream{bytes};
-  EXPECT_EQ(Scan(stream, 64 * 1024).records, whole.records);
+  EXPECT_EQ(Scan(stream, kDefaultRunBytes).records, whole.records);
   EXPECT_EQ(stream.pos, 32u + 32 * 3 + 1 + 4 * kRecordLength);  // not one byte more
 
   PutLe32(bytes, 4, 0);
   Stream empty{bytes};
-  const Scanned none = Scan(empty, 64 * 1024);
+  const Scanned none = Scan(empty, kDefaultRunBytes);
   EXPECT_EQ(none.error, DbaseError::None);
   EXPECT_TRUE(none.records.empty());
 }

@@ -272,7 +272,7 @@ TEST(LexiconStreamedLookup, AnswersAsTheLookupOverTheWholeFile) {
   };
   for (const auto& [category, word] : lookups) {
     const std::string expected = InMemory(bytes, category, word);
-    for (size_t run : {size_t{0}, kRecordLength - 1, kRecordLength, 2 * kRecordLength + 1, size_t{64 * 1024}}) {
+    for (size_t run : {size_t{0}, kRecordLength - 1, kRecordLength, 2 * kRecordLength + 1, kDefaultRunBytes}) {
       for (size_t piece : {size_t{1}, size_t{100}, kRecordLength + 3, SIZE_MAX}) {
         Stream stream{bytes, piece};
         EXPECT_EQ(Streamed(stream, category, word, run), expected) << word << " " << run << " " << piece;
@@ -335,7 +335,7 @@ TEST(LexiconStreamedLookup, TruncatedAndDamagedTablesAnswerAsInMemory) {
       const std::vector<uint8_t> bytes =
           MakeDbf(0x83, fields, {{deleted, values}, {false, values}, {false, {"x"}}});
       for (const char* category : {"", "A", "B"}) {
-        for (size_t run : {size_t{1}, size_t{1000}, size_t{64 * 1024}}) {
+        for (size_t run : {size_t{1}, size_t{1000}, kDefaultRunBytes}) {
           Stream stream{bytes};
           EXPECT_EQ(Streamed(stream, category, "huis", run), InMemory(bytes, category, "huis"))
               << missing.Name << " " << category << " " << run;
