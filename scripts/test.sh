@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The test command: set-up, build, then every CTest suite. Ends with one line
-# that adds up all suites.
+# The test command: set-up, build, then every CTest suite, the fuzz targets'
+# short run and the lint checks. Ends with one line that adds up all suites.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
@@ -42,6 +42,22 @@ if [[ $line =~ ([0-9]+)\ passed,\ ([0-9]+)\ failed ]]; then
   echo "suite fuzz: ${BASH_REMATCH[1]} passed, ${BASH_REMATCH[2]} failed"
 else
   echo "suite fuzz: no summary"
+  status=1
+fi
+# The lint checks (scripts/lint.sh: format, tidy-native, tidy-win64), added up
+# like the fuzz targets.
+echo "== test lint"
+mkdir -p build/lint
+log=build/lint/lint-summary.log
+bash scripts/lint.sh 2>&1 | tee "$log"
+((PIPESTATUS[0] == 0)) || status=1
+line=$(grep -E '^lint: [0-9]+ passed, [0-9]+ failed' "$log" | tail -n 1)
+if [[ $line =~ ([0-9]+)\ passed,\ ([0-9]+)\ failed ]]; then
+  total_passed=$((total_passed + BASH_REMATCH[1]))
+  total_failed=$((total_failed + BASH_REMATCH[2]))
+  echo "suite lint: ${BASH_REMATCH[1]} passed, ${BASH_REMATCH[2]} failed"
+else
+  echo "suite lint: no summary"
   status=1
 fi
 echo "wall time: $(($(date +%s) - start)) s"
