@@ -50,6 +50,16 @@ struct Session {
   }
 };
 
+// A report as the player saves it: keys K1 and K2, the rehearsal list "a b"
+// and one result, ex1_100000 "done".
+void SaveReport(std::vector<uint8_t>& saved) {
+  Session first;
+  ASSERT_EQ(first.report.OpenReport("K1", "K2", "1"), "OK");
+  ASSERT_EQ(first.report.AddRehearsalEntry("a", "b"), "OK");
+  ASSERT_EQ(first.Store("ex1", "done"), "OK");
+  saved = first.files.Files.at(first.report.ReportPath());
+}
+
 }  // namespace
 
 TEST(ReportSession, OpenReportCreatesTheArchiveWithListAndComment) {
@@ -216,11 +226,8 @@ TEST(ReportSession, AFailureAtAnyStepOfAStoreLosesNothing) {
 }
 
 TEST(ReportSession, ContinueReportRestoresListAndKeysFromASavedCopy) {
-  Session first;
-  ASSERT_EQ(first.report.OpenReport("K1", "K2", "1"), "OK");
-  ASSERT_EQ(first.report.AddRehearsalEntry("a", "b"), "OK");
-  ASSERT_EQ(first.Store("ex1", "done"), "OK");
-  const std::vector<uint8_t> saved = first.files.Files.at(first.report.ReportPath());
+  std::vector<uint8_t> saved;
+  ASSERT_NO_FATAL_FAILURE(SaveReport(saved));
 
   Session s;
   s.files.Files["D:\\my.qrvlrpt"] = saved;
@@ -277,11 +284,8 @@ TEST(ReportSession, ContinueReportFailures) {
 // report into it) answers "*" and leaves no archive behind: not the fresh one,
 // which is not the saved report, nor half a copy. The saved report is only read.
 TEST(ReportSession, AFailureAtAnyStepOfAContinueLeavesNoArchive) {
-  Session first;
-  ASSERT_EQ(first.report.OpenReport("K1", "K2", "1"), "OK");
-  ASSERT_EQ(first.report.AddRehearsalEntry("a", "b"), "OK");
-  ASSERT_EQ(first.Store("ex1", "done"), "OK");
-  const std::vector<uint8_t> saved = first.files.Files.at(first.report.ReportPath());
+  std::vector<uint8_t> saved;
+  ASSERT_NO_FATAL_FAILURE(SaveReport(saved));
   int points = 0;
   for (int failAt = 1;; ++failAt) {
     Session s;
