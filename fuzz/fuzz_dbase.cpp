@@ -22,6 +22,7 @@
 #include "dbase/DbfRecordScanner.h"
 #include "dbase/DbfTable.h"
 #include "dbase/MemoFile.h"
+#include "dbase/tests/DbaseFixture.h"
 #include "lexicon/LexiconLookup.h"
 #include "text/AnsiText.h"
 #include "text/CodePages.h"
@@ -59,29 +60,6 @@ lexicon::SearchResult ReferenceSearch(const DbfTable& table, std::string_view ca
   return lexicon::SearchResult::NotFound;
 }
 
-// A stream over `bytes` that hands out at most `piece` bytes per call and
-// fails once `failAt` bytes have been read (never when failAt is SIZE_MAX).
-struct Stream {
-  std::span<const uint8_t> bytes;
-  size_t piece;
-  size_t failAt;
-  size_t pos = 0;
-  bool failed = false;
-
-  bool Read(std::span<uint8_t> into, size_t& got) {
-    got = 0;
-    if (pos >= failAt) {
-      failed = true;
-      return false;
-    }
-    const size_t n = std::min({into.size(), piece, bytes.size() - pos, failAt - pos});
-    std::copy_n(bytes.data() + pos, n, into.begin());
-    pos += n;
-    got = n;
-    return true;
-  }
-};
-
 void CheckLookups(std::span<const uint8_t> dbf, std::span<const uint8_t> memo, const DbfTable* table,
                   std::string_view category, std::string_view word, uint8_t options) {
   lexicon::ZEUSScrambler scrambler;
@@ -97,8 +75,8 @@ void CheckLookups(std::span<const uint8_t> dbf, std::span<const uint8_t> memo, c
   static constexpr size_t kRuns[8] = {1, 2, 100, 713, 714, 4096, 65536, 1 << 20};
   static constexpr size_t kPieces[8] = {SIZE_MAX, 1, 7, 32, 33, 512, 713, 4095};
   const size_t failAt = (options & 0x80) != 0 ? dbf.size() / 2 : SIZE_MAX;
-  Stream stream{dbf, kPieces[(options >> 4) & 7], failAt};
-  const dbase::StreamReader reader = [&](std::span<uint8_t> into, size_t& got) { return stream.Read(into, got); };
+  dbase::testing::PieceStream stream{{dbf.begin(), dbf.end()}, kPieces[(options >> 4) & 7], failAt};
+  const dbase::StreamReader reader = stream.Reader();
   lexicon::ZEUSScrambler streamScrambler;
   const std::string streamed =
       lexicon::LookupTextReplyFromStream(reader, category, word, streamScrambler, kRuns[(options >> 1) & 7]);
