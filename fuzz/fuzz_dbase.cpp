@@ -22,6 +22,7 @@
 #include "dbase/DbfRecordScanner.h"
 #include "dbase/DbfTable.h"
 #include "dbase/MemoFile.h"
+#include "dbase/tests/DbaseFixture.h"
 #include "lexicon/LexiconLookup.h"
 #include "text/AnsiText.h"
 #include "text/CodePages.h"
@@ -59,29 +60,6 @@ lexicon::SearchResult ReferenceSearch(const DbfTable& table, std::string_view ca
   return lexicon::SearchResult::NotFound;
 }
 
-// A stream over `bytes` that hands out at most `piece` bytes per call and
-// fails once `failAt` bytes have been read (never when failAt is SIZE_MAX).
-struct Stream {
-  std::span<const uint8_t> bytes;
-  size_t piece;
-  size_t failAt;
-  size_t pos = 0;
-  bool failed = false;
-
-  bool Read(std::span<uint8_t> into, size_t& got) {
-    got = 0;
-    if (pos >= failAt) {
-      failed = true;
-      return false;
-    }
-    const size_t n = std::min({into.size(), piece, bytes.size() - pos, failAt - pos});
-    std::copy_n(bytes.begin() + pos, n, into.begin());
-    pos += n;
-    got = n;
-    return true;
-  }
-};
-
 void CheckLookups(std::span<const uint8_t> dbf, std::span<const uint8_t> memo, const DbfTable* table,
                   std::string_view category, std::string_view word, uint8_t options) {
   lexicon::ZEUSScrambler scrambler;
@@ -97,8 +75,8 @@ void CheckLookups(std::span<const uint8_t> dbf, std::span<const uint8_t> memo, c
   static constexpr size_t kRuns[8] = {1, 2, 100, 713, 714, 4096, 65536, 1 << 20};
   static constexpr size_t kPieces[8] = {SIZE_MAX, 1, 7, 32, 33, 512, 713, 4095};
   const size_t failAt = (options & 0x80) != 0 ? dbf.size() / 2 : SIZE_MAX;
-  Stream stream{dbf, kPieces[(options >> 4) & 7], failAt};
-  const dbase::StreamReader reader = [&](std::span<uint8_t> into, size_t& got) { return stream.Read(into, got); };
+  dbase::testing::PieceStream stream{{dbf.begin(), dbf.end()}, kPieces[(options >> 4) & 7], failAt};
+  const dbase::StreamReader reader = stream.Reader();
   lexicon::ZEUSScrambler streamScrambler;
   const std::string streamed =
       lexicon::LookupTextReplyFromStream(reader, category, word, streamScrambler, kRuns[(options >> 1) & 7]);
@@ -126,8 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> rest(data + 4, size - 4);
   const size_t split = (prefix & 0xFFFFFF) % (rest.size() + 1);
   // Copies of their own, so that ASan sees every read past either part.
-  const std::vector<uint8_t> dbf(rest.begin(), rest.begin() + split);
-  const std::vector<uint8_t> memo(rest.begin() + split, rest.end());
+  const std::vector<uint8_t> dbf(rest.data(), rest.data() + split);
+  const std::vector<uint8_t> memo(rest.data() + split, rest.data() + rest.size());
 
   DbfTable table;
   const bool opened = DbfTable::Open(dbf, table) == DbaseError::None;
@@ -148,7 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint32_t block = 0;
         const DbaseError e = table.MemoBlock(r, f, block);
         Check((e == DbaseError::NotAMemoField) == (f.Type != 'M'));
-        if (memoOpened && f.Type == 'M') dbase::ReadRecordMemo(table, memoFile, r, f, memoData);
+        if (memoOpened && f.Type == 'M' && dbase::ReadRecordMemo(table, memoFile, r, f, memoData) != DbaseError::None) {
+          Check(memoData.empty());  // a failed read gives no part of a memo
+        }
       }
     }
     // The word and category of the last visible record, so that lookups find something.
@@ -170,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (dbase::MemoFile::Open(memo, layout, m) != DbaseError::None) continue;
     std::vector<uint8_t> out;
     for (uint32_t block : {0u, 1u, 2u, static_cast<uint32_t>(memo.size() / std::max<uint32_t>(1, m.BlockSize()))}) {
-      m.Read(block, out);
+      if (m.Read(block, out) != DbaseError::None) Check(out.empty());
     }
   }
 

@@ -66,9 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (reader.RawEntry(i, raw) == ZipError::None) Check(!raw.empty());
     if (reader.RawCentralRecord(i, raw) == ZipError::None) Check(raw.size() >= 46);
   }
-  std::vector<uint8_t> scratch;
-  reader.Extract(reader.Entries().size(), scratch);
-  if (!reader.Entries().empty()) reader.Extract(std::string_view(reader.Entries().front().Name), scratch, kPassword);
+  std::vector<uint8_t> scratch = {1};
+  Check(reader.Extract(reader.Entries().size(), scratch) == ZipError::NotFound && scratch.empty());
+  if (!reader.Entries().empty()) {
+    // By name: the first entry of that name, as extracted by its index.
+    const ZipError e = reader.Extract(std::string_view(reader.Entries().front().Name), scratch, kPassword);
+    Check(e == before.front().WithPassword && scratch == before.front().DataWithPassword);
+  }
 
   // The edit: put an entry over an existing name (or a new one), remove another.
   const size_t n = reader.Entries().size();

@@ -31,10 +31,23 @@ namespace {
 
 fs::path outDir;
 
+// A seed that is not what it says (not written, an entry the writer refused)
+// would be merged into the corpus all the same: the run stops instead.
+void Fail(const std::string& what) {
+  std::fprintf(stderr, "fuzz_seeds: %s\n", what.c_str());
+  std::exit(1);
+}
+
+void Must(zip::ZipError e, const std::string& what) {
+  if (e != zip::ZipError::None) Fail(what + ": " + zip::ZipErrorText(e));
+}
+
 void Write(const std::string& target, const std::string& name, const Bytes& bytes) {
   fs::create_directories(outDir / target);
-  std::ofstream(outDir / target / name, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream out(outDir / target / name, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) Fail("cannot write " + (outDir / target / name).string());
 }
 
 Bytes Of(std::string_view s) { return Bytes(s.begin(), s.end()); }
@@ -90,10 +103,7 @@ lexiconbuilder::TableFiles Table(lexiconbuilder::MemoFormat format,
                                  const std::vector<lexiconbuilder::LexiconEntry>& entries = Entries()) {
   lexiconbuilder::TableFiles files;
   std::string error;
-  if (!lexiconbuilder::WriteLexiconTable(entries, format, {2025, 6, 30}, files, error)) {
-    std::fprintf(stderr, "fuzz_seeds: %s\n", error.c_str());
-    std::exit(1);
-  }
+  if (!lexiconbuilder::WriteLexiconTable(entries, format, {2025, 6, 30}, files, error)) Fail(error);
   return files;
 }
 
@@ -146,32 +156,32 @@ void Archives() {
   const Bytes binary = {0, 1, 2, 3, 255, 254, 0x1A, 0x50, 0x4B, 0x05, 0x06};
 
   zip::ZipWriter plain(fixed);
-  plain.AddEntry("deflated.txt", text);
-  plain.AddEntry("stored.bin", binary, {.Deflate = false});
-  plain.SetComment("comment");
+  Must(plain.AddEntry("deflated.txt", text), "deflated.txt");
+  Must(plain.AddEntry("stored.bin", binary, {.Deflate = false}), "stored.bin");
+  Must(plain.SetComment("comment"), "comment");
   const Bytes plainArchive = plain.Finish();
   Write("fuzz_zip", "plain", plainArchive);
 
   zip::ZipWriter encrypted(fixed);
-  encrypted.AddEntry("rehearsal.lst", text, {.Password = "Tolvik_38"});
-  encrypted.AddEntry("stored.enc", binary, {.Deflate = false, .Password = "Tolvik_38"});
-  encrypted.AddEntry("other.enc", binary, {.Password = "other"});
+  Must(encrypted.AddEntry("rehearsal.lst", text, {.Password = "Tolvik_38"}), "rehearsal.lst");
+  Must(encrypted.AddEntry("stored.enc", binary, {.Deflate = false, .Password = "Tolvik_38"}), "stored.enc");
+  Must(encrypted.AddEntry("other.enc", binary, {.Password = "other"}), "other.enc");
   Write("fuzz_zip", "encrypted", encrypted.Finish());
 
   zip::ZipWriter empty(fixed);
-  empty.SetComment("no entries");
+  Must(empty.SetComment("no entries"), "no entries");
   Write("fuzz_zip", "empty", empty.Finish());
 
   zip::ZipWriter names(fixed);
-  names.AddEntry("same", text);
-  names.AddEntry("same", binary, {.Deflate = false});
-  names.AddEntry("folder/entry", binary);
+  Must(names.AddEntry("same", text), "same");
+  Must(names.AddEntry("same", binary, {.Deflate = false}), "same");
+  Must(names.AddEntry("folder/entry", binary), "folder/entry");
   Write("fuzz_zip", "names", names.Finish());
 
   // One stored entry rewritten with a data descriptor (flag bit 3, with its
   // signature), as streaming writers make them.
   zip::ZipWriter one(fixed);
-  one.AddEntry("streamed.bin", binary, {.Deflate = false});
+  Must(one.AddEntry("streamed.bin", binary, {.Deflate = false}), "streamed.bin");
   Bytes a = one.Finish();
   const size_t dataEnd = 30 + 12 + binary.size();
   const Bytes descriptor = {0x50, 0x4B, 0x07, 0x08, a[14], a[15], a[16], a[17], a[18], a[19], a[20], a[21],
@@ -186,8 +196,8 @@ void Archives() {
   // Entries that overlap (two directory records on one entry) and a local
   // header that disagrees with its record: what the reader calls damaged.
   zip::ZipWriter two(fixed);
-  two.AddEntry("first", text);
-  two.AddEntry("second", text);
+  Must(two.AddEntry("first", text), "first");
+  Must(two.AddEntry("second", text), "second");
   Bytes overlap = two.Finish();
   const size_t dir = bytes::ReadLe32(overlap, overlap.size() - 22 + 16);
   bytes::PutLe32(overlap, dir + 46 + 5 + 42, 0);  // the second record points at the first entry

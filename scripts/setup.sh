@@ -10,6 +10,7 @@ PACKAGES=(
   xvfb xauth xdotool x11-apps imagemagick fonts-dejavu-core
   locales zip unzip p7zip-full python3-dbfread python3-dbf libclang-rt-14-dev
   xorriso genisoimage
+  clang-format clang-tidy
 )
 
 as_root() {

@@ -25,7 +25,7 @@ using StreamReader = std::function<bool(std::span<uint8_t> into, size_t& got)>;
 
 // The buffer for records: a run holds as many whole records as fit in it,
 // and at least one.
-inline constexpr size_t kDefaultRunBytes = 64 * 1024;
+inline constexpr size_t kDefaultRunBytes = size_t{64} * 1024;
 
 class DbfRecordScanner {
  public:

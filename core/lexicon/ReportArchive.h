@@ -53,16 +53,16 @@ class ReportFiles {
   virtual bool Delete(const std::string& path) = 0;
 };
 
-enum class ReportError {
-  None,
-  NoArchive,     // no archive name set
-  ReadFailed,    // the archive file cannot be read
-  BadArchive,    // what is there is not a readable zip archive
-  EntryMissing,  // no entry of that name
-  EntryDamaged,  // the entry does not decrypt or inflate to its CRC
-  EditFailed,    // the edit cannot be built (a name with a folder part, too large)
-  WriteFailed,   // the new archive could not be written completely
-  ReplaceFailed, // it could not take the old one's place
+enum class [[nodiscard]] ReportError{
+    None,
+    NoArchive,      // no archive name set
+    ReadFailed,     // the archive file cannot be read
+    BadArchive,     // what is there is not a readable zip archive
+    EntryMissing,   // no entry of that name
+    EntryDamaged,   // the entry does not decrypt or inflate to its CRC
+    EditFailed,     // the edit cannot be built (a name with a folder part, too large)
+    WriteFailed,    // the new archive could not be written completely
+    ReplaceFailed,  // it could not take the old one's place
 };
 const char* ReportErrorText(ReportError e);
 

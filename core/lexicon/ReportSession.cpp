@@ -99,7 +99,10 @@ std::string ReportSession::ContinueReport(std::string_view savedReport, std::str
     NewReportArchive();
     // The saved report is only read: the session goes on in a fresh copy.
     std::vector<uint8_t> bytes;
-    if (files_.Read(saved, bytes)) WriteFileReplacing(files_, Zipper.FileName(), bytes);
+    if (!files_.Read(saved, bytes)) throw ReportFailure("Cannot read the saved report \"" + saved + "\"");
+    // A copy that did not get written leaves the fresh archive, which is not the saved report.
+    if (const ReportError e = WriteFileReplacing(files_, Zipper.FileName(), bytes); e != ReportError::None)
+      throw ReportFailure(std::string("Cannot copy the saved report: ") + ReportErrorText(e));
     LoadRehearsalList();
     std::vector<std::string> names;
     std::string comment;

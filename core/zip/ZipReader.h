@@ -18,7 +18,7 @@
 
 namespace qrvl::zip {
 
-enum class ZipError {
+enum class [[nodiscard]] ZipError {
   None,
   Truncated,       // an offset or a length points outside the archive
   BadFormat,       // a signature or a field that cannot be right

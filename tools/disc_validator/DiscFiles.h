@@ -12,7 +12,7 @@
 
 namespace qrvl::discvalidator {
 
-enum class ReadResult { Ok, Missing, Unreadable };
+enum class [[nodiscard]] ReadResult{Ok, Missing, Unreadable};
 
 // What stands at a content path, so that a message can say what is wrong
 // rather than call everything that is not a readable file missing.

@@ -53,7 +53,7 @@ Bytes DbfHeader(uint8_t version, TableDate date, size_t count) {
   bytes::PutLe16(b, 10, static_cast<uint16_t>(RecordLength()));
   for (size_t i = 0; i < kFieldCount; ++i) {
     const size_t at = 32 + 32 * i;
-    std::copy_n(kFields[i].Name, std::char_traits<char>::length(kFields[i].Name), b.begin() + at);
+    std::copy_n(kFields[i].Name, std::char_traits<char>::length(kFields[i].Name), &b[at]);
     b[at + 11] = static_cast<uint8_t>(kFields[i].Type);
     b[at + 16] = kFields[i].Width;
   }

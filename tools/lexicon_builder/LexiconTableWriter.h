@@ -1,6 +1,7 @@
 // Writes the lexicon table: Lexicon.DBF with its memo file Lexicon.DBT.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,7 +13,7 @@ namespace qrvl::lexiconbuilder {
 struct LexiconEntry {
   size_t Line = 0;          // of the input, for messages
   std::string Word;         // ANSI (1252)
-  std::string Texts[3];     // ANSI, plain; scrambled when written
+  std::array<std::string, 3> Texts;  // ANSI, plain; scrambled when written
   std::string Categories;   // OEM (850), codes separated by commas
   std::string BlobType;     // ANSI
   std::vector<uint8_t> Blob;

@@ -1,11 +1,15 @@
 // Small dBASE files built byte by byte, so tests can also build damaged ones.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "bytes/ByteWriter.h"
+#include "dbase/DbfRecordScanner.h"
 
 namespace qrvl::dbase::testing {
 
@@ -25,6 +29,33 @@ using bytes::PutBe16;
 using bytes::PutBe32;
 using bytes::PutLe16;
 using bytes::PutLe32;
+
+// A file read the way the starter reads the table: through a StreamReader
+// that gives at most `piece` bytes a call and fails once `failAt` bytes have
+// been read. Counts the calls and remembers a failed one.
+struct PieceStream {
+  std::vector<uint8_t> bytes;
+  size_t piece = std::numeric_limits<size_t>::max();
+  size_t failAt = std::numeric_limits<size_t>::max();
+  size_t pos = 0;
+  size_t calls = 0;
+  bool failed = false;
+
+  StreamReader Reader() {
+    return [this](std::span<uint8_t> into, size_t& got) {
+      ++calls;
+      got = 0;
+      if (pos >= failAt) {
+        failed = true;
+        return false;
+      }
+      got = std::min({into.size(), piece, bytes.size() - pos, failAt - pos});
+      std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(pos), got, into.begin());
+      pos += got;
+      return true;
+    };
+  }
+};
 
 inline void Append(std::vector<uint8_t>& b, const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
 

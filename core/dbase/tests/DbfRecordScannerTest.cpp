@@ -25,28 +25,6 @@ std::vector<uint8_t> Table(size_t records) {
   return MakeDbf(0x83, kFields, r);
 }
 
-// A stream over bytes that gives at most `piece` bytes per call and fails
-// once `failAt` bytes have been read.
-struct Stream {
-  std::vector<uint8_t> bytes;
-  size_t piece = std::numeric_limits<size_t>::max();
-  size_t failAt = std::numeric_limits<size_t>::max();
-  size_t pos = 0;
-  size_t calls = 0;
-
-  StreamReader Reader() {
-    return [this](std::span<uint8_t> into, size_t& got) {
-      ++calls;
-      got = 0;
-      if (pos >= failAt) return false;
-      got = std::min({into.size(), piece, bytes.size() - pos, failAt - pos});
-      std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(pos), got, into.begin());
-      pos += got;
-      return true;
-    };
-  }
-};
-
 // Every record the scanner hands out, as "flag|field|field|...", in file order.
 struct Scanned {
   DbaseError error = DbaseError::None;
@@ -60,7 +38,7 @@ std::string RecordText(const DbfTable& t, size_t r) {
   return s;
 }
 
-Scanned Scan(Stream& stream, size_t runBytes) {
+Scanned Scan(PieceStream& stream, size_t runBytes) {
   const StreamReader reader = stream.Reader();
   DbfRecordScanner scanner(reader, runBytes);
   Scanned s;
@@ -86,8 +64,8 @@ Scanned Whole(const std::vector<uint8_t>& bytes) {
   return s;
 }
 
-const size_t kRunSizes[] = {0, 1, kRecordLength - 1, kRecordLength, kRecordLength + 1, 3 * kRecordLength + 5,
-                            64 * 1024};
+const size_t kRunSizes[] = {
+    0, 1, kRecordLength - 1, kRecordLength, kRecordLength + 1, 3 * kRecordLength + 5, kDefaultRunBytes};
 const size_t kPieces[] = {1, 2, 7, kRecordLength - 1, kRecordLength, kRecordLength + 1, 100,
                           std::numeric_limits<size_t>::max()};
 
@@ -99,7 +77,7 @@ TEST(DbfRecordScanner, RunsHoldTheRecordsOfTheWholeFileInOrder) {
   ASSERT_EQ(whole.records.size(), 23u);
   for (size_t run : kRunSizes) {
     for (size_t piece : kPieces) {
-      Stream stream{bytes, piece};
+      PieceStream stream{bytes, piece};
       const Scanned s = Scan(stream, run);
       EXPECT_EQ(s.error, DbaseError::None) << run << " " << piece;
       EXPECT_EQ(s.records, whole.records) << run << " " << piece;
@@ -109,7 +87,7 @@ TEST(DbfRecordScanner, RunsHoldTheRecordsOfTheWholeFileInOrder) {
 }
 
 TEST(DbfRecordScanner, TheHeaderGivesTheLayoutAndNoRecords) {
-  Stream stream{Table(5)};
+  PieceStream stream{Table(5)};
   const StreamReader reader = stream.Reader();
   DbfRecordScanner scanner(reader);
   ASSERT_EQ(scanner.Open(), DbaseError::None);
@@ -128,9 +106,9 @@ TEST(DbfRecordScanner, EveryPrefixReadsLikeTheWholePrefix) {
   for (size_t n = 0; n <= full.size(); ++n) {
     const std::vector<uint8_t> prefix(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
     const Scanned whole = Whole(prefix);
-    for (size_t run : {size_t{1}, 2 * kRecordLength, size_t{64 * 1024}}) {
+    for (size_t run : {size_t{1}, 2 * kRecordLength, kDefaultRunBytes}) {
       for (size_t piece : {size_t{5}, std::numeric_limits<size_t>::max()}) {
-        Stream stream{prefix, piece};
+        PieceStream stream{prefix, piece};
         const Scanned s = Scan(stream, run);
         EXPECT_EQ(s.error, whole.error) << n;
         EXPECT_EQ(s.records, whole.records) << n << " " << run << " " << piece;
@@ -144,13 +122,13 @@ TEST(DbfRecordScanner, TheHeaderCountLimitsTheRecordsAndTheRestIsNotRead) {
   PutLe32(bytes, 4, 4);
   const Scanned whole = Whole(bytes);
   ASSERT_EQ(whole.records.size(), 4u);
-  Stream stream{bytes};
-  EXPECT_EQ(Scan(stream, 64 * 1024).records, whole.records);
+  PieceStream stream{bytes};
+  EXPECT_EQ(Scan(stream, kDefaultRunBytes).records, whole.records);
   EXPECT_EQ(stream.pos, 32u + 32 * 3 + 1 + 4 * kRecordLength);  // not one byte more
 
   PutLe32(bytes, 4, 0);
-  Stream empty{bytes};
-  const Scanned none = Scan(empty, 64 * 1024);
+  PieceStream empty{bytes};
+  const Scanned none = Scan(empty, kDefaultRunBytes);
   EXPECT_EQ(none.error, DbaseError::None);
   EXPECT_TRUE(none.records.empty());
 }
@@ -158,11 +136,11 @@ TEST(DbfRecordScanner, TheHeaderCountLimitsTheRecordsAndTheRestIsNotRead) {
 TEST(DbfRecordScanner, DamagedHeadersGiveTheErrorsOfTheWholeFile) {
   std::vector<uint8_t> bytes = Table(2);
   PutLe16(bytes, 10, 0);  // record length 0
-  Stream stream{bytes};
+  PieceStream stream{bytes};
   EXPECT_EQ(Scan(stream, 1).error, DbaseError::BadHeader);
   bytes = Table(2);
   bytes[0] = 0x30;
-  Stream other{bytes};
+  PieceStream other{bytes};
   EXPECT_EQ(Scan(other, 1).error, DbaseError::UnsupportedVersion);
 }
 
@@ -171,12 +149,12 @@ TEST(DbfRecordScanner, AReadErrorEndsTheScan) {
   const size_t header = 32 + 32 * 3 + 1;
   const Scanned whole = Whole(bytes);
   for (size_t failAt : {size_t{0}, size_t{10}, size_t{40}, header - 1}) {
-    Stream stream{bytes, 3, failAt};
+    PieceStream stream{bytes, 3, failAt};
     EXPECT_EQ(Scan(stream, 2 * kRecordLength).error, DbaseError::ReadError) << failAt;
   }
   // In the records: the runs before the error, whole, then the end.
   for (size_t failAt = header; failAt < bytes.size() - 1; failAt += 13) {
-    Stream stream{bytes, 5, failAt};
+    PieceStream stream{bytes, 5, failAt};
     const Scanned s = Scan(stream, 2 * kRecordLength);
     EXPECT_EQ(s.error, DbaseError::None);
     EXPECT_TRUE(s.readFailed) << failAt;
@@ -189,7 +167,7 @@ TEST(DbfRecordScanner, AReadErrorEndsTheScan) {
 TEST(DbfRecordScanner, OneBufferServesEveryRun) {
   // 1000 records of 29 bytes through runs of at most 290 bytes: the stream
   // is asked for at most one run at a time, never for the whole file.
-  Stream stream{Table(1000)};
+  PieceStream stream{Table(1000)};
   size_t largest = 0;
   const StreamReader inner = stream.Reader();
   const StreamReader reader = [&](std::span<uint8_t> into, size_t& got) {

@@ -226,27 +226,7 @@ TEST(LexiconLookup, MediaAnswerGivesTheMemoAndItsType) {
 // The streamed "T" lookup (the starter's way to read the table file).
 namespace {
 
-// A stream over bytes: at most `piece` bytes per call, a read error once
-// `failAt` bytes have been read; counts what was read.
-struct Stream {
-  std::vector<uint8_t> bytes;
-  size_t piece = SIZE_MAX;
-  size_t failAt = SIZE_MAX;
-  size_t pos = 0;
-
-  qrvl::dbase::StreamReader Reader() {
-    return [this](std::span<uint8_t> into, size_t& got) {
-      got = 0;
-      if (pos >= failAt) return false;
-      got = std::min({into.size(), piece, bytes.size() - pos, failAt - pos});
-      std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(pos), got, into.begin());
-      pos += got;
-      return true;
-    };
-  }
-};
-
-std::string Streamed(Stream& stream, std::string_view category, std::string_view word, size_t runBytes) {
+std::string Streamed(PieceStream& stream, std::string_view category, std::string_view word, size_t runBytes) {
   ZEUSScrambler s;
   return LookupTextReplyFromStream(stream.Reader(), category, word, s, runBytes);
 }
@@ -272,26 +252,26 @@ TEST(LexiconStreamedLookup, AnswersAsTheLookupOverTheWholeFile) {
   };
   for (const auto& [category, word] : lookups) {
     const std::string expected = InMemory(bytes, category, word);
-    for (size_t run : {size_t{0}, kRecordLength - 1, kRecordLength, 2 * kRecordLength + 1, size_t{64 * 1024}}) {
+    for (size_t run : {size_t{0}, kRecordLength - 1, kRecordLength, 2 * kRecordLength + 1, kDefaultRunBytes}) {
       for (size_t piece : {size_t{1}, size_t{100}, kRecordLength + 3, SIZE_MAX}) {
-        Stream stream{bytes, piece};
+        PieceStream stream{bytes, piece};
         EXPECT_EQ(Streamed(stream, category, word, run), expected) << word << " " << run << " " << piece;
       }
     }
   }
   // And through the starter's shared state, like LookupTextReply.
-  Stream stream{bytes};
+  PieceStream stream{bytes};
   EXPECT_EQ(LookupTextReplyFromStream(stream.Reader(), "", "huis"), "9\t8\t9\tmp3\tthe househet huisla maison");
 }
 
 TEST(LexiconStreamedLookup, StopsReadingAtTheFirstMatch) {
   const std::vector<uint8_t> bytes = Table(Lexicon());
   const size_t header = 32 + 32 * kLexiconFields.size() + 1;
-  Stream stream{bytes};
+  PieceStream stream{bytes};
   EXPECT_NE(Streamed(stream, "", "huis", kRecordLength), "*");
   EXPECT_EQ(stream.pos, header + kRecordLength);
   // An absent word reads every record.
-  Stream all{bytes};
+  PieceStream all{bytes};
   EXPECT_EQ(Streamed(all, "", "onbekend", kRecordLength), "*");
   EXPECT_EQ(all.pos, bytes.size() - 1);  // not the end mark after the records
 }
@@ -302,11 +282,11 @@ TEST(LexiconStreamedLookup, ReadErrorsAnswerStarUnlessTheMatchCameFirst) {
   const std::string koffie = InMemory(bytes, "", "koffie");  // the last record
   ASSERT_NE(koffie, "*");
   for (size_t failAt = 0; failAt < bytes.size() - 1; failAt += 97) {
-    Stream stream{bytes, 64, failAt};
+    PieceStream stream{bytes, 64, failAt};
     EXPECT_EQ(Streamed(stream, "", "koffie", 2 * kRecordLength), "*") << failAt;
   }
   // Past the run that holds the first record: the match was read whole.
-  Stream late{bytes, SIZE_MAX, header + 2 * kRecordLength + 5};
+  PieceStream late{bytes, SIZE_MAX, header + 2 * kRecordLength + 5};
   EXPECT_EQ(Streamed(late, "", "huis", 2 * kRecordLength), InMemory(bytes, "", "huis"));
 }
 
@@ -317,7 +297,7 @@ TEST(LexiconStreamedLookup, TruncatedAndDamagedTablesAnswerAsInMemory) {
   for (size_t n = 0; n <= full.size(); n += (n < 400 ? 1 : 37)) {
     const std::vector<uint8_t> prefix(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
     for (const char* word : {"huis", "boom", "koffie", "onbekend"}) {
-      Stream stream{prefix, 61};
+      PieceStream stream{prefix, 61};
       EXPECT_EQ(Streamed(stream, "", word, 3 * kRecordLength), InMemory(prefix, "", word)) << n << " " << word;
     }
   }
@@ -335,8 +315,8 @@ TEST(LexiconStreamedLookup, TruncatedAndDamagedTablesAnswerAsInMemory) {
       const std::vector<uint8_t> bytes =
           MakeDbf(0x83, fields, {{deleted, values}, {false, values}, {false, {"x"}}});
       for (const char* category : {"", "A", "B"}) {
-        for (size_t run : {size_t{1}, size_t{1000}, size_t{64 * 1024}}) {
-          Stream stream{bytes};
+        for (size_t run : {size_t{1}, size_t{1000}, kDefaultRunBytes}) {
+          PieceStream stream{bytes};
           EXPECT_EQ(Streamed(stream, category, "huis", run), InMemory(bytes, category, "huis"))
               << missing.Name << " " << category << " " << run;
         }

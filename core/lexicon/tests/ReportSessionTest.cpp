@@ -50,6 +50,16 @@ struct Session {
   }
 };
 
+// A report as the player saves it: keys K1 and K2, the rehearsal list "a b"
+// and one result, ex1_100000 "done".
+void SaveReport(std::vector<uint8_t>& saved) {
+  Session first;
+  ASSERT_EQ(first.report.OpenReport("K1", "K2", "1"), "OK");
+  ASSERT_EQ(first.report.AddRehearsalEntry("a", "b"), "OK");
+  ASSERT_EQ(first.Store("ex1", "done"), "OK");
+  saved = first.files.Files.at(first.report.ReportPath());
+}
+
 }  // namespace
 
 TEST(ReportSession, OpenReportCreatesTheArchiveWithListAndComment) {
@@ -216,11 +226,8 @@ TEST(ReportSession, AFailureAtAnyStepOfAStoreLosesNothing) {
 }
 
 TEST(ReportSession, ContinueReportRestoresListAndKeysFromASavedCopy) {
-  Session first;
-  ASSERT_EQ(first.report.OpenReport("K1", "K2", "1"), "OK");
-  ASSERT_EQ(first.report.AddRehearsalEntry("a", "b"), "OK");
-  ASSERT_EQ(first.Store("ex1", "done"), "OK");
-  const std::vector<uint8_t> saved = first.files.Files.at(first.report.ReportPath());
+  std::vector<uint8_t> saved;
+  ASSERT_NO_FATAL_FAILURE(SaveReport(saved));
 
   Session s;
   s.files.Files["D:\\my.qrvlrpt"] = saved;
@@ -271,6 +278,40 @@ TEST(ReportSession, ContinueReportFailures) {
   EXPECT_EQ(t.report.ContinueReport("D:\\nokeys.qrvlrpt", "5"), "*");
   EXPECT_TRUE(t.report.IsReportOpen());
   EXPECT_EQ(t.report.SendRehearsalList(), "\" \"");
+}
+
+// A failure at any step of "C" (the fresh archive, the copy of the saved
+// report into it) answers "*" and leaves no archive behind: not the fresh one,
+// which is not the saved report, nor half a copy. The saved report is only read.
+TEST(ReportSession, AFailureAtAnyStepOfAContinueLeavesNoArchive) {
+  std::vector<uint8_t> saved;
+  ASSERT_NO_FATAL_FAILURE(SaveReport(saved));
+  int points = 0;
+  for (int failAt = 1;; ++failAt) {
+    Session s;
+    s.files.Files["D:\\my.qrvlrpt"] = saved;
+    s.files.FailAt = failAt;
+    const std::string reply = s.report.ContinueReport("D:\\my.qrvlrpt", "77");
+    s.files.FailAt = 0;
+    EXPECT_EQ(s.files.Files.at("D:\\my.qrvlrpt"), saved) << failAt;
+    if (reply == "OK") {
+      EXPECT_EQ(s.report.Key1(), "K1") << failAt;
+      EXPECT_EQ(s.report.SendRehearsalList(), "\"a\tb\"") << failAt;
+      EXPECT_EQ(s.Entry("ex1_100000"), "done") << failAt;
+    } else {
+      EXPECT_EQ(reply, "*") << failAt;
+      EXPECT_EQ(s.report.ReportPath(), "") << failAt;
+      EXPECT_EQ(s.files.Files.size(), 1u) << failAt << " (" << s.files.FailedStep << ")";
+      EXPECT_EQ(s.Store("ex1", "later"), "*") << failAt;
+    }
+    if (s.files.Steps < failAt) {
+      EXPECT_EQ(reply, "OK");
+      break;
+    }
+    ++points;
+  }
+  EXPECT_GE(points, 5);
+  ::testing::Test::RecordProperty("injection points: continue", points);
 }
 
 TEST(ReportSession, DeleteReportArchiveRemovesTheFile) {

@@ -211,7 +211,7 @@ TEST(ZipReader, EveryPrefixIsAnError) {
   ASSERT_EQ(reader.Open(archive), ZipError::None);
   for (size_t length = 0; length < archive.size(); ++length) {
     // A copy of exactly that length, so that ASan sees any read past it.
-    const std::vector<uint8_t> prefix(archive.begin(), archive.begin() + length);
+    const std::vector<uint8_t> prefix(archive.begin(), archive.begin() + static_cast<std::ptrdiff_t>(length));
     const ZipError err = reader.Open(prefix);
     EXPECT_NE(err, ZipError::None) << length;
     EXPECT_TRUE(reader.Entries().empty()) << length;
@@ -495,7 +495,7 @@ TEST(ZipReader, LocalHeaderWalkRecoversEveryPrefix) {
   size_t boundaries = 0;
   for (size_t length = 0; length <= archive.size(); ++length) {
     SCOPED_TRACE(length);
-    const std::vector<uint8_t> prefix(archive.begin(), archive.begin() + length);
+    const std::vector<uint8_t> prefix(archive.begin(), archive.begin() + static_cast<std::ptrdiff_t>(length));
     ZipReader reader;
     const ZipReader::LocalWalkEnd end = reader.OpenFromLocalHeaders(prefix);
     ASSERT_LE(reader.Entries().size(), items.size());
@@ -573,7 +573,8 @@ TEST(ZipReader, LocalHeaderWalkFindsTheDescriptorsOfStreamedEntries) {
   ZipReader central;
   ASSERT_EQ(central.Open(archive), ZipError::None);
   // Without the directory, cut right after the last descriptor.
-  const std::vector<uint8_t> body(archive.begin(), archive.begin() + CentralOffset(archive));
+  const std::vector<uint8_t> body(archive.begin(),
+                                  archive.begin() + static_cast<std::ptrdiff_t>(CentralOffset(archive)));
   ZipReader reader;
   const ZipReader::LocalWalkEnd end = reader.OpenFromLocalHeaders(body);
   EXPECT_EQ(end.Reason, ZipError::None);

@@ -119,7 +119,7 @@ TEST(ZipWriter, RawCopyOfCentralExtraAndComment) {
   auto archive = w.Finish();
   const size_t dir = CentralOffset(archive);
   const std::vector<uint8_t> tail = {0xCA, 0xFE, 2, 0, 'x', 'y', 'n', 'o', 't', 'e'};
-  archive.insert(archive.begin() + dir + 46 + 1, tail.begin(), tail.end());
+  archive.insert(archive.begin() + static_cast<std::ptrdiff_t>(dir + 46 + 1), tail.begin(), tail.end());
   qrvl::bytes::PutLe16(archive, dir + 30, 6);  // extra: id, length 2, two bytes
   qrvl::bytes::PutLe16(archive, dir + 32, 4);  // file comment "note"
   const size_t end = EndOffset(archive);

@@ -99,7 +99,7 @@ TEST(JpegStructure, DamagedStructuresNameTheirFault) {
       {"second frame header",
        [] {
          Bytes b = Jpeg();
-         const size_t sof = MarkerOffset(b, 0xC0);
+         const auto sof = static_cast<std::ptrdiff_t>(MarkerOffset(b, 0xC0));
          const Bytes frame(b.begin() + sof, b.begin() + sof + 13);
          b.insert(b.begin() + sof, frame.begin(), frame.end());
          return b;

@@ -12,6 +12,7 @@
 
 #include "LexiconTableWriter.h"
 #include "dbase/DbfRecordScanner.h"
+#include "dbase/tests/DbaseFixture.h"
 #include "lexicon/LexiconLookup.h"
 
 using namespace qrvl;
@@ -52,24 +53,9 @@ TableFiles BuilderTable(size_t count, MemoFormat format) {
   return files;
 }
 
-struct Stream {
-  std::span<const uint8_t> bytes;
-  size_t piece = SIZE_MAX;
-  size_t pos = 0;
-
-  dbase::StreamReader Reader() {
-    return [this](std::span<uint8_t> into, size_t& got) {
-      got = std::min({into.size(), piece, bytes.size() - pos});
-      std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(pos), got, into.begin());
-      pos += got;
-      return true;
-    };
-  }
-};
-
 std::string Streamed(std::span<const uint8_t> bytes, const std::string& category, const std::string& word,
                      size_t runBytes, size_t piece) {
-  Stream stream{bytes, piece};
+  dbase::testing::PieceStream stream{{bytes.begin(), bytes.end()}, piece};
   lexicon::ZEUSScrambler s;
   return lexicon::LookupTextReplyFromStream(stream.Reader(), category, word, s, runBytes);
 }
