@@ -268,8 +268,8 @@ struct Lookup {
 
 std::vector<Lookup> Lookups(const Table& t) {
   std::vector<Lookup> l;
-  for (size_t i : {size_t{0}, size_t{1}, size_t{5}, size_t{49}, size_t{99}, size_t{777}, size_t{31337},
-                   size_t{59999}, size_t{60000}, size_t{60001}, size_t{77777}, kRecords - 2, kRecords - 1}) {
+  for (size_t i : {size_t{0}, size_t{1}, size_t{5}, size_t{49}, size_t{99}, size_t{777}, size_t{31337}, size_t{59999},
+                   size_t{60000}, size_t{60001}, size_t{77777}, kRecords - 2, kRecords - 1}) {
     const LexiconEntry& e = t.entries[i];
     l.push_back({"", e.Word});
     l.push_back({"", "  " + text::UpperAnsi(e.Word) + " "});
@@ -335,9 +335,10 @@ int main(int argc, char** argv) {
   // A copy cut inside record 60,000: lookups past it must answer as a scan of the cut file.
   const size_t header = bytes::ReadLe16(t.files.Dbf, 8);
   const size_t recordLength = bytes::ReadLe16(t.files.Dbf, 10);
-  const std::vector<uint8_t> cut(t.files.Dbf.begin(),
-                                 t.files.Dbf.begin() + static_cast<std::ptrdiff_t>(header + 60000 * recordLength + 123));
-  if (!WriteWholeFile(dbfPath, t.files.Dbf) || !WriteWholeFile(memoPath, t.files.Memo) || !WriteWholeFile(cutPath, cut)) {
+  const std::vector<uint8_t> cut(
+      t.files.Dbf.begin(), t.files.Dbf.begin() + static_cast<std::ptrdiff_t>(header + 60000 * recordLength + 123));
+  if (!WriteWholeFile(dbfPath, t.files.Dbf) || !WriteWholeFile(memoPath, t.files.Memo) ||
+      !WriteWholeFile(cutPath, cut)) {
     std::fprintf(stderr, "cannot write the table in %s\n", folder.c_str());
     return 2;
   }

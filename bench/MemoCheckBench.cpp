@@ -39,7 +39,7 @@ struct Field {
   char Type;
   uint8_t Width;
 };
-constexpr Field kFields[] = {{"VELD1", 'C', 50},   {"VELD2", 'C', 254},   {"VELD3", 'C', 254}, {"VELD4", 'C', 100},
+constexpr Field kFields[] = {{"VELD1", 'C', 50},   {"VELD2", 'C', 254},  {"VELD3", 'C', 254}, {"VELD4", 'C', 100},
                              {"LEXTYPE", 'C', 40}, {"BLOBTYPE", 'C', 4}, {"BLOB", 'M', 10}};
 
 Bytes Table(const std::vector<uint32_t>& blocks) {
@@ -94,8 +94,8 @@ Files Course(Kind kind, size_t records) {
     memo = Memo({Bytes(size_t{2} << 20, 'x')}, {0x1A, 0x1A}, blocks);
     blocks.assign(records, blocks[0]);
   } else {
-    memo = Memo(std::vector<Bytes>(records, Bytes{'s', 'n', 'd'}),
-                kind == Kind::SingleMarks ? Bytes{0x1A} : Bytes{}, blocks);
+    memo = Memo(std::vector<Bytes>(records, Bytes{'s', 'n', 'd'}), kind == Kind::SingleMarks ? Bytes{0x1A} : Bytes{},
+                blocks);
   }
   Files f;
   f.Content["\\Lexicon\\Lexicon.DBF"] = Table(blocks);

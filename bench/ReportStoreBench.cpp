@@ -71,7 +71,8 @@ double MedianStoreMs(int entries, bool& ok) {
     times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
   const std::string archive = session.ReportPath();
-  const HANDLE probe = ::CreateFileA(archive.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  const HANDLE probe =
+      ::CreateFileA(archive.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   LARGE_INTEGER size{};
   if (probe != INVALID_HANDLE_VALUE) {
     ::GetFileSizeEx(probe, &size);
@@ -89,8 +90,7 @@ double MedianStoreMs(int entries, bool& ok) {
 }  // namespace
 
 int main() {
-  std::printf("report store benchmark: %d stores of %zu-byte results, median time per store\n", kStores,
-              kResultBytes);
+  std::printf("report store benchmark: %d stores of %zu-byte results, median time per store\n", kStores, kResultBytes);
   bool okSmall = false, okLarge = false;
   const double small = MedianStoreMs(10, okSmall);
   const double large = MedianStoreMs(1000, okLarge);

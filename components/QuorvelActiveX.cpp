@@ -35,7 +35,8 @@ std::wstring Widen(const std::string& s) {
 
 bool SetKeyValue(const std::string& key, const char* name, const std::string& value) {
   HKEY h = nullptr;
-  if (::RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr) != ERROR_SUCCESS)
+  if (::RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr) !=
+      ERROR_SUCCESS)
     return false;
   const LONG r = ::RegSetValueExA(h, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                                   static_cast<DWORD>(value.size() + 1));
@@ -105,7 +106,7 @@ class ClassFactory final : public IClassFactory {
     *out = nullptr;
     return E_NOINTERFACE;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }   // a static object
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }  // a static object
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
     if (!out) return E_POINTER;
@@ -144,18 +145,19 @@ __declspec(dllexport) HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, R
   return g_factory.QueryInterface(iid, out);
 }
 
-__declspec(dllexport) HRESULT STDAPICALLTYPE DllCanUnloadNow() { return g_objects == 0 && g_locks == 0 ? S_OK : S_FALSE; }
+__declspec(dllexport) HRESULT STDAPICALLTYPE DllCanUnloadNow() {
+  return g_objects == 0 && g_locks == 0 ? S_OK : S_FALSE;
+}
 
 __declspec(dllexport) HRESULT STDAPICALLTYPE DllRegisterServer() {
   const std::string path = ModulePath();
   const std::string clsidKey = std::string("CLSID\\") + kClassId;
-  const bool ok = SetKeyValue(clsidKey, nullptr, kClassName) &&
-                  SetKeyValue(clsidKey + "\\InprocServer32", nullptr, path) &&
-                  SetKeyValue(clsidKey + "\\InprocServer32", "ThreadingModel", "Apartment") &&
-                  SetKeyValue(clsidKey + "\\ProgID", nullptr, kProgId) &&
-                  SetKeyValue(clsidKey + "\\TypeLib", nullptr, "{6B1D9F40-3C2A-4E57-8D11-0A7C5E2F9B64}") &&
-                  SetKeyValue(kProgId, nullptr, kClassName) &&
-                  SetKeyValue(std::string(kProgId) + "\\CLSID", nullptr, kClassId);
+  const bool ok =
+      SetKeyValue(clsidKey, nullptr, kClassName) && SetKeyValue(clsidKey + "\\InprocServer32", nullptr, path) &&
+      SetKeyValue(clsidKey + "\\InprocServer32", "ThreadingModel", "Apartment") &&
+      SetKeyValue(clsidKey + "\\ProgID", nullptr, kProgId) &&
+      SetKeyValue(clsidKey + "\\TypeLib", nullptr, "{6B1D9F40-3C2A-4E57-8D11-0A7C5E2F9B64}") &&
+      SetKeyValue(kProgId, nullptr, kClassName) && SetKeyValue(std::string(kProgId) + "\\CLSID", nullptr, kClassId);
   if (!ok) return SELFREG_E_CLASS;
   // The type library is a resource of this file.
   ITypeLib* lib = nullptr;

@@ -113,7 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool memoOpened = opened && dbase::MemoFile::Open(memo, table.Memo(), memoFile) == DbaseError::None;
 
   // Every field of every visible record, memos read through the table.
-  std::string word = "\x7f" "absent";
+  std::string word =
+      "\x7f"
+      "absent";
   std::string category;
   if (opened) {
     Check(table.RecordCount() <= table.AnnouncedCount());
@@ -145,7 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   // The memo file opened for every layout, whatever the table says.
-  for (dbase::MemoLayout layout : {dbase::MemoLayout::DbaseIII, dbase::MemoLayout::DbaseIV, dbase::MemoLayout::FoxPro}) {
+  for (dbase::MemoLayout layout :
+       {dbase::MemoLayout::DbaseIII, dbase::MemoLayout::DbaseIV, dbase::MemoLayout::FoxPro}) {
     dbase::MemoFile m;
     if (dbase::MemoFile::Open(memo, layout, m) != DbaseError::None) continue;
     std::vector<uint8_t> out;
@@ -157,6 +160,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const DbfTable* t = opened ? &table : nullptr;
   CheckLookups(dbf, memo, t, category, word, options);
   CheckLookups(dbf, memo, t, "", word, options);
-  CheckLookups(dbf, memo, t, category, "\x7f" "absent", options);
+  CheckLookups(dbf, memo, t, category,
+               "\x7f"
+               "absent",
+               options);
   return 0;
 }

@@ -184,11 +184,11 @@ void Archives() {
   Must(one.AddEntry("streamed.bin", binary, {.Deflate = false}), "streamed.bin");
   Bytes a = one.Finish();
   const size_t dataEnd = 30 + 12 + binary.size();
-  const Bytes descriptor = {0x50, 0x4B, 0x07, 0x08, a[14], a[15], a[16], a[17], a[18], a[19], a[20], a[21],
-                            a[22], a[23], a[24], a[25]};
+  const Bytes descriptor = {0x50,  0x4B,  0x07,  0x08,  a[14], a[15], a[16], a[17],
+                            a[18], a[19], a[20], a[21], a[22], a[23], a[24], a[25]};
   a[6] |= 0x08;
   a.insert(a.begin() + static_cast<std::ptrdiff_t>(dataEnd), descriptor.begin(), descriptor.end());
-  a[dataEnd + 16 + 8] |= 0x08;                     // the central record's flags
+  a[dataEnd + 16 + 8] |= 0x08;  // the central record's flags
   const size_t end = a.size() - 22;
   a[end + 16] = static_cast<uint8_t>(a[end + 16] + 16);  // the central directory moved by 16 bytes
   Write("fuzz_zip", "descriptor", a);
@@ -290,7 +290,8 @@ void SkinFiles() {
     std::exit(1);
   }
   Write("fuzz_skin", "skin.ini", skin);
-  Write("fuzz_skin", "odd", Of("key=before any section\r\n[A.B]\nC=1,2,3\n[A]\nB.C = -1, 300 ,7 x\n;[no]\n[]\n=\n[x=y]\n"));
+  Write("fuzz_skin", "odd",
+        Of("key=before any section\r\n[A.B]\nC=1,2,3\n[A]\nB.C = -1, 300 ,7 x\n;[no]\n[]\n=\n[x=y]\n"));
 }
 
 }  // namespace

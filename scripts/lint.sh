@@ -12,11 +12,9 @@
 #                Parsed as mingw code (clang's x86_64-w64-mingw32 target, the
 #                mingw headers of the posix-thread compilers the build uses).
 #
-# Every warning is an error. In tidy-win64 only the warnings in core/,
-# tools/, fuzz/ and bench/ fail the check; those in the Win32 folders are
-# listed and counted ("report" mode) until QRVL_LINT_WIN32=fail makes them
-# fail it too. A file that does not parse (clang-diagnostic-error: a header
-# not found, code clang cannot compile) always fails its check.
+# Every warning is an error, in every folder. A file that does not parse
+# (clang-diagnostic-error: a header not found, code clang cannot compile)
+# fails its check too.
 #
 #   scripts/lint.sh [format|tidy-native|tidy-win64 ...]   (default: all three)
 #
@@ -29,7 +27,6 @@ root=$PWD
 logs=build/lint
 mkdir -p "$logs"
 jobs=2
-win32_mode=${QRVL_LINT_WIN32:-report}
 
 # Which headers are checked is .clang-tidy's HeaderFilterRegex.
 
@@ -135,32 +132,17 @@ analyzer_args() {
   printf '%s\n' --extra-arg=-Xclang --extra-arg=-analyzer-config --extra-arg=-Xclang --extra-arg=mode=shallow
 }
 
-# Prints the findings of tidy pass NAME that fail it, those that are only
-# reported, and the files that did not parse; true when none fail it.
-# ONLY_REPORTED: a regular expression for the paths whose findings are only
-# reported ("" for none).
-judge() {  # NAME ONLY-REPORTED
-  local found broken failing reported parse
+# Prints the findings of tidy pass NAME and the files that did not parse;
+# true when there are none.
+judge() {  # NAME
+  local found broken parse
   found=$(findings "$1")
   broken=$(broken_runs "$1")
   parse=$(printf '%s\n' "$found" | grep -E ': clang-diagnostic-error$')
-  if [[ -n $2 ]]; then
-    failing=$(printf '%s\n' "$found" | grep -vE "$2" | grep .)
-    reported=$(printf '%s\n' "$found" | grep -E "$2" | grep -vE ': clang-diagnostic-error$')
-  else
-    failing=$found
-    reported=
-  fi
-  [[ -n $failing ]] && printf '%s\n' "$failing" | sed "s|^$root/|  |"
-  [[ -n $parse ]] && printf '%s\n' "$parse" | sed "s|^$root/|  does not parse: |"
+  [[ -n $found ]] && printf '%s\n' "$found" | sed "s|^$root/|  |"
   [[ -n $broken ]] && printf '  did not run through: %s\n' $broken
-  if [[ -n $reported ]]; then
-    echo "$1: reported only, in the Win32 folders:"
-    printf '%s\n' "$reported" | sed "s|^$root/|  |"
-  fi
-  echo "$1: $(printf '%s' "$failing" | grep -c .) findings that fail the check," \
-    "$(printf '%s' "$reported" | grep -c .) reported only"
-  [[ -z $failing && -z $parse && -z $broken ]]
+  echo "$1: $(printf '%s' "$found" | grep -c .) findings, $(printf '%s' "$parse" | grep -c .) of them files that do not parse"
+  [[ -z $found && -z $broken ]]
 }
 
 check_tidy_native() {
@@ -170,9 +152,9 @@ check_tidy_native() {
   mapfile -t fuzzers < <(units build/fuzz/compile_commands.json | grep -E "^$root/fuzz/")
   analyzer_args >"$extra"
   run_tidy tidy-native build/native "$extra" "${files[@]}"
-  judge tidy-native "" || ok=1
+  judge tidy-native || ok=1
   run_tidy tidy-fuzz build/fuzz "$extra" "${fuzzers[@]}"
-  judge tidy-fuzz "" || ok=1
+  judge tidy-fuzz || ok=1
   return $ok
 }
 
@@ -197,11 +179,7 @@ check_tidy_win64() {
     grep -E "^$root/(win|library|starter|installer|components|tests|bench|tools)/")
   { mingw_args; analyzer_args; } >"$extra"
   run_tidy tidy-win64 build/win64 "$extra" "${files[@]}"
-  if [[ $win32_mode == fail ]]; then
-    judge tidy-win64 ""
-  else
-    judge tidy-win64 "^$root/(win|library|starter|installer|components|tests)/"
-  fi
+  judge tidy-win64
 }
 
 for c in "${checks[@]}"; do

@@ -33,8 +33,8 @@ class Application {
   HCURSOR ScreenCursor() const { return screenCursor_; }
 
   void ProcessMessages();
-  int Run();          // until Terminate
-  void Terminate();   // the loop ends after the current message
+  int Run();         // until Terminate
+  void Terminate();  // the loop ends after the current message
 
  private:
   std::string title_ = "";

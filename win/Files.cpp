@@ -21,8 +21,8 @@ bool DirectoryExists(const std::string& path) {
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-  UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) ThrowLastError("Cannot open file \"" + path + "\"");
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(file.Get(), &size)) ThrowLastError("Cannot read file \"" + path + "\"");

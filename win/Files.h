@@ -10,7 +10,7 @@
 
 namespace qrvl::win {
 
-bool FileExists(const std::string& path);       // a file, not a folder
+bool FileExists(const std::string& path);  // a file, not a folder
 bool DirectoryExists(const std::string& path);
 // The whole file; throws PlatformError naming the file when it cannot be read.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);

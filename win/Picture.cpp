@@ -28,8 +28,7 @@ std::wstring Widen(const std::string& s) {
   std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(hr));
   // A missing file reads as the system's own words; anything else names the picture.
   if (HRESULT_FACILITY(hr) == FACILITY_WIN32)
-    throw PlatformError("Cannot open file \"" + path + "\". " + SystemErrorText(HRESULT_CODE(hr)),
-                        HRESULT_CODE(hr));
+    throw PlatformError("Cannot open file \"" + path + "\". " + SystemErrorText(HRESULT_CODE(hr)), HRESULT_CODE(hr));
   throw PlatformError("The picture \"" + path + "\" cannot be read (" + code + ")", static_cast<DWORD>(hr));
 }
 
@@ -111,9 +110,7 @@ void Picture::Draw(HDC dc, int x, int y) const {
   ::BitBlt(dc, x, y, width_, height_, mem.Get(), 0, 0, SRCCOPY);
 }
 
-ComInitializer::ComInitializer() {
-  initialized_ = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-}
+ComInitializer::ComInitializer() { initialized_ = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)); }
 
 ComInitializer::~ComInitializer() {
   if (initialized_) ::CoUninitialize();

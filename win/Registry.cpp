@@ -50,7 +50,8 @@ std::optional<std::string> RegistryKey::ReadString(const char* name) const {
   DWORD type = 0, size = 0;
   LONG r = ::RegQueryValueExA(key_.Get(), name, nullptr, &type, nullptr, &size);
   if (r == ERROR_FILE_NOT_FOUND) return std::nullopt;
-  if (r != ERROR_SUCCESS && r != ERROR_MORE_DATA) throw PlatformError("Cannot read registry value", static_cast<DWORD>(r));
+  if (r != ERROR_SUCCESS && r != ERROR_MORE_DATA)
+    throw PlatformError("Cannot read registry value", static_cast<DWORD>(r));
   if (type != REG_SZ && type != REG_EXPAND_SZ)
     throw PlatformError(std::string("Invalid data type for '") + (name ? name : "") + "'");
   std::string value(size + 1, '\0');

@@ -13,8 +13,7 @@ constexpr size_t kHeaderSize = 32;  // the fixed part, which holds the header's 
 
 }  // namespace
 
-DbfRecordScanner::DbfRecordScanner(StreamReader read, size_t runBytes)
-    : read_(std::move(read)), runBytes_(runBytes) {}
+DbfRecordScanner::DbfRecordScanner(StreamReader read, size_t runBytes) : read_(std::move(read)), runBytes_(runBytes) {}
 
 bool DbfRecordScanner::ReadFully(std::span<uint8_t> into, size_t& got) {
   got = 0;

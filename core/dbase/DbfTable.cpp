@@ -69,8 +69,7 @@ DbaseError DbfTable::Open(std::span<const uint8_t> dbf, DbfTable& table) {
   t.recordLength_ = bytes::ReadLe16(dbf, 10);
   if (t.headerLength_ < kHeaderSize + 1 || t.recordLength_ < 2) return DbaseError::BadHeader;
   if (t.headerLength_ > dbf.size()) return DbaseError::TooShort;
-  if (DbaseError e = ReadDescriptors(dbf, t.headerLength_, t.recordLength_, t.fields_);
-      e != DbaseError::None) {
+  if (DbaseError e = ReadDescriptors(dbf, t.headerLength_, t.recordLength_, t.fields_); e != DbaseError::None) {
     return e;
   }
   const size_t whole = (dbf.size() - t.headerLength_) / t.recordLength_;

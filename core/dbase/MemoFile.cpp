@@ -25,8 +25,7 @@ DbaseError MemoFile::Open(std::span<const uint8_t> file, MemoLayout layout, Memo
   m.bytes_ = file;
   m.layout_ = layout;
   switch (layout) {
-    case MemoLayout::None:
-      return DbaseError::NoMemoFile;
+    case MemoLayout::None: return DbaseError::NoMemoFile;
     case MemoLayout::DbaseIII: {
       m.blockSize_ = kDbaseIIIBlockSize;
       const auto last = std::find(file.rbegin(), file.rend(), kEndOfMemo);
@@ -127,8 +126,8 @@ const char* MemoFileExtension(MemoLayout layout) {
   return "";
 }
 
-DbaseError ReadRecordMemo(const DbfTable& table, const MemoFile& memo, size_t record,
-                          const DbfField& field, std::vector<uint8_t>& data) {
+DbaseError ReadRecordMemo(const DbfTable& table, const MemoFile& memo, size_t record, const DbfField& field,
+                          std::vector<uint8_t>& data) {
   data.clear();
   if (table.Memo() == MemoLayout::None) return DbaseError::NoMemoFile;
   if (memo.Layout() != table.Memo()) return DbaseError::BadMemoHeader;

@@ -58,7 +58,7 @@ class MemoFile {
 const char* MemoFileExtension(MemoLayout layout);
 
 // The memo of a record's memo field, read through the table's memo layout.
-DbaseError ReadRecordMemo(const DbfTable& table, const MemoFile& memo, size_t record,
-                          const DbfField& field, std::vector<uint8_t>& data);
+DbaseError ReadRecordMemo(const DbfTable& table, const MemoFile& memo, size_t record, const DbfField& field,
+                          std::vector<uint8_t>& data);
 
 }  // namespace qrvl::dbase

@@ -4,9 +4,7 @@
 
 namespace qrvl::install {
 
-bool EndsWithSeparator(std::string_view path) {
-  return !path.empty() && (path.back() == '\\' || path.back() == '/');
-}
+bool EndsWithSeparator(std::string_view path) { return !path.empty() && (path.back() == '\\' || path.back() == '/'); }
 
 std::string CandidateFolder(std::string_view installFolder, std::string_view suffix) {
   if (installFolder.empty()) return {};

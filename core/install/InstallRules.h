@@ -11,6 +11,8 @@ namespace qrvl::install {
 
 // The result code of an install call, shared by the plug-in and the control's
 // installation. The numbers are those of the installer's message table.
+// (clang-format misreads an attribute on an enum)
+// clang-format off
 enum class [[nodiscard]] InstallResult : int {
   Ok = 0,                    // no failure recorded
   TargetNotCreated = -1,     // the component file cannot be created in the folder
@@ -19,6 +21,7 @@ enum class [[nodiscard]] InstallResult : int {
   RegistrationFailed = -4,   // registering the control for Internet Explorer failed
   ActiveXOtherFailure = -5,  // any other failure of the control's installation
 };
+// clang-format on
 
 inline constexpr std::string_view kPluginFileName = "NPQRVL32.dll";
 inline constexpr std::string_view kActiveXFileName = "QuorvelActiveX.ocx";

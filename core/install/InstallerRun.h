@@ -17,10 +17,10 @@ enum class Browser { InternetExplorer, Opera, Mozilla, Netscape };
 
 // The plug-in folders of the installed browsers, as discovery found them.
 struct PluginFolders {
-  std::string InternetExplorer;          // its "Plugins" folder; empty without Internet Explorer
-  std::string Opera;                     // empty without Opera
+  std::string InternetExplorer;  // its "Plugins" folder; empty without Internet Explorer
+  std::string Opera;             // empty without Opera
   std::vector<std::string> Netscape;
-  std::vector<std::string> Mozilla;      // Mozilla's and Firefox's, one list
+  std::vector<std::string> Mozilla;  // Mozilla's and Firefox's, one list
 
   bool Empty() const { return InternetExplorer.empty() && Opera.empty() && Netscape.empty() && Mozilla.empty(); }
 };

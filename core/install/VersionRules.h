@@ -20,7 +20,10 @@ inline constexpr std::string_view kNoVersion = "n/a";
 // digits are not a 32-bit decimal number (1.7.9.1.2, 1.7.9.116b, 300.7.9.116).
 [[nodiscard]] std::optional<int32_t> VersionToNumber(std::string_view version);
 
-enum class [[nodiscard]] InstallDecision { Install, UpToDate, InstalledIsNewer };
+// (clang-format misreads an attribute on an enum)
+// clang-format off
+enum class [[nodiscard]] InstallDecision {Install, UpToDate, InstalledIsNewer};
+// clang-format on
 
 // For a target that exists, from the two packed numbers.
 [[nodiscard]] InstallDecision DecideByNumbers(int32_t installed, int32_t carried);

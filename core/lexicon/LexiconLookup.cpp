@@ -53,8 +53,7 @@ std::string UnscrambledText(std::string_view stored, KeyBuffer& key, ZEUSScrambl
 
 }  // namespace
 
-SearchResult FindLexiconEntry(const DbfTable& table, std::string_view category, std::string_view word,
-                              size_t& record) {
+SearchResult FindLexiconEntry(const DbfTable& table, std::string_view category, std::string_view word, size_t& record) {
   const std::string w = text::UpperAnsi(text::Trim(word));
   const std::string c = text::Trim(category);
   const DbfField* wordField = table.FindField(kWordField);
@@ -106,8 +105,8 @@ std::string LookupTextReply(std::span<const uint8_t> dbf, std::string_view categ
   return reply;
 }
 
-std::string LookupTextReplyFromStream(const dbase::StreamReader& read, std::string_view category,
-                                      std::string_view word, ZEUSScrambler& scrambler, size_t runBytes) {
+std::string LookupTextReplyFromStream(const dbase::StreamReader& read, std::string_view category, std::string_view word,
+                                      ZEUSScrambler& scrambler, size_t runBytes) {
   dbase::DbfRecordScanner scanner(read, runBytes);
   if (scanner.Open() != DbaseError::None) return std::string(kRefused);
   DbfTable run;

@@ -35,8 +35,8 @@ enum class SearchResult { Found, NotFound, MissingField };
 // trimmed word as it stands or after ANSI upper-casing both, and, when the
 // trimmed category is not empty, whose LEXTYPE (trimmed, "," appended, OEM
 // to ANSI) holds the category followed by "," (case-sensitive).
-SearchResult FindLexiconEntry(const dbase::DbfTable& table, std::string_view category,
-                              std::string_view word, size_t& record);
+SearchResult FindLexiconEntry(const dbase::DbfTable& table, std::string_view category, std::string_view word,
+                              size_t& record);
 
 // The three answer texts of a record (Veld2, Veld3, Veld4) as a text answer
 // carries them: trailing blanks removed, unscrambled through one key buffer,
@@ -48,8 +48,7 @@ bool UnscrambleAnswerTexts(const dbase::DbfTable& table, size_t record, ZEUSScra
 //   Len2 TAB Len3 TAB Len4 TAB BlobType TAB T2 T3 T4
 // with the three texts unscrambled (trailing blanks removed first, leading
 // ones kept) through one key buffer. False when a field is missing.
-bool MakeTextAnswer(const dbase::DbfTable& table, size_t record, ZEUSScrambler& scrambler,
-                    std::string& reply);
+bool MakeTextAnswer(const dbase::DbfTable& table, size_t record, ZEUSScrambler& scrambler, std::string& reply);
 
 // The whole "T" request: the reply text, "*" when the table cannot be read,
 // a field is missing, or no record matches.
@@ -60,8 +59,7 @@ std::string LookupTextReply(std::span<const uint8_t> dbf, std::string_view categ
 // a time, through one buffer of about `runBytes`: the whole table is never in
 // memory, and reading stops at the first match. A read error before the
 // match gives "*"; what comes after the match is not read.
-std::string LookupTextReplyFromStream(const dbase::StreamReader& read, std::string_view category,
-                                      std::string_view word,
+std::string LookupTextReplyFromStream(const dbase::StreamReader& read, std::string_view category, std::string_view word,
                                       ZEUSScrambler& scrambler = DefaultZEUSScrambler(),
                                       size_t runBytes = dbase::kDefaultRunBytes);
 

@@ -26,18 +26,18 @@ struct LexiconRequest {
 bool ParseRequest(std::string_view text, LexiconRequest& request);
 
 enum class RequestAction {
-  Ignore,             // no reply, no change: 4 bytes or fewer, or malformed
-  Refuse,             // reply "*"
-  LookupText,         // "T": LookupEntry, text answer (Arg1 category, Arg2 word)
-  LookupMedia,        // "M": LookupEntry, media answer
-  PlaybackCommand,    // "3": HandlePlaybackCommand
-  OpenReport,         // "I"
-  ContinueReport,     // "C"
-  AddRehearsalEntry,  // "R"
+  Ignore,                // no reply, no change: 4 bytes or fewer, or malformed
+  Refuse,                // reply "*"
+  LookupText,            // "T": LookupEntry, text answer (Arg1 category, Arg2 word)
+  LookupMedia,           // "M": LookupEntry, media answer
+  PlaybackCommand,       // "3": HandlePlaybackCommand
+  OpenReport,            // "I"
+  ContinueReport,        // "C"
+  AddRehearsalEntry,     // "R"
   RemoveRehearsalEntry,  // "-"
-  SendRehearsalList,  // "L"
-  StoreReportEntry,   // "S"
-  SendReportPath,     // "V": reply the report archive's path
+  SendRehearsalList,     // "L"
+  StoreReportEntry,      // "S"
+  SendReportPath,        // "V": reply the report archive's path
 };
 
 struct RequestDecision {

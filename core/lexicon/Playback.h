@@ -24,9 +24,9 @@ enum class PlaybackStep {
 };
 
 struct PlaybackDecision {
-  std::string Reply;                     // sent to the requester first; empty: none
+  std::string Reply;                       // sent to the requester first; empty: none
   PlaybackStep Then = PlaybackStep::None;  // carried out after the reply
-  bool DeleteWhenDone = false;           // for StartPlayback
+  bool DeleteWhenDone = false;             // for StartPlayback
 };
 
 // The pause and resume hooks. The player does the playing, so the starter has

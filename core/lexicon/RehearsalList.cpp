@@ -17,8 +17,7 @@ std::string Entry(std::string_view first, std::string_view second) {
 }
 
 bool NeedsQuotes(const std::string& entry) {
-  return std::any_of(entry.begin(), entry.end(),
-                     [](char c) { return text::IsBlank(c) || c == '"' || c == ','; });
+  return std::any_of(entry.begin(), entry.end(), [](char c) { return text::IsBlank(c) || c == '"' || c == ','; });
 }
 
 std::string Quoted(const std::string& entry) {
@@ -84,8 +83,6 @@ std::string RehearsalList::CommaText() const {
 
 std::string NewRehearsalFileText() { return " \r\n"; }
 
-std::string RehearsalListReply(const RehearsalList& list) {
-  return list.Empty() ? std::string("*") : list.CommaText();
-}
+std::string RehearsalListReply(const RehearsalList& list) { return list.Empty() ? std::string("*") : list.CommaText(); }
 
 }  // namespace qrvl::lexicon

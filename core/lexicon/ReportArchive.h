@@ -53,17 +53,20 @@ class ReportFiles {
   virtual bool Delete(const std::string& path) = 0;
 };
 
-enum class [[nodiscard]] ReportError{
-    None,
-    NoArchive,      // no archive name set
-    ReadFailed,     // the archive file cannot be read
-    BadArchive,     // what is there is not a readable zip archive
-    EntryMissing,   // no entry of that name
-    EntryDamaged,   // the entry does not decrypt or inflate to its CRC
-    EditFailed,     // the edit cannot be built (a name with a folder part, too large)
-    WriteFailed,    // the new archive could not be written completely
-    ReplaceFailed,  // it could not take the old one's place
+// (clang-format misreads an attribute on an enum)
+// clang-format off
+enum class [[nodiscard]] ReportError {
+  None,
+  NoArchive,      // no archive name set
+  ReadFailed,     // the archive file cannot be read
+  BadArchive,     // what is there is not a readable zip archive
+  EntryMissing,   // no entry of that name
+  EntryDamaged,   // the entry does not decrypt or inflate to its CRC
+  EditFailed,     // the edit cannot be built (a name with a folder part, too large)
+  WriteFailed,    // the new archive could not be written completely
+  ReplaceFailed,  // it could not take the old one's place
 };
+// clang-format on
 const char* ReportErrorText(ReportError e);
 
 struct DosStamp {
@@ -108,8 +111,7 @@ class ReportArchive {
 
  private:
   ReportError ReadBytes(std::vector<uint8_t>& bytes) const;
-  static ReportError ListEntries(std::span<const uint8_t> bytes, std::vector<std::string>& names,
-                                 std::string& comment);
+  static ReportError ListEntries(std::span<const uint8_t> bytes, std::vector<std::string>& names, std::string& comment);
 
   ReportFiles& files_;
   zip::RandomSource random_;

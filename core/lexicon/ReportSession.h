@@ -30,7 +30,7 @@ struct ReportSessionSetup {
   ReportFiles* Files = nullptr;
   // Where new archives go: MakeTempFileName's folder (see TempFileNames.h).
   std::function<std::string()> TempFolder;
-  zip::RandomSource Random;  // empty: the system's
+  zip::RandomSource Random;         // empty: the system's
   std::function<DosStamp()> Clock;  // empty: 1 January 1980
 };
 

@@ -21,15 +21,26 @@ constexpr LayoutProfile kRows[] = {
     {{"QV_NEDERL1", ""}, kStandardTitle, false, 539, {570, 627, 454, 470}, {333, 590, 284, 301}},
 };
 
-constexpr LayoutProfile kDefault = {
-    {"", ""}, "Quorvel", false, 535, {468, 630, 456, 468}, {331, 589, 275, 316}};
+constexpr LayoutProfile kDefault = {{"", ""}, "Quorvel", false, 535, {468, 630, 456, 468}, {331, 589, 275, 316}};
 
 constexpr std::string_view kAccepted[] = {
-    "QV_TOETSDE", "QV_TOETSEN", "QV_FRANS1", "QV_FRANS2",  "QV_SPAANS",  "QV_SPAANS_B",
-    "QV_ITAL",    "QV_ITAL_B",  "QV_DUITS1", "QV_DUITS2",  "QV_ENGELS1", "QV_ENGELS2",
-    "QV_ENGELS2B", "QV_NEDERL1",
+    "QV_TOETSDE",
+    "QV_TOETSEN",
+    "QV_FRANS1",
+    "QV_FRANS2",
+    "QV_SPAANS",
+    "QV_SPAANS_B",
+    "QV_ITAL",
+    "QV_ITAL_B",
+    "QV_DUITS1",
+    "QV_DUITS2",
+    "QV_ENGELS1",
+    "QV_ENGELS2",
+    "QV_ENGELS2B",
+    "QV_NEDERL1",
     // Product CDs without a layout of their own.
-    "QV_DEMO", "QV_SAMPLER",
+    "QV_DEMO",
+    "QV_SAMPLER",
 };
 static_assert(std::size(kAccepted) == 16);
 static_assert(std::size(kRows) == 11);

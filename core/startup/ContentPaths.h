@@ -39,7 +39,7 @@ inline constexpr std::string_view kLexiconTable = "\\Lexicon\\Lexicon.DBF";
 // The eleven files without which the starter refuses to start. The practice
 // start page is not among them: without it the course is test-only.
 inline constexpr std::array<std::string_view, 11> kRequiredContentFiles = {
-    kMainStartPicture, kMainPicture,       kPracticeOverPicture, kPracticePressedPicture,
+    kMainStartPicture, kMainPicture,        kPracticeOverPicture, kPracticePressedPicture,
     kTestOverPicture,  kTestPressedPicture, kEndOverPicture,      kEndPressedPicture,
     kAboutPicture,     kHelpPage,           kTestStartPage,
 };

@@ -12,8 +12,7 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 }  // namespace
 
-ContentCheck CheckContentFiles(std::string_view root,
-                               const std::function<bool(const std::string&)>& fileExists) {
+ContentCheck CheckContentFiles(std::string_view root, const std::function<bool(const std::string&)>& fileExists) {
   ContentCheck result;
   bool all = true;
   for (std::string_view rel : kRequiredContentFiles) {
@@ -61,8 +60,7 @@ StartupErrorTexts MissingContentTexts(int languageId) {
 }
 
 DriveFormTexts DriveDialogTexts(int languageId) {
-  if (languageId == kLanguageDutch)
-    return {L"Selecteer...", L"Selecteer CD-ROM drive:", L"OK", L"Annuleer"};
+  if (languageId == kLanguageDutch) return {L"Selecteer...", L"Selecteer CD-ROM drive:", L"OK", L"Annuleer"};
   return {L"Select...", L"Select CD-ROM drive:", L"OK", L"Cancel"};
 }
 

@@ -13,13 +13,12 @@
 namespace qrvl::startup {
 
 struct ContentCheck {
-  bool Complete = false;   // all eleven required files exist
-  bool TestOnly = false;   // complete, but the practice start page is missing
+  bool Complete = false;  // all eleven required files exist
+  bool TestOnly = false;  // complete, but the practice start page is missing
 };
 
 // Every required file is tested, also after a missing one.
-ContentCheck CheckContentFiles(std::string_view root,
-                               const std::function<bool(const std::string&)>& fileExists);
+ContentCheck CheckContentFiles(std::string_view root, const std::function<bool(const std::string&)>& fileExists);
 
 // The accepted-label test: whole strings, after upper-casing a to z only.
 bool IsAcceptedCdLabel(std::string_view label);

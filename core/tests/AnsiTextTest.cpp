@@ -20,12 +20,23 @@ TEST(AnsiText, UpperAsciiTouchesOnlyAtoZ) {
 }
 
 TEST(AnsiText, ParseInt32) {
-  struct Case { const char* text; bool ok; int value; };
+  struct Case {
+    const char* text;
+    bool ok;
+    int value;
+  };
   const Case cases[] = {
-      {"0", true, 0},           {"12", true, 12},          {"-5", true, -5},
-      {"+7", true, 7},          {"2147483647", true, 2147483647},
-      {"2147483648", false, 0}, {"", false, 0},            {"abc", false, 0},
-      {"12a", false, 0},        {" 12", false, 0},         {"+", false, 0},
+      {"0", true, 0},
+      {"12", true, 12},
+      {"-5", true, -5},
+      {"+7", true, 7},
+      {"2147483647", true, 2147483647},
+      {"2147483648", false, 0},
+      {"", false, 0},
+      {"abc", false, 0},
+      {"12a", false, 0},
+      {" 12", false, 0},
+      {"+", false, 0},
   };
   for (const Case& c : cases) {
     int v = 0;
@@ -37,7 +48,9 @@ TEST(AnsiText, ParseInt32) {
 }
 
 TEST(AnsiText, EscapeControlBytesLeavesTextAndHighBytes) {
-  struct Case { std::string in, out; };
+  struct Case {
+    std::string in, out;
+  };
   const Case cases[] = {
       {"huis", "huis"},
       {"a\tb\r\n", "a\\x09b\\x0D\\x0A"},

@@ -5,11 +5,14 @@
 using namespace qrvl::menu;
 
 TEST(LaunchRules, RegisteredProgramLosesItsQuotes) {
-  struct Case { const char* value; const char* program; };
+  struct Case {
+    const char* value;
+    const char* program;
+  };
   const Case cases[] = {
       {"\"C:\\Program Files\\Internet Explorer\\iexplore.exe\"", "C:\\Program Files\\Internet Explorer\\iexplore.exe"},
       {"  C:\\IE\\iexplore.exe \r\n", "C:\\IE\\iexplore.exe"},  // no quotes: only trimmed
-      {"C:\\IE\\iexplore.exe\"", "C:\\IE\\iexplore.exe"},          // closing quote alone
+      {"C:\\IE\\iexplore.exe\"", "C:\\IE\\iexplore.exe"},       // closing quote alone
       {"\"C:\\IE\\iexplore.exe", "C:\\IE\\iexplore.exe"},
       {" \" C:\\IE\\x.exe \" ", "C:\\IE\\x.exe"},
       {"\"", ""},

@@ -23,29 +23,48 @@ const char* Name(StartTarget t) {
 
 TEST(StartScreen, HitTestOfTheDefaultProfile) {
   const StartScreenSpots spots = SpotsOfProfile(DefaultLayoutProfile());
-  struct Case { int x, y; bool testOnly; StartTarget expected; };
+  struct Case {
+    int x, y;
+    bool testOnly;
+    StartTarget expected;
+  };
   const Case cases[] = {
       // Help 9-66 x 10-25: every edge inside, one pixel outside.
-      {9, 10, false, StartTarget::Help},       {66, 25, false, StartTarget::Help},
-      {8, 10, false, StartTarget::None},       {67, 25, false, StartTarget::None},
-      {9, 9, false, StartTarget::None},        {9, 26, false, StartTarget::None},
+      {9, 10, false, StartTarget::Help},
+      {66, 25, false, StartTarget::Help},
+      {8, 10, false, StartTarget::None},
+      {67, 25, false, StartTarget::None},
+      {9, 9, false, StartTarget::None},
+      {9, 26, false, StartTarget::None},
       // About: left edge from the profile (535 for row 0), right 623, 7-25.
-      {535, 7, false, StartTarget::About},     {623, 25, false, StartTarget::About},
-      {534, 7, false, StartTarget::None},      {624, 7, false, StartTarget::None},
+      {535, 7, false, StartTarget::About},
+      {623, 25, false, StartTarget::About},
+      {534, 7, false, StartTarget::None},
+      {624, 7, false, StartTarget::None},
       // Publisher 11-101 x 456-469.
-      {11, 456, false, StartTarget::Publisher}, {101, 469, false, StartTarget::Publisher},
-      {102, 469, false, StartTarget::None},    {11, 470, false, StartTarget::None},
+      {11, 456, false, StartTarget::Publisher},
+      {101, 469, false, StartTarget::Publisher},
+      {102, 469, false, StartTarget::None},
+      {11, 470, false, StartTarget::None},
       // Maker 468-630 x 456-468 (row 0).
-      {468, 456, false, StartTarget::Maker},   {630, 468, false, StartTarget::Maker},
-      {631, 468, false, StartTarget::None},    {468, 469, false, StartTarget::None},
+      {468, 456, false, StartTarget::Maker},
+      {630, 468, false, StartTarget::Maker},
+      {631, 468, false, StartTarget::None},
+      {468, 469, false, StartTarget::None},
       // Start 331-589 x 275-316 (row 0), whatever TestOnly says.
-      {331, 275, false, StartTarget::Start},   {589, 316, true, StartTarget::Start},
-      {330, 300, false, StartTarget::None},    {590, 300, true, StartTarget::None},
+      {331, 275, false, StartTarget::Start},
+      {589, 316, true, StartTarget::Start},
+      {330, 300, false, StartTarget::None},
+      {590, 300, true, StartTarget::None},
       // End 293-388 x 426-440: only for a test-only course.
-      {293, 426, true, StartTarget::End},      {388, 440, true, StartTarget::End},
-      {293, 426, false, StartTarget::None},    {340, 430, false, StartTarget::None},
-      {292, 426, true, StartTarget::None},     {389, 440, true, StartTarget::None},
-      {293, 425, true, StartTarget::None},     {293, 441, true, StartTarget::None},
+      {293, 426, true, StartTarget::End},
+      {388, 440, true, StartTarget::End},
+      {293, 426, false, StartTarget::None},
+      {340, 430, false, StartTarget::None},
+      {292, 426, true, StartTarget::None},
+      {389, 440, true, StartTarget::None},
+      {293, 425, true, StartTarget::None},
+      {293, 441, true, StartTarget::None},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Name(StartScreenHitTest(spots, c.testOnly, c.x, c.y)), std::string(Name(c.expected)))
@@ -75,15 +94,19 @@ TEST(StartScreen, NothingIsHotBeforeAProfileIsApplied) {
 
 TEST(LayoutProfiles, SelectionByLabel) {
   const auto rows = LayoutProfileRows();
-  struct Case { bool known; std::optional<std::string> label; const LayoutProfile* expected; };
+  struct Case {
+    bool known;
+    std::optional<std::string> label;
+    const LayoutProfile* expected;
+  };
   const Case cases[] = {
       {true, "QV_TOETSDE", &rows[0]},
       {true, "QV_TOETSEN", &rows[1]},
-      {true, "qv_frans1", &rows[2]},        // lower case: upper-cased before comparing
-      {true, "QV_SPAANS_B", &rows[4]},      // second label of a row
+      {true, "qv_frans1", &rows[2]},    // lower case: upper-cased before comparing
+      {true, "QV_SPAANS_B", &rows[4]},  // second label of a row
       {true, "QV_ENGELS2B", &rows[9]},
       {true, "QV_NEDERL1", &rows[10]},
-      {true, "QV_DEMO", &DefaultLayoutProfile()},     // accepted, no row of its own
+      {true, "QV_DEMO", &DefaultLayoutProfile()},  // accepted, no row of its own
       {true, "QV_SAMPLER", &DefaultLayoutProfile()},
       {true, "QV_FRANS1 ", &DefaultLayoutProfile()},  // trailing blank matches nothing
       {true, std::nullopt, &DefaultLayoutProfile()},  // label unreadable
@@ -109,16 +132,19 @@ TEST(LayoutProfiles, ApplyingARowSetsTheCommonAndTheRowBounds) {
 
 TEST(Menu, ItemHitTestCountsTheFarEdges) {
   const MenuItemSizes sizes{{120, 36}, {120, 36}, {96, 26}};
-  struct Case { int x, y; MenuItem expected; };
+  struct Case {
+    int x, y;
+    MenuItem expected;
+  };
   const Case cases[] = {
-      {456, 313, MenuItem::Test},      {456 + 120, 313 + 36, MenuItem::Test},  // far corner
-      {455, 320, MenuItem::None},      {456 + 121, 320, MenuItem::None},
-      {500, 312, MenuItem::None},      {500, 313 + 37, MenuItem::None},
-      {65, 313, MenuItem::Practice},   {65 + 120, 313 + 36, MenuItem::Practice},
-      {64, 313, MenuItem::None},       {65 + 121, 313, MenuItem::None},
-      {290, 423, MenuItem::End},       {290 + 96, 423 + 26, MenuItem::End},
-      {289, 430, MenuItem::None},      {290 + 97, 430, MenuItem::None},
-      {300, 422, MenuItem::None},      {300, 423 + 27, MenuItem::None},
+      {456, 313, MenuItem::Test},    {456 + 120, 313 + 36, MenuItem::Test},  // far corner
+      {455, 320, MenuItem::None},    {456 + 121, 320, MenuItem::None},
+      {500, 312, MenuItem::None},    {500, 313 + 37, MenuItem::None},
+      {65, 313, MenuItem::Practice}, {65 + 120, 313 + 36, MenuItem::Practice},
+      {64, 313, MenuItem::None},     {65 + 121, 313, MenuItem::None},
+      {290, 423, MenuItem::End},     {290 + 96, 423 + 26, MenuItem::End},
+      {289, 430, MenuItem::None},    {290 + 97, 430, MenuItem::None},
+      {300, 422, MenuItem::None},    {300, 423 + 27, MenuItem::None},
       {320, 200, MenuItem::None},
   };
   for (const Case& c : cases) EXPECT_EQ(MenuHitTest(sizes, c.x, c.y), c.expected) << c.x << "," << c.y;

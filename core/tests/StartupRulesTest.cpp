@@ -66,11 +66,13 @@ TEST(ContentCheck, UiTextFileIsNotRequired) {
 }
 
 TEST(CdLabels, AcceptedLabelTest) {
-  struct Case { const char* label; bool accepted; };
+  struct Case {
+    const char* label;
+    bool accepted;
+  };
   const Case cases[] = {
-      {"QV_FRANS1", true},   {"qv_frans1", true},   {"Qv_Demo", true},
-      {"QV_SAMPLER", true},  {"QV_FRANS1 ", false}, {" QV_FRANS1", false},
-      {"QV_FRANS", false},   {"", false},           {"OTHERDISC", false},
+      {"QV_FRANS1", true},   {"qv_frans1", true}, {"Qv_Demo", true}, {"QV_SAMPLER", true}, {"QV_FRANS1 ", false},
+      {" QV_FRANS1", false}, {"QV_FRANS", false}, {"", false},       {"OTHERDISC", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsAcceptedCdLabel(c.label), c.accepted) << c.label;
 }
@@ -85,7 +87,11 @@ TEST(CdLabels, KnownCdNeedsADriveLetterAndAReadableLabel) {
 }
 
 TEST(ProgramPaths, ContentRootAndDrive) {
-  struct Case { const char* exe; const char* root; const char* drive; };
+  struct Case {
+    const char* exe;
+    const char* root;
+    const char* drive;
+  };
   const Case cases[] = {
       {"D:\\Start.exe", "D:", "D:"},
       {"C:\\Course\\Start.exe", "C:\\Course", "C:"},

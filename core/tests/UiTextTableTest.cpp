@@ -23,18 +23,21 @@ std::vector<std::string> Entries(const UiTextTable& t) {
 
 TEST(UiTextTable, LineBreakVariantsGiveTheSameEntries) {
   using V = std::vector<std::string>;
-  struct Case { std::string file; V entries; };
+  struct Case {
+    std::string file;
+    V entries;
+  };
   const Case cases[] = {
       {"a\r\nb\r\nc", V{"a", "b", "c"}},
       {"a\rb\rc", V{"a", "b", "c"}},
       {"a\nb\nc", V{"a", "b", "c"}},
-      {"a\r\nb\rc\n", V{"a", "b", "c"}},        // mixed; final break adds nothing
-      {"a\r\n\r\nb", V{"a", "", "b"}},           // empty line is an entry
-      {"a\n\r", V{"a", ""}},                     // LF then lone CR: two breaks
-      {"a\r\r\n", V{"a", ""}},                   // CR, then CR LF
+      {"a\r\nb\rc\n", V{"a", "b", "c"}},  // mixed; final break adds nothing
+      {"a\r\n\r\nb", V{"a", "", "b"}},    // empty line is an entry
+      {"a\n\r", V{"a", ""}},              // LF then lone CR: two breaks
+      {"a\r\r\n", V{"a", ""}},            // CR, then CR LF
       {"", V{}},
       {"\r\n", V{""}},
-      {"x  \r\n", V{"x  "}},                     // trailing blanks are text
+      {"x  \r\n", V{"x  "}},                        // trailing blanks are text
       {std::string("a\nb\0c\nd", 7), V{"a", "b"}},  // reading stops at NUL
   };
   for (const Case& c : cases) EXPECT_EQ(Entries(ParseText(c.file)), c.entries) << testing::PrintToString(c.file);

@@ -21,9 +21,7 @@ constexpr std::array<uint32_t, 256> kTable = MakeTable();
 
 }  // namespace
 
-uint32_t Crc32Step(uint32_t reg, uint8_t byte) {
-  return kTable[(reg ^ byte) & 0xFF] ^ (reg >> 8);
-}
+uint32_t Crc32Step(uint32_t reg, uint8_t byte) { return kTable[(reg ^ byte) & 0xFF] ^ (reg >> 8); }
 
 uint32_t Crc32(std::span<const uint8_t> data, uint32_t crc) {
   uint32_t reg = ~crc;

@@ -33,8 +33,8 @@ void ZipEdit::Remove(std::string name) {
 
 void ZipEdit::SetComment(std::string comment) { comment_ = std::move(comment); }
 
-ZipError ZipEdit::Build(std::span<const uint8_t> archive, const RandomSource& random,
-                        std::vector<uint8_t>& out, size_t& expectedEntries) const {
+ZipError ZipEdit::Build(std::span<const uint8_t> archive, const RandomSource& random, std::vector<uint8_t>& out,
+                        size_t& expectedEntries) const {
   for (const NewEntry& e : puts_) {
     if (!IsPlainEntryName(e.Name)) {
       return ZipError::BadFormat;
@@ -68,8 +68,7 @@ ZipError ZipEdit::Build(std::span<const uint8_t> archive, const RandomSource& ra
   return ZipError::None;
 }
 
-ZipError ZipEdit::Apply(std::span<const uint8_t> archive, std::vector<uint8_t>& out,
-                        const RandomSource& random) const {
+ZipError ZipEdit::Apply(std::span<const uint8_t> archive, std::vector<uint8_t>& out, const RandomSource& random) const {
   out.clear();
   std::vector<uint8_t> result;
   size_t expected = 0;

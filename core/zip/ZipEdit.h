@@ -45,8 +45,8 @@ class ZipEdit {
 
   void ForgetPut(std::string_view name);
   bool Dropped(std::string_view name) const;
-  ZipError Build(std::span<const uint8_t> archive, const RandomSource& random,
-                 std::vector<uint8_t>& out, size_t& expectedEntries) const;
+  ZipError Build(std::span<const uint8_t> archive, const RandomSource& random, std::vector<uint8_t>& out,
+                 size_t& expectedEntries) const;
 
   std::vector<NewEntry> puts_;
   std::vector<std::string> dropped_;  // old entries not to copy

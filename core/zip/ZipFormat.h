@@ -32,22 +32,19 @@ inline constexpr uint16_t kMethodDeflated = 8;
 
 // Field offsets in the local header.
 namespace local {
-inline constexpr size_t kFlags = 6, kMethod = 8, kTime = 10, kDate = 12, kCrc = 14,
-                        kCompressed = 18, kUncompressed = 22, kNameLength = 26,
-                        kExtraLength = 28;
+inline constexpr size_t kFlags = 6, kMethod = 8, kTime = 10, kDate = 12, kCrc = 14, kCompressed = 18,
+                        kUncompressed = 22, kNameLength = 26, kExtraLength = 28;
 }
 // Field offsets in a central directory record.
 namespace central {
-inline constexpr size_t kMadeBy = 4, kNeeded = 6, kFlags = 8, kMethod = 10, kTime = 12,
-                        kDate = 14, kCrc = 16, kCompressed = 20, kUncompressed = 24,
-                        kNameLength = 28, kExtraLength = 30, kCommentLength = 32,
-                        kDiskStart = 34, kInternalAttributes = 36,
-                        kExternalAttributes = 38, kLocalOffset = 42;
+inline constexpr size_t kMadeBy = 4, kNeeded = 6, kFlags = 8, kMethod = 10, kTime = 12, kDate = 14, kCrc = 16,
+                        kCompressed = 20, kUncompressed = 24, kNameLength = 28, kExtraLength = 30, kCommentLength = 32,
+                        kDiskStart = 34, kInternalAttributes = 36, kExternalAttributes = 38, kLocalOffset = 42;
 }
 // Field offsets in the end of central directory record.
 namespace end {
-inline constexpr size_t kDisk = 4, kCentralDisk = 6, kDiskEntries = 8, kEntries = 10,
-                        kCentralSize = 12, kCentralOffset = 16, kCommentLength = 20;
+inline constexpr size_t kDisk = 4, kCentralDisk = 6, kDiskEntries = 8, kEntries = 10, kCentralSize = 12,
+                        kCentralOffset = 16, kCommentLength = 20;
 }
 
 }  // namespace qrvl::zip::format

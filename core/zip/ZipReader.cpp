@@ -39,8 +39,7 @@ namespace {
 
 // Values that stand for "see the zip64 records", which this reader does not read.
 bool IsZip64Marker(const ZipEntry& e) {
-  return e.CompressedSize == 0xFFFFFFFF || e.UncompressedSize == 0xFFFFFFFF ||
-         e.LocalHeaderOffset == 0xFFFFFFFF;
+  return e.CompressedSize == 0xFFFFFFFF || e.UncompressedSize == 0xFFFFFFFF || e.LocalHeaderOffset == 0xFFFFFFFF;
 }
 
 // A local header and a central record hold these fields in the same order;
@@ -134,8 +133,7 @@ ZipError ZipReader::ReadCentralDirectory(size_t offset, size_t size, size_t coun
       return ZipError::BadFormat;
     }
     const size_t nameLength = ReadLe16(rec, central::kNameLength);
-    const size_t variable =
-        nameLength + ReadLe16(rec, central::kExtraLength) + ReadLe16(rec, central::kCommentLength);
+    const size_t variable = nameLength + ReadLe16(rec, central::kExtraLength) + ReadLe16(rec, central::kCommentLength);
     if (!Fits(dir.size(), pos + kCentralSize, variable)) {
       return ZipError::Truncated;
     }
@@ -166,8 +164,8 @@ ZipError ZipReader::CheckLayout(size_t directoryOffset, size_t directorySize, si
     const auto rec = data_.subspan(e.LocalHeaderOffset, kLocalSize);
     if (ReadLe32(rec, 0) != kLocalSignature) continue;
     const uint64_t begin = e.LocalHeaderOffset;
-    uint64_t end = begin + kLocalSize + ReadLe16(rec, local::kNameLength) + ReadLe16(rec, local::kExtraLength) +
-                   e.CompressedSize;
+    uint64_t end =
+        begin + kLocalSize + ReadLe16(rec, local::kNameLength) + ReadLe16(rec, local::kExtraLength) + e.CompressedSize;
     if (end > data_.size()) continue;
     end += DescriptorLength(e, static_cast<size_t>(end));
     extents.emplace_back(begin, end);
@@ -624,8 +622,8 @@ ZipError ZipReader::RawCentralRecord(size_t index, std::span<const uint8_t>& rec
   // The record's extent was checked when the directory was read.
   const size_t pos = centralOffsets_[index];
   const auto fixed = data_.subspan(pos, kCentralSize);
-  const size_t length = kCentralSize + ReadLe16(fixed, central::kNameLength) +
-                        ReadLe16(fixed, central::kExtraLength) + ReadLe16(fixed, central::kCommentLength);
+  const size_t length = kCentralSize + ReadLe16(fixed, central::kNameLength) + ReadLe16(fixed, central::kExtraLength) +
+                        ReadLe16(fixed, central::kCommentLength);
   record = data_.subspan(pos, length);
   return ZipError::None;
 }

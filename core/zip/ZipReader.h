@@ -18,6 +18,8 @@
 
 namespace qrvl::zip {
 
+// (clang-format misreads an attribute on an enum)
+// clang-format off
 enum class [[nodiscard]] ZipError {
   None,
   Truncated,       // an offset or a length points outside the archive
@@ -32,18 +34,19 @@ enum class [[nodiscard]] ZipError {
   HeaderMismatch,  // the entry's local header disagrees with its directory record
   OutputFailed,    // the sink did not take the extracted data
 };
+// clang-format on
 
 const char* ZipErrorText(ZipError e);
 
 struct ZipEntry {
-  std::string Name;           // as stored (the archive's 8-bit names)
-  uint16_t Method = 0;        // 0 stored, 8 deflated
-  uint16_t Flags = 0;         // general purpose bit flag
-  bool Encrypted = false;     // traditional PKWARE encryption
+  std::string Name;        // as stored (the archive's 8-bit names)
+  uint16_t Method = 0;     // 0 stored, 8 deflated
+  uint16_t Flags = 0;      // general purpose bit flag
+  bool Encrypted = false;  // traditional PKWARE encryption
   uint16_t DosTime = 0;
   uint16_t DosDate = 0;
   uint32_t Crc32 = 0;
-  uint32_t CompressedSize = 0;    // as stored, encryption header included
+  uint32_t CompressedSize = 0;  // as stored, encryption header included
   uint32_t UncompressedSize = 0;
   uint32_t LocalHeaderOffset = 0;
 };

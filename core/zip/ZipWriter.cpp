@@ -65,8 +65,8 @@ void PutCentral(std::vector<uint8_t>& out, const Fields& f, std::string_view nam
 
 // The 12-byte header in front of encrypted data: 11 random bytes and the
 // check byte, then everything encrypted with the same running keys.
-std::vector<uint8_t> Encrypt(std::span<const uint8_t> payload, uint32_t crc,
-                             std::string_view password, const RandomSource& random) {
+std::vector<uint8_t> Encrypt(std::span<const uint8_t> payload, uint32_t crc, std::string_view password,
+                             const RandomSource& random) {
   std::vector<uint8_t> out(kEncryptionHeaderSize);
   random(std::span<uint8_t>(out).first(kEncryptionHeaderSize - 1));
   out[kEncryptionHeaderSize - 1] = static_cast<uint8_t>(crc >> 24);
@@ -86,8 +86,7 @@ RandomSource SystemRandomSource() {
   };
 }
 
-ZipWriter::ZipWriter(RandomSource random)
-    : random_(random ? std::move(random) : SystemRandomSource()) {}
+ZipWriter::ZipWriter(RandomSource random) : random_(random ? std::move(random) : SystemRandomSource()) {}
 
 ZipError ZipWriter::CheckRoomFor(size_t localBytes, size_t centralBytes) const {
   if (entryCount_ >= kMaxEntries || localBytes > kMax32 || centralBytes > kMax32 ||
@@ -97,8 +96,7 @@ ZipError ZipWriter::CheckRoomFor(size_t localBytes, size_t centralBytes) const {
   return ZipError::None;
 }
 
-ZipError ZipWriter::AddEntry(std::string_view name, std::span<const uint8_t> data,
-                             const EntryOptions& options) {
+ZipError ZipWriter::AddEntry(std::string_view name, std::span<const uint8_t> data, const EntryOptions& options) {
   if (name.size() > 0xFFFF || options.Level < 0 || options.Level > 9 || data.size() > kMax32) {
     return ZipError::Unsupported;
   }

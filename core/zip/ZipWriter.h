@@ -22,9 +22,9 @@ using RandomSource = std::function<void(std::span<uint8_t>)>;
 RandomSource SystemRandomSource();
 
 struct EntryOptions {
-  bool Deflate = true;       // false: the bytes are stored as they are
-  int Level = 6;             // deflate level, 0 to 9
-  std::string Password;      // empty: not encrypted
+  bool Deflate = true;   // false: the bytes are stored as they are
+  int Level = 6;         // deflate level, 0 to 9
+  std::string Password;  // empty: not encrypted
   // Modification time in MS-DOS form, given by the caller so that the same
   // input gives the same archive. The default date is 1 January 1980.
   uint16_t DosTime = 0;
@@ -39,8 +39,7 @@ class ZipWriter {
   // descriptor, so its check byte is the high byte of the CRC.
   // Unsupported: a name over 65535 bytes, a level outside 0 to 9, or an
   // archive that would need zip64; DataError: zlib failed.
-  ZipError AddEntry(std::string_view name, std::span<const uint8_t> data,
-                    const EntryOptions& options = {});
+  ZipError AddEntry(std::string_view name, std::span<const uint8_t> data, const EntryOptions& options = {});
 
   // Copies an entry of an opened archive without unpacking it: local record
   // and central record byte for byte, only the local header offset changes.

@@ -63,8 +63,8 @@ HFONT Skin::Font(bool bold) const {
   win::UniqueGdiObject& f = bold ? bold_ : font_;
   if (!f) {
     // A negative height asks for that height of the characters, not of their cell.
-    f.Reset(::CreateFontA(-Number("Label", "Height", 13), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, 0, 0, 0,
-                          DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0, Text("Label", "Font", "Tahoma").c_str()));
+    f.Reset(::CreateFontA(-Number("Label", "Height", 13), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET,
+                          0, 0, CLEARTYPE_QUALITY, 0, Text("Label", "Font", "Tahoma").c_str()));
   }
   return static_cast<HFONT>(f.Get());
 }
@@ -79,7 +79,8 @@ void Skin::DrawButton(const DRAWITEMSTRUCT& item) const {
   const bool focus = item.itemState & ODS_FOCUS;
   RECT r = item.rcItem;
   Fill(item.hDC, r, pressed ? Colour("Button", "Pressed", RGB(40, 40, 40)) : Colour("Button", "Face", RGB(70, 70, 70)));
-  Frame(item.hDC, r, focus ? Colour("Button", "Focus", RGB(186, 171, 143)) : Colour("Button", "Border", RGB(120, 120, 120)));
+  Frame(item.hDC, r,
+        focus ? Colour("Button", "Focus", RGB(186, 171, 143)) : Colour("Button", "Border", RGB(120, 120, 120)));
   char caption[128] = {};
   ::GetWindowTextA(item.hwndItem, caption, sizeof caption);
   ::SetBkMode(item.hDC, TRANSPARENT);
@@ -91,8 +92,9 @@ void Skin::DrawButton(const DRAWITEMSTRUCT& item) const {
 void Skin::DrawCheckItem(const DRAWITEMSTRUCT& item, const std::string& label, bool checked) const {
   RECT r = item.rcItem;
   const bool selected = item.itemState & ODS_SELECTED;
-  Fill(item.hDC, r, selected ? Colour("CheckListBox", "Selected", RGB(70, 70, 70))
-                             : Colour("CheckListBox", "Face", RGB(36, 36, 36)));
+  Fill(
+      item.hDC, r,
+      selected ? Colour("CheckListBox", "Selected", RGB(70, 70, 70)) : Colour("CheckListBox", "Face", RGB(36, 36, 36)));
   RECT box{r.left + kCheckBoxLeft, r.top + (r.bottom - r.top - kCheckBoxSize) / 2, 0, 0};
   box.right = box.left + kCheckBoxSize;
   box.bottom = box.top + kCheckBoxSize;

@@ -17,10 +17,10 @@ namespace qrvl::installer {
 inline constexpr int kSkinResource = 100;
 
 // The check box at the left of each item of the check list, in pixels.
-inline constexpr int kCheckBoxLeft = 4;     // from the item's left edge
-inline constexpr int kCheckBoxSize = 12;    // square, centred on the item's height
-inline constexpr int kCheckMarkInset = 3;   // the mark: a filled square this far inside the frame
-inline constexpr int kCheckTextGap = 6;     // between the box and the item's text
+inline constexpr int kCheckBoxLeft = 4;    // from the item's left edge
+inline constexpr int kCheckBoxSize = 12;   // square, centred on the item's height
+inline constexpr int kCheckMarkInset = 3;  // the mark: a filled square this far inside the frame
+inline constexpr int kCheckTextGap = 6;    // between the box and the item's text
 inline constexpr int kItemTextRightMargin = 2;
 // A click this close to the item's left edge (the box with the space on both
 // sides of it) toggles the item.

@@ -39,9 +39,9 @@ void SkinMessageDialog::FormCreate() {
   // The information label is sized to its one line of text when shown.
   MessageLabel = ::CreateWindowExA(0, "STATIC", "", labelStyle, kMessageLeft, kMessageTop, kMessageWidth,
                                    kMessageHeight, Handle(), nullptr, nullptr, nullptr);
-  OKButton = ::CreateWindowExA(0, "BUTTON", "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, kButtonLeft,
-                               kButtonTop, kButtonWidth, kButtonHeight, Handle(), reinterpret_cast<HMENU>(IDOK),
-                               nullptr, nullptr);
+  OKButton =
+      ::CreateWindowExA(0, "BUTTON", "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, kButtonLeft, kButtonTop,
+                        kButtonWidth, kButtonHeight, Handle(), reinterpret_cast<HMENU>(IDOK), nullptr, nullptr);
   for (HWND h : {MessageLabel, OKButton}) ::SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(skin.Font()), TRUE);
 }
 
@@ -77,15 +77,11 @@ LRESULT SkinMessageDialog::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
       ::SetTextColor(reinterpret_cast<HDC>(wParam), skin.Colour("Label", "Text", RGB(230, 230, 230)));
       ::SetBkColor(reinterpret_cast<HDC>(wParam), skin.Colour("Panel", "Face", RGB(58, 58, 58)));
       return reinterpret_cast<LRESULT>(skin.PanelBrush());
-    case WM_DRAWITEM:
-      skin.DrawButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-      return TRUE;
+    case WM_DRAWITEM: skin.DrawButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) OKButtonClick();  // OK, Enter, Esc
       return 0;
-    case WM_CLOSE:
-      OKButtonClick();
-      return 0;
+    case WM_CLOSE: OKButtonClick(); return 0;
   }
   return Window::HandleMessage(msg, wParam, lParam);
 }

@@ -101,9 +101,11 @@ TEST_F(InstallerWorld, ListsTheFoldersSortedAndCheckedOnADarkWindow) {
   EXPECT_EQ(ListText(list_, 1), moz_ + "\\Plugins");
   for (int i = 0; i < 2; ++i) EXPECT_EQ(::SendMessageA(list_, LB_GETITEMDATA, static_cast<WPARAM>(i), 0), 1) << i;
   EXPECT_TRUE(qrvl::win::DirectoryExists(ie_ + "\\Plugins")) << "Internet Explorer's plug-in folder is made";
-  EXPECT_TRUE(Contains(ChildTexts(main, "Static"), std::string("The Player Installer collected the location of your "
-                       "Web-Browser plugin-directories. Press on \"Install\" in order to install the player component(s) "
-                       "in the corresponding directories.")));
+  EXPECT_TRUE(Contains(
+      ChildTexts(main, "Static"),
+      std::string("The Player Installer collected the location of your "
+                  "Web-Browser plugin-directories. Press on \"Install\" in order to install the player component(s) "
+                  "in the corresponding directories.")));
   RECT client;
   ::GetClientRect(main, &client);
   EXPECT_EQ(client.right, 415);
@@ -113,7 +115,8 @@ TEST_F(InstallerWorld, ListsTheFoldersSortedAndCheckedOnADarkWindow) {
   EXPECT_TRUE(WaitUntil([&] {
     shown = CaptureClient(main);
     return shown.At(2, 120) == 0x2D2D2D;
-  })) << std::hex << shown.At(2, 120);
+  })) << std::hex
+      << shown.At(2, 120);
 }
 
 TEST_F(InstallerWorld, NothingCheckedAsksForASelection) {
@@ -134,16 +137,16 @@ TEST_F(InstallerWorld, NothingCheckedAsksForASelection) {
 
 TEST_F(InstallerWorld, NewerControlGivesExactlyOneMessageAndTheWindowStays) {
   ASSERT_TRUE(qrvl::library::ForceDirectories(ie_ + "\\Plugins"));
-  ASSERT_TRUE(::CopyFileA(PathFromEnvironment("QRVL_NEWER_OCX").c_str(), (ie_ + "\\Plugins\\QuorvelActiveX.ocx").c_str(),
-                          FALSE));
+  ASSERT_TRUE(::CopyFileA(PathFromEnvironment("QRVL_NEWER_OCX").c_str(),
+                          (ie_ + "\\Plugins\\QuorvelActiveX.ocx").c_str(), FALSE));
   HWND main = Start();
   ASSERT_NE(main, nullptr);
-  Uncheck(1);  // only Internet Explorer
+  Uncheck(1);                 // only Internet Explorer
   PostKey(list_, VK_RETURN);  // Enter presses "Install"
   HWND box = WaitForDialog("TSvSkinErrorForm");
   ASSERT_NE(box, nullptr);
-  EXPECT_TRUE(Contains(Texts(box),
-                       "Installed ActiveX for Internet Explorer is newer than the version you are trying to install !"));
+  EXPECT_TRUE(Contains(
+      Texts(box), "Installed ActiveX for Internet Explorer is newer than the version you are trying to install !"));
   ClickButton(FindChild(box, "Button", "OK"));
   EXPECT_TRUE(WaitUntil([&] { return TopLevelWindows(installer_->Id(), "TSvSkinErrorForm", true).empty(); }));
   EXPECT_TRUE(::IsWindowVisible(main));

@@ -25,8 +25,8 @@ void InstallerWindow::Create() {
   const Skin& skin = Skin::Current();
   RegisterWindowClass(kInstallerWindowClass, ::LoadCursor(nullptr, IDC_ARROW), skin.BackgroundBrush());
   // A caption with only the close button; not sizeable.
-  CreateHandle(kInstallerWindowClass, "Quorvel Player Installation", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
-               0, 0, 0, kWidth, kHeight);
+  CreateHandle(kInstallerWindowClass, "Quorvel Player Installation",
+               WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, 0, 0, 0, kWidth, kHeight);
   win::Application::Instance().SetMainWindow(Handle());
   ::SetWindowTextA(Handle(), "Quorvel Player Installation");
   SetClientSizeCentred(kWidth, kHeight);
@@ -116,9 +116,7 @@ void InstallerWindow::PaintPanels(HDC dc) {
 LRESULT InstallerWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   const Skin& skin = Skin::Current();
   switch (msg) {
-    case WM_ERASEBKGND:
-      PaintPanels(reinterpret_cast<HDC>(wParam));
-      return 1;
+    case WM_ERASEBKGND: PaintPanels(reinterpret_cast<HDC>(wParam)); return 1;
     case WM_CTLCOLORSTATIC: {
       HDC dc = reinterpret_cast<HDC>(wParam);
       const bool nothing = ::SendMessageA(LB, LB_GETCOUNT, 0, 0) == 0;
@@ -140,8 +138,7 @@ LRESULT InstallerWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return TRUE;
     }
-    case WM_CTLCOLORLISTBOX:
-      return reinterpret_cast<LRESULT>(skin.BackgroundBrush());
+    case WM_CTLCOLORLISTBOX: return reinterpret_cast<LRESULT>(skin.BackgroundBrush());
     case WM_VKEYTOITEM:
       if (LOWORD(wParam) == VK_SPACE) {
         ToggleItem(HIWORD(wParam));
@@ -167,12 +164,8 @@ LRESULT InstallerWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (HIWORD(hit) == 0 && p.x >= 0 && p.x < kCheckBoxHitWidth) ToggleItem(LOWORD(hit));
       }
       break;
-    case WM_CLOSE:
-      ::DestroyWindow(Handle());
-      return 0;
-    case WM_DESTROY:
-      win::Application::Instance().Terminate();
-      return 0;
+    case WM_CLOSE: ::DestroyWindow(Handle()); return 0;
+    case WM_DESTROY: win::Application::Instance().Terminate(); return 0;
   }
   return Window::HandleMessage(msg, wParam, lParam);
 }

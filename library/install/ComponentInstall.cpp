@@ -24,8 +24,7 @@ using install::InstallResult;
 
 // The full-page entry for ".QRVL" under the class of Internet Explorer's own
 // host for Netscape-API plug-ins.
-constexpr const char* kPluginHostFullPageKey =
-    "CLSID\\{06DD38D3-D187-11CF-A80D-00C04FD74AD8}\\EnableFullPage\\.QRVL";
+constexpr const char* kPluginHostFullPageKey = "CLSID\\{06DD38D3-D187-11CF-A80D-00C04FD74AD8}\\EnableFullPage\\.QRVL";
 
 // A carried archive, read straight from the program's resources.
 bool LoadArchive(HMODULE module, int id, zip::ZipReader& reader) {
@@ -141,9 +140,7 @@ bool InstallPluginInDirsFrom(HMODULE resources, const FolderList& folders, Insta
 bool InstallPluginInDirs(const FolderList& folders, InstallResult& code) {
   return InstallPluginInDirsFrom(::GetModuleHandleA(nullptr), folders, code);
 }
-bool InstallPluginInDir(const std::string& folder, InstallResult& code) {
-  return InstallPluginInDirs({folder}, code);
-}
+bool InstallPluginInDir(const std::string& folder, InstallResult& code) { return InstallPluginInDirs({folder}, code); }
 bool InstallPluginInMozillaDirs(const FolderList& folders, InstallResult& code) {
   return InstallPluginInDirs(folders, code);
 }

@@ -42,9 +42,7 @@ install::CallResult RunInstallCallFrom(HMODULE resources, const install::Install
     }
     case install::Browser::Opera:
     case install::Browser::Mozilla:
-    case install::Browser::Netscape:
-      r.Succeeded = InstallPluginInDirsFrom(resources, call.Folders, r.Code);
-      break;
+    case install::Browser::Netscape: r.Succeeded = InstallPluginInDirsFrom(resources, call.Folders, r.Code); break;
   }
   return r;
 }

@@ -49,11 +49,13 @@ void ForgetActiveXRegistration() {
   const std::string server = GetRegisteredServerPath(std::string(install::kActiveXClassId));
   // Best effort: the entries are deleted below whatever the tool says.
   if (!server.empty() && win::FileExists(server)) static_cast<void>(RunRegsvr32("/u \"" + server + "\""));
-  for (const std::string& key : {kClsidKey, std::string(install::kActiveXProgId), std::string(".qrvl"),
-                                 std::string(".mp3qrvl"), std::string("MIME\\DataBase\\Content Type\\application/x-Quorvel")})
+  for (const std::string& key :
+       {kClsidKey, std::string(install::kActiveXProgId), std::string(".qrvl"), std::string(".mp3qrvl"),
+        std::string("MIME\\DataBase\\Content Type\\application/x-Quorvel")})
     ::RegDeleteTreeA(HKEY_CLASSES_ROOT, key.c_str());
-  ::RegDeleteTreeA(HKEY_LOCAL_MACHINE,
-                   ("SOFTWARE\\Microsoft\\Active Setup\\Installed Components\\" + std::string(install::kActiveXClassId)).c_str());
+  ::RegDeleteTreeA(
+      HKEY_LOCAL_MACHINE,
+      ("SOFTWARE\\Microsoft\\Active Setup\\Installed Components\\" + std::string(install::kActiveXClassId)).c_str());
 }
 
 std::string ClassesValue(const std::string& key, const char* name) {
@@ -105,8 +107,8 @@ TEST(PluginInstall, FreshOlderSameNewerAndMissingFolders) {
   const auto target = [](const std::string& f) { return f + "\\NPQRVL32.dll"; };
   ASSERT_TRUE(::CopyFileA(Older(install::kPluginFileName).c_str(), target(older).c_str(), FALSE));
   ASSERT_TRUE(::CopyFileA(Carried(install::kPluginFileName).c_str(), target(same).c_str(), FALSE));
-  ASSERT_TRUE(::SetFileAttributesA(target(same).c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                                                             FILE_ATTRIBUTE_ARCHIVE));
+  ASSERT_TRUE(::SetFileAttributesA(target(same).c_str(),
+                                   FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
   ASSERT_TRUE(::CopyFileA(Newer(install::kPluginFileName).c_str(), target(newer).c_str(), FALSE));
   const std::string newerBytes = Contents(target(newer));
 
@@ -160,8 +162,8 @@ TEST(PluginInstall, FailedExtractionKeepsTheOldCopy) {
   const std::string target = t / "NPQRVL32.dll";
   ASSERT_TRUE(::CopyFileA(Older(install::kPluginFileName).c_str(), target.c_str(), FALSE));
   const std::string before = Contents(target);
-  HMODULE damaged = ::LoadLibraryExA(PathFromEnvironment("QRVL_DAMAGED_RESOURCES").c_str(), nullptr,
-                                     LOAD_LIBRARY_AS_DATAFILE);
+  HMODULE damaged =
+      ::LoadLibraryExA(PathFromEnvironment("QRVL_DAMAGED_RESOURCES").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(damaged, nullptr);
   install::InstallResult code = install::InstallResult::Ok;
   EXPECT_FALSE(InstallPluginInDirsFrom(damaged, {t.Path()}, code));
@@ -205,12 +207,14 @@ TEST_F(ActiveX, InstallRegistersAndWritesEveryEntry) {
     EXPECT_EQ(ClassesValue(ext, ""), progId) << ext;
     EXPECT_EQ(ClassesValue(ext, "Content Type"), "application/x-Quorvel") << ext;
   }
-  const auto setup = win::RegistryKey::Open(
-      HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Active Setup\\Installed Components\\" + std::string(install::kActiveXClassId));
+  const auto setup =
+      win::RegistryKey::Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Active Setup\\Installed Components\\" +
+                                                     std::string(install::kActiveXClassId));
   EXPECT_EQ(setup.ReadString("Version").value_or("<missing>"), "n/a");  // no control beside the test program
   DWORD installed = 0, size = sizeof installed;
-  EXPECT_EQ(::RegQueryValueExA(setup.Get(), "IsInstalled", nullptr, nullptr, reinterpret_cast<BYTE*>(&installed), &size),
-            ERROR_SUCCESS);
+  EXPECT_EQ(
+      ::RegQueryValueExA(setup.Get(), "IsInstalled", nullptr, nullptr, reinterpret_cast<BYTE*>(&installed), &size),
+      ERROR_SUCCESS);
   EXPECT_EQ(installed, 1u);
 }
 
@@ -246,15 +250,15 @@ TEST_F(ActiveX, NewerControlStaysButTheEntriesAreWritten) {
 TEST_F(ActiveX, MissingArchiveIsCode5AndTheRestStillRuns) {
   TempFolder t;
   ASSERT_TRUE(::CopyFileA(Carried(install::kActiveXFileName).c_str(), (t / "QuorvelActiveX.ocx").c_str(), FALSE));
-  HMODULE noControl = ::LoadLibraryExA(PathFromEnvironment("QRVL_DAMAGED_RESOURCES").c_str(), nullptr,
-                                       LOAD_LIBRARY_AS_DATAFILE);
+  HMODULE noControl =
+      ::LoadLibraryExA(PathFromEnvironment("QRVL_DAMAGED_RESOURCES").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(noControl, nullptr);
   install::InstallResult code = install::InstallResult::Ok;
   EXPECT_FALSE(InstallActiveXControlFrom(noControl, t.Path(), code));
   ::FreeLibrary(noControl);
   EXPECT_EQ(code, install::InstallResult::ActiveXOtherFailure);
-  EXPECT_TRUE(install::SameFolder(GetRegisteredServerPath(std::string(install::kActiveXClassId)),
-                                  t / "QuorvelActiveX.ocx"));
+  EXPECT_TRUE(
+      install::SameFolder(GetRegisteredServerPath(std::string(install::kActiveXClassId)), t / "QuorvelActiveX.ocx"));
   EXPECT_EQ(ClassesValue(".mp3qrvl", "Content Type"), "application/x-Quorvel");
 }
 
@@ -287,7 +291,8 @@ TEST_F(ActiveX, EmptyFolderAndNoRegistrationTouchesNothing) {
 
 TEST(Discovery, BrowsersFromTheirRegistryEntries) {
   TempFolder t;
-  for (const char* d : {"NS4\\Program\\Plugins", "Moz\\Plugins", "Fx1\\Plugins", "Fx2\\Plugins", "NSUsers\\Program\\Plugins"})
+  for (const char* d :
+       {"NS4\\Program\\Plugins", "Moz\\Plugins", "Fx1\\Plugins", "Fx2\\Plugins", "NSUsers\\Program\\Plugins"})
     ASSERT_TRUE(ForceDirectories(t / d));
   struct Cleanup {
     ~Cleanup() {
@@ -325,13 +330,14 @@ TEST(Discovery, BrowsersFromTheirRegistryEntries) {
 }
 
 TEST(Discovery, OperaFromAppPathsOrThePluginPath) {
-  ScopedRegistryDefault appPaths(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Opera.exe",
-                                 "C:\\Opera\\Opera.exe");
+  ScopedRegistryDefault appPaths(
+      HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Opera.exe", "C:\\Opera\\Opera.exe");
   HKEY h = nullptr;
   ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Opera.exe", 0,
                   KEY_WRITE, &h);
   const std::string path = "C:\\Program Files\\Opera";
-  ::RegSetValueExA(h, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()), static_cast<DWORD>(path.size() + 1));
+  ::RegSetValueExA(h, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                   static_cast<DWORD>(path.size() + 1));
   ::RegCloseKey(h);
   EXPECT_EQ(GetOperaPluginDir(), "C:\\Program Files\\Opera\\Program\\Plugins");  // not tested for existence
 }

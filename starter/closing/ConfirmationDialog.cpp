@@ -66,17 +66,17 @@ void ConfirmationDialog::CreateControls() {
   NeenKnop.OnClick = [this] { NeenKnopClick(); };
 
   HINSTANCE instance = ::GetModuleHandleA(nullptr);
-  TekstVak = ::CreateWindowExA(0, "EDIT", "",
-                               WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_CENTER,
-                               kTekstVakPlace.Left, kTekstVakPlace.Top, kTekstVakPlace.Width, kTekstVakPlace.Height,
-                               Handle(), nullptr, instance, nullptr);
+  TekstVak =
+      ::CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_CENTER,
+                        kTekstVakPlace.Left, kTekstVakPlace.Top, kTekstVakPlace.Width, kTekstVakPlace.Height, Handle(),
+                        nullptr, instance, nullptr);
   ::SendMessageA(TekstVak, WM_SETFONT, reinterpret_cast<WPARAM>(Regular()), FALSE);
   // Outside the client area, so never seen: it holds the focus so that no
   // key answers the question.
-  DummyButton = ::CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-                                  kDummyButtonPlace.Left, kDummyButtonPlace.Top, kDummyButtonPlace.Width,
-                                  kDummyButtonPlace.Height, Handle(),
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kDummyButtonId)), instance, nullptr);
+  DummyButton =
+      ::CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kDummyButtonPlace.Left,
+                        kDummyButtonPlace.Top, kDummyButtonPlace.Width, kDummyButtonPlace.Height, Handle(),
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kDummyButtonId)), instance, nullptr);
 }
 
 void ConfirmationDialog::SetCaption(const std::string& caption) { ::SetWindowTextA(Handle(), caption.c_str()); }
@@ -132,9 +132,7 @@ LRESULT ConfirmationDialog::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam
       ::SetBkColor(dc, kBackgroundColor);
       return reinterpret_cast<LRESULT>(background_.Get());
     }
-    case WM_MOUSEMOVE:
-      FormMouseMove();
-      return 0;
+    case WM_MOUSEMOVE: FormMouseMove(); return 0;
     case WM_SETCURSOR:
       // The question is a control of its own: its moves show here first.
       if (reinterpret_cast<HWND>(wParam) == TekstVak && HIWORD(lParam) == WM_MOUSEMOVE) TekstVakMouseMove();
@@ -147,9 +145,7 @@ LRESULT ConfirmationDialog::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE) ::SetFocus(DummyButton);
       return 0;
-    case WM_SETFOCUS:
-      ::SetFocus(DummyButton);
-      return 0;
+    case WM_SETFOCUS: ::SetFocus(DummyButton); return 0;
     case WM_CLOSE:
       SetModalResult(IDCANCEL);  // closed without an answer (Alt+F4): not a yes
       return 0;

@@ -82,8 +82,7 @@ void FlatTextButton::Click() {
 
 LRESULT FlatTextButton::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_ERASEBKGND:
-      return 1;  // the paint draws the background itself
+    case WM_ERASEBKGND: return 1;  // the paint draws the background itself
     case WM_PAINT: {
       win::PaintDc dc(Handle());
       Paint(dc.Get());
@@ -95,9 +94,7 @@ LRESULT FlatTextButton::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       ::SetCapture(Handle());
       ::InvalidateRect(Handle(), nullptr, FALSE);
       return 0;
-    case WM_MOUSEMOVE:
-      MouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-      return 0;
+    case WM_MOUSEMOVE: MouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
     case WM_LBUTTONUP:
       if (tracking_) MouseUp();
       return 0;
@@ -110,14 +107,9 @@ LRESULT FlatTextButton::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETDLGCODE:
       // A button to the dialog keys: its '&' key clicks it (BM_CLICK); it never takes the focus.
       return DLGC_BUTTON;
-    case BM_CLICK:
-      Click();
-      return 0;
-    case WM_SETFONT:
-      SetFont(reinterpret_cast<HFONT>(wParam));
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(font_);
+    case BM_CLICK: Click(); return 0;
+    case WM_SETFONT: SetFont(reinterpret_cast<HFONT>(wParam)); return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(font_);
   }
   return Window::HandleMessage(msg, wParam, lParam);
 }

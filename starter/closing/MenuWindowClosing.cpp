@@ -41,8 +41,7 @@ void MenuWindow::Close() {
 // Asked for every close, whatever started it: while the player's window is
 // still open, closing ends the course under the user's hands.
 bool MenuWindow::FormCloseQuery() {
-  if (lexicon_.IsClientWindowAlive())
-    return AskConfirmation(UiText(9) + "\r\n" + UiText(10) + "\r\n\r\n" + UiText(11));
+  if (lexicon_.IsClientWindowAlive()) return AskConfirmation(UiText(9) + "\r\n" + UiText(10) + "\r\n\r\n" + UiText(11));
   return true;
 }
 

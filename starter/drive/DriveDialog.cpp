@@ -116,9 +116,7 @@ INT_PTR CALLBACK DriveDialog::DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPA
   if (!self) return FALSE;
   try {
     switch (msg) {
-      case WM_INITDIALOG:
-        self->FormCreate();
-        return TRUE;  // focus to the drive list, the first control in tab order
+      case WM_INITDIALOG: self->FormCreate(); return TRUE;  // focus to the drive list, the first control in tab order
       case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {
           self->OKButtonClick();

@@ -14,7 +14,7 @@ class DriveDialog {
   // Shows the dialog modally; true when closed with OK.
   bool ShowModal();
 
-  std::string DriveLetter;   // one letter, or empty
+  std::string DriveLetter;  // one letter, or empty
   bool DriveIsCdRom = false;
 
  private:

@@ -23,9 +23,8 @@ namespace {
 std::string MemoPathFor(const std::string& tablePath, dbase::MemoLayout layout) {
   const size_t slash = tablePath.find_last_of("\\/");
   const size_t dot = tablePath.find_last_of('.');
-  const std::string stem = (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-                               ? tablePath.substr(0, dot)
-                               : tablePath;
+  const std::string stem =
+      (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? tablePath.substr(0, dot) : tablePath;
   return stem + dbase::MemoFileExtension(layout);
 }
 

@@ -125,8 +125,8 @@ void LexiconWindow::HandleRequest(HWND replyTarget, std::string_view text) {
 // --- lookups -----------------------------------------------------------------
 
 void LexiconWindow::LookupEntry(HWND replyTarget, const lexicon::LexiconRequest& request, bool mediaAnswer) {
-  const std::string reply = mediaAnswer ? MediaAnswer(request)
-                                        : LookupTextFromTable(lexiconTableName_, request.Arg1, request.Arg2);
+  const std::string reply =
+      mediaAnswer ? MediaAnswer(request) : LookupTextFromTable(lexiconTableName_, request.Arg1, request.Arg2);
   SendReply(replyTarget, reply);
 }
 
@@ -216,9 +216,7 @@ LRESULT LexiconWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       win::Application::Instance().Terminate();
       return TRUE;
     }
-    case WM_DESTROY:
-      FormDestroy();
-      break;
+    case WM_DESTROY: FormDestroy(); break;
   }
   return Window::HandleMessage(msg, wParam, lParam);
 }

@@ -38,8 +38,8 @@ bool WindowsReportFiles::Read(const std::string& path, std::vector<uint8_t>& byt
 }
 
 std::unique_ptr<lexicon::ReportFileWriter> WindowsReportFiles::Create(const std::string& path) {
-  win::UniqueFile file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+  win::UniqueFile file(
+      ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return nullptr;
   return std::make_unique<FileWriter>(std::move(file));
 }

@@ -27,23 +27,18 @@ void AboutWindow::RealisatieImageClick() { closed_ = true; }
 
 LRESULT AboutWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_ERASEBKGND:
-      return 1;
+    case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
       win::PaintDc dc(Handle());
       RealisatieImage.Draw(dc.Get(), 0, 0);
       return 0;
     }
-    case WM_LBUTTONDOWN:
-      pressed_ = true;
-      return 0;
+    case WM_LBUTTONDOWN: pressed_ = true; return 0;
     case WM_LBUTTONUP:  // a click: pressed and released on the picture
       if (pressed_) RealisatieImageClick();
       pressed_ = false;
       return 0;
-    case WM_CLOSE:
-      closed_ = true;
-      return 0;
+    case WM_CLOSE: closed_ = true; return 0;
   }
   return Window::HandleMessage(msg, wParam, lParam);
 }

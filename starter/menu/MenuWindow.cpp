@@ -65,12 +65,15 @@ void MenuWindow::FormCreate() {
 }
 
 void MenuWindow::LoadPictures() {
-  struct Item { win::Picture& picture; std::string_view path; };
+  struct Item {
+    win::Picture& picture;
+    std::string_view path;
+  };
   const Item items[] = {
-      {MainStartImage, startup::kMainStartPicture},    {MainImage, startup::kMainPicture},
-      {OefenImageME, startup::kPracticeOverPicture},   {OefenImageMD, startup::kPracticePressedPicture},
-      {TestImageME, startup::kTestOverPicture},        {TestImageMD, startup::kTestPressedPicture},
-      {EindeImageME, startup::kEndOverPicture},        {EindeImageMD, startup::kEndPressedPicture},
+      {MainStartImage, startup::kMainStartPicture},  {MainImage, startup::kMainPicture},
+      {OefenImageME, startup::kPracticeOverPicture}, {OefenImageMD, startup::kPracticePressedPicture},
+      {TestImageME, startup::kTestOverPicture},      {TestImageMD, startup::kTestPressedPicture},
+      {EindeImageME, startup::kEndOverPicture},      {EindeImageMD, startup::kEndPressedPicture},
   };
   for (const Item& item : items) item.picture.LoadFromFile(context_.ContentPath(item.path));
 }
@@ -281,16 +284,13 @@ void MenuWindow::Paint(HDC dc) {
 
 LRESULT MenuWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_ERASEBKGND:
-      return 1;  // the paint covers everything
+    case WM_ERASEBKGND: return 1;  // the paint covers everything
     case WM_PAINT: {
       win::PaintDc dc(Handle());
       Paint(dc.Get());
       return 0;
     }
-    case WM_PRINTCLIENT:
-      Paint(reinterpret_cast<HDC>(wParam));
-      return 0;
+    case WM_PRINTCLIENT: Paint(reinterpret_cast<HDC>(wParam)); return 0;
     case WM_SETCURSOR:
       if (LOWORD(lParam) != HTCLIENT) break;
       if (HCURSOR c = win::Application::Instance().ScreenCursor()) {
@@ -314,20 +314,14 @@ LRESULT MenuWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-      MouseDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-      return 0;
+    case WM_MBUTTONDOWN: MouseDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
-    case WM_MBUTTONUP:
-      MouseUp();
-      return 0;
+    case WM_MBUTTONUP: MouseUp(); return 0;
     case WM_CAPTURECHANGED:
       if (reinterpret_cast<HWND>(lParam) != Handle()) highLightPressed_ = false;
       return 0;
-    case WM_CLOSE:
-      CloseIfAllowed();
-      return 0;
+    case WM_CLOSE: CloseIfAllowed(); return 0;
     case WM_DESTROY:
       FormDestroy();
       win::Application::Instance().Terminate();

@@ -61,8 +61,8 @@ class MenuWindow : public win::Window {
   bool mainStartVisible_ = true;
   int highLightLeft_ = 0;
   int highLightTop_ = 0;
-  bool highLightVisible_ = true;  // visible but parked left of the window
-  bool highLightPressed_ = false; // a button went down on the highlight
+  bool highLightVisible_ = true;   // visible but parked left of the window
+  bool highLightPressed_ = false;  // a button went down on the highlight
   HCURSOR startCursor_ = nullptr;
   bool launchAllowed_ = false;
   bool deleteReportOnClose_ = false;  // EndSession handled the report

@@ -106,9 +106,9 @@ class ClosingWorld : public StarterWorld {
   // result stored. Keeps the archive's bytes; its path.
   std::string MakeReport() {
     WriteFile(world_ / "result.txt", "score 7 of 10");
-    PlayerSimulator player(world_.Path(), {"0\tI\tlearner\tcourse\t{window}", "expect OK", "0\tR\thuis\thouse",
-                                           "expect OK", "0\tS\tex1\t" + (world_ / "result.txt"), "expect OK",
-                                           "0\tV\t-\t-"});
+    PlayerSimulator player(world_.Path(),
+                           {"0\tI\tlearner\tcourse\t{window}", "expect OK", "0\tR\thuis\thouse", "expect OK",
+                            "0\tS\tex1\t" + (world_ / "result.txt"), "expect OK", "0\tV\t-\t-"});
     if (!player.Succeeds()) return {};
     archive_ = player.Replies().back();
     const std::optional<std::string> bytes = FileContent(archive_);
@@ -333,20 +333,33 @@ TEST_F(ClosingWorld, WholeSessionIsSavedAsAReport) {
   start_ = std::make_unique<ChildProcess>(Exe(), "", world_.Path());
   HWND main = WaitForWindow(start_->Id(), kMainClass);
   ASSERT_NE(main, nullptr);
-  PlayerSimulator player(
-      world_.Path(),
-      {"0\tI\tlearner 7\tcourse A\t{window}", "expect OK",
-       "0\tT\tA\thuis", "expect 5\t8\t4\tmp3\thousehet huisnoun",
-       "0\tT\tB\tHUIS", "expect-prefix 5\t8\t4\tmp3\t",
-       "0\tT\tC\thuis", "expect *",
-       "0\tM\tA\thuis", std::string("expect-prefix ") + temp + "Quorvel\\~tempo",
-       "{window}\t3\tSTART\t{reply}\tDO_DELETE", "expect OK",
-       "0\t3\tSTOP\t-", "expect-no-reply", "expect-notice EOF",
-       "0\tR\thuis\thouse", "0\tR\tboom\ttree", "0\tR\tHUIS\tHOUSE", "0\t-\tboom\ttree", "0\tR\tkat\tcat",
-       "0\tL\t-\t-", "expect \"huis\thouse\",\"kat\tcat\"",
-       "0\tS\tex1\t" + (world_ / "r1.txt"), "expect OK",
-       "0\tS\tex1\t" + (world_ / "r2.txt"), "expect OK",
-       "0\tV\t-\t-"});
+  PlayerSimulator player(world_.Path(), {"0\tI\tlearner 7\tcourse A\t{window}",
+                                         "expect OK",
+                                         "0\tT\tA\thuis",
+                                         "expect 5\t8\t4\tmp3\thousehet huisnoun",
+                                         "0\tT\tB\tHUIS",
+                                         "expect-prefix 5\t8\t4\tmp3\t",
+                                         "0\tT\tC\thuis",
+                                         "expect *",
+                                         "0\tM\tA\thuis",
+                                         std::string("expect-prefix ") + temp + "Quorvel\\~tempo",
+                                         "{window}\t3\tSTART\t{reply}\tDO_DELETE",
+                                         "expect OK",
+                                         "0\t3\tSTOP\t-",
+                                         "expect-no-reply",
+                                         "expect-notice EOF",
+                                         "0\tR\thuis\thouse",
+                                         "0\tR\tboom\ttree",
+                                         "0\tR\tHUIS\tHOUSE",
+                                         "0\t-\tboom\ttree",
+                                         "0\tR\tkat\tcat",
+                                         "0\tL\t-\t-",
+                                         "expect \"huis\thouse\",\"kat\tcat\"",
+                                         "0\tS\tex1\t" + (world_ / "r1.txt"),
+                                         "expect OK",
+                                         "0\tS\tex1\t" + (world_ / "r2.txt"),
+                                         "expect OK",
+                                         "0\tV\t-\t-"});
   ASSERT_TRUE(player.Succeeds());
   const std::vector<std::string> replies = player.Replies();
   const std::string media = replies[4];

@@ -58,8 +58,8 @@ TEST_F(StarterWorld, StartInstallsTheComponentsInEveryBrowserOnce) {
   EXPECT_FALSE(qrvl::win::FileExists(ie + "\\Plugins\\NPQRVL32.dll")) << "the stray plug-in is deleted";
   EXPECT_EQ(qrvl::library::GetFileVersionString(ocx, "ProductVersion"), "1.7.9.116");
   EXPECT_EQ(qrvl::library::GetFileVersionString(plugin, "ProductVersion"), "1.7.9.116");
-  EXPECT_TRUE(qrvl::install::SameFolder(
-      qrvl::library::GetRegisteredServerPath("{5D0C3A21-7E44-4B1F-9A60-2C8E11F0B7D3}"), ocx));
+  EXPECT_TRUE(
+      qrvl::install::SameFolder(qrvl::library::GetRegisteredServerPath("{5D0C3A21-7E44-4B1F-9A60-2C8E11F0B7D3}"), ocx));
 
   // A second start finds everything current and writes nothing.
   const FILETIME ocxTime = WriteTime(ocx), pluginTime = WriteTime(plugin);
@@ -80,8 +80,13 @@ TEST_F(StarterWorld, NoBrowserAtAllIsReportedWithLines3And4) {
   HWND box = WaitForWindow(start.Id(), kDialogClass);
   ASSERT_NE(box, nullptr);
   auto [caption, texts] = AnswerMessageBox(box);
-  const std::string expected = "No browser with a plug-in folder was found.\r\n\r\nPlease install a web browser and start the course again.";
-  EXPECT_TRUE(Contains(texts, expected) || Contains(texts, "No browser with a plug-in folder was found.\n\nPlease install a web browser and start the course again."))
+  const std::string expected =
+      "No browser with a plug-in folder was found.\r\n\r\nPlease install a web browser and start the course again.";
+  EXPECT_TRUE(
+      Contains(texts, expected) ||
+      Contains(
+          texts,
+          "No browser with a plug-in folder was found.\n\nPlease install a web browser and start the course again."))
       << (texts.empty() ? "" : texts[0]);
   EXPECT_NE(WaitForWindow(start.Id(), kMainClass), nullptr) << "the menu still comes";
 }

@@ -166,8 +166,8 @@ TEST_F(ConfirmationWorld, LaidOutWithTheCourseTextsAndColours) {
   EXPECT_EQ(client.bottom, 162);
   RECT frame;
   ::GetWindowRect(dialog, &frame);
-  EXPECT_NEAR(frame.left, (::GetSystemMetrics(SM_CXSCREEN) - (frame.right - frame.left)) / 2, 1);
-  EXPECT_NEAR(frame.top, (::GetSystemMetrics(SM_CYSCREEN) - (frame.bottom - frame.top)) / 2, 1);
+  EXPECT_NEAR(frame.left, (::GetSystemMetrics(SM_CXSCREEN) - (frame.right - frame.left)) / 2.0, 1);
+  EXPECT_NEAR(frame.top, (::GetSystemMetrics(SM_CYSCREEN) - (frame.bottom - frame.top)) / 2.0, 1);
   const LONG_PTR style = ::GetWindowLongPtrA(dialog, GWL_STYLE);
   EXPECT_EQ(style & WS_CAPTION, WS_CAPTION);
   EXPECT_EQ(style & WS_SYSMENU, 0) << "no system menu, no close button";
@@ -228,7 +228,7 @@ TEST_F(ConfirmationWorld, OnlyAClickOnAButtonAnswers) {
     ASSERT_TRUE(FocusOnDummyButton());
     // Keys first: none of them may answer, so the click that follows decides.
     for (WORD vk : {VK_RETURN, VK_SPACE, VK_ESCAPE, VK_TAB, VK_RETURN}) PressKey(vk);
-    ClickAt(dialog, 150, 60);  // on the question
+    ClickAt(dialog, 150, 60);   // on the question
     ClickAt(dialog, 150, 145);  // between the buttons
     ClickAt(dialog, c.click.x, c.click.y);
     EXPECT_EQ(Answer(), c.answer) << c.click.x;

@@ -74,8 +74,8 @@ class LexiconService : public StarterWorld {
     if (folder.empty()) folder = world_.Path();
     qrvl::lexiconbuilder::TableFiles files;
     std::string error;
-    ASSERT_TRUE(qrvl::lexiconbuilder::WriteLexiconTable(entries, qrvl::lexiconbuilder::MemoFormat::DbaseIV, {}, files,
-                                                        error))
+    ASSERT_TRUE(
+        qrvl::lexiconbuilder::WriteLexiconTable(entries, qrvl::lexiconbuilder::MemoFormat::DbaseIV, {}, files, error))
         << error;
     const std::string table = TableIn(folder);
     ::CreateDirectoryA(table.substr(0, table.rfind('\\')).c_str(), nullptr);
@@ -122,11 +122,11 @@ TEST_F(LexiconService, RequestsAreAnsweredAsTheProtocolSays) {
   const Case cases[] = {
       {"12\tT\t \thuis", "8\t9\t9\tmp3\thet huisthe housela maison"},
       {"12\tt\t \t Huis ", "8\t9\t9\tmp3\thet huisthe housela maison"},  // trimmed, any case, kind in lower case
-      {"0\tT\tX\thuis", "9\t0\t0\t\thuis in X"},                          // category skips the first record
+      {"0\tT\tX\thuis", "9\t0\t0\t\thuis in X"},                         // category skips the first record
       {"0\tT\tA\thuis", "8\t9\t9\tmp3\thet huisthe housela maison"},
-      {"0\tT\ta\thuis", "*"},                                            // categories compare with case
+      {"0\tT\ta\thuis", "*"},  // categories compare with case
       {"0\tT\tQ\thuis", "*"},
-      {"0\tT\t \t\xc9\xc9N", "3\t3\t0\t\t\xe9\xe9none"},                  // ANSI letters without case
+      {"0\tT\t \t\xc9\xc9N", "3\t3\t0\t\t\xe9\xe9none"},  // ANSI letters without case
       {"0\tT\t \tleeg", "0\t0\t0\t\t"},
       {"0\tT\t \tonbekend", "*"},
       {"0\tQ\ta\tb", "*"},
@@ -173,8 +173,8 @@ TEST_F(LexiconService, RepliesGoToTheRequestsWindowAndABadTargetIsHarmless) {
   EXPECT_TRUE(answered.PumpUntil([&] { return !answered.TakeLate().empty() || answered.Senders.size() == 1; },
                                  std::chrono::seconds(5)));
   // A reply target that is no window is dropped without harm.
-  EXPECT_TRUE(asking.Send(lexicon, "0\tT\t \tleeg", reinterpret_cast<HWND>(static_cast<uintptr_t>(0x7ffffff0)))
-                  .empty());
+  EXPECT_TRUE(
+      asking.Send(lexicon, "0\tT\t \tleeg", reinterpret_cast<HWND>(static_cast<uintptr_t>(0x7ffffff0))).empty());
   EXPECT_EQ(asking.Ask(lexicon, "0\tT\t \tleeg"), "0\t0\t0\t\t");
 }
 
@@ -338,7 +338,8 @@ TEST_F(LexiconService, DamagedTablesAnswerStar) {
       {"table cut in its header", [](std::string& dbf, std::string&) { dbf.resize(40); }},
       {"table cut in the records", [](std::string& dbf, std::string&) { dbf.resize(dbf.size() - 300); }},
       {"memo file cut", [](std::string&, std::string& memo) { memo.resize(600); }},
-      {"memo block past the end", [](std::string& dbf, std::string&) {
+      {"memo block past the end",
+       [](std::string& dbf, std::string&) {
          const size_t at = dbf.find("   1");  // the first memo's block number
          if (at != std::string::npos) dbf.replace(at, 4, "9999");
        }},

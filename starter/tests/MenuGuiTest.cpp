@@ -225,8 +225,8 @@ TEST_F(MenuWorld, AboutWindowOpensCentredAndClosesOnAClick) {
   EXPECT_EQ(r.bottom, picture.height);
   POINT o{0, 0};
   ::ClientToScreen(about, &o);
-  EXPECT_NEAR(o.x, (::GetSystemMetrics(SM_CXSCREEN) - picture.width) / 2, 1);
-  EXPECT_NEAR(o.y, (::GetSystemMetrics(SM_CYSCREEN) - picture.height) / 2, 1);
+  EXPECT_NEAR(o.x, (::GetSystemMetrics(SM_CXSCREEN) - picture.width) / 2.0, 1);
+  EXPECT_NEAR(o.y, (::GetSystemMetrics(SM_CYSCREEN) - picture.height) / 2.0, 1);
   EXPECT_TRUE(WaitUntil([&] { return CountDifferentPixels(CaptureClient(about), 0, 0, picture) == 0; }));
 
   ClickAt(about, 100, 100);

@@ -35,7 +35,8 @@ LRESULT CALLBACK PlayerClient::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
   if (msg == WM_COPYDATA) {
     auto* self = reinterpret_cast<PlayerClient*>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA));
     const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-    if (self && data) self->Receive(reinterpret_cast<HWND>(wParam), std::string(static_cast<const char*>(data->lpData), data->cbData));
+    if (self && data)
+      self->Receive(reinterpret_cast<HWND>(wParam), std::string(static_cast<const char*>(data->lpData), data->cbData));
     return 0;
   }
   return ::DefWindowProcA(hwnd, msg, wParam, lParam);
@@ -48,7 +49,7 @@ void PlayerClient::Receive(HWND sender, std::string text) {
 }
 
 std::vector<std::string> PlayerClient::Send(HWND lexicon, std::string_view text, HWND replyTo,
-                                           std::chrono::milliseconds timeout) {
+                                            std::chrono::milliseconds timeout) {
   COPYDATASTRUCT data{};
   data.cbData = static_cast<DWORD>(text.size());
   data.lpData = const_cast<char*>(text.data());
@@ -92,7 +93,8 @@ bool PlayerClient::PumpUntil(const std::function<bool()>& pred, std::chrono::mil
       ::DispatchMessageA(&msg);
     }
     if (pred()) return true;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     // Sent messages are handled inside this wait as well.
     ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<long long>(left.count(), 50)),
@@ -106,9 +108,7 @@ std::string PlayerTempFolder() {
   return std::string(temp) + "Quorvel";
 }
 
-HWND FindLexiconWindow() {
-  return ::FindWindowA(starter::kLexiconWindowClass, starter::LexiconCaption().c_str());
-}
+HWND FindLexiconWindow() { return ::FindWindowA(starter::kLexiconWindowClass, starter::LexiconCaption().c_str()); }
 
 HWND WaitForLexiconWindow(std::chrono::milliseconds timeout) {
   HWND found = nullptr;

@@ -25,15 +25,16 @@ TEST_F(StarterWorld, StartPictureIsShownCentredAtItsSize) {
   EXPECT_EQ(client.bottom, LoadPicture(InCourse(startup::kMainPicture)).height);
   POINT origin{0, 0};
   ::ClientToScreen(main, &origin);
-  EXPECT_NEAR(origin.x, (::GetSystemMetrics(SM_CXSCREEN) - client.right) / 2, 1);
-  EXPECT_NEAR(origin.y, (::GetSystemMetrics(SM_CYSCREEN) - client.bottom) / 2, 1);
+  EXPECT_NEAR(origin.x, (::GetSystemMetrics(SM_CXSCREEN) - client.right) / 2.0, 1);
+  EXPECT_NEAR(origin.y, (::GetSystemMetrics(SM_CYSCREEN) - client.bottom) / 2.0, 1);
 
   // The screen shows exactly the decoded start picture.
   Pixels shown;
   ASSERT_TRUE(WaitUntil([&] {
     shown = CaptureClient(main);
     return CountDifferentPixels(shown, 0, 0, expected) == 0;
-  })) << CountDifferentPixels(shown, 0, 0, expected) << " pixels differ from the start picture";
+  })) << CountDifferentPixels(shown, 0, 0, expected)
+      << " pixels differ from the start picture";
 }
 
 TEST_F(StarterWorld, SecondInstanceEndsAtOnceWithoutAWindow) {
@@ -131,22 +132,20 @@ static void CheckDriveQuestionThenError(StarterWorld* self, const std::string& e
 
 TEST_F(StarterWorld, MissingContentInEnglish) {
   CheckDriveQuestionThenError(this, Exe(), world_.Path(),
-                              {9, "Select...", "Select CD-ROM drive:", "Cancel", "Error...",
-                               "File doesn't exist !"});
+                              {9, "Select...", "Select CD-ROM drive:", "Cancel", "Error...", "File doesn't exist !"});
 }
 
 TEST_F(StarterWorld, MissingContentInDutch) {
-  CheckDriveQuestionThenError(this, Exe(), world_.Path(),
-                              {19, "Selecteer...", "Selecteer CD-ROM drive:", "Annuleer", "Fout...",
-                               "Bestand bestaat niet !"});
+  CheckDriveQuestionThenError(
+      this, Exe(), world_.Path(),
+      {19, "Selecteer...", "Selecteer CD-ROM drive:", "Annuleer", "Fout...", "Bestand bestaat niet !"});
 }
 
 TEST_F(StarterWorld, IncompleteCourseBesideTheProgramAsksForTheDrive) {
   MakeCourse();
   ASSERT_TRUE(::DeleteFileA(InCourse(startup::kEndPressedPicture).c_str()));
   CheckDriveQuestionThenError(this, Exe(), world_.Path(),
-                              {9, "Select...", "Select CD-ROM drive:", "Cancel", "Error...",
-                               "File doesn't exist !"});
+                              {9, "Select...", "Select CD-ROM drive:", "Cancel", "Error...", "File doesn't exist !"});
 }
 
 TEST_F(StarterWorld, DriveQuestionWorksWithTheKeyboard) {

@@ -36,8 +36,7 @@ TempFolder::TempFolder() {
   ::GetTempPathA(sizeof base, base);
   static std::atomic<int> counter{0};
   for (;;) {
-    path_ = std::string(base) + "qrvltest" + std::to_string(::GetCurrentProcessId()) + "_" +
-            std::to_string(counter++);
+    path_ = std::string(base) + "qrvltest" + std::to_string(::GetCurrentProcessId()) + "_" + std::to_string(counter++);
     if (::CreateDirectoryA(path_.c_str(), nullptr)) break;
     if (::GetLastError() != ERROR_ALREADY_EXISTS) throw std::runtime_error("cannot create " + path_);
   }
@@ -114,8 +113,9 @@ ScopedRegistryDefault::~ScopedRegistryDefault() {
     HKEY key = nullptr;
     ::RegCreateKeyExA(root_, path_.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
     if (key) {
-      if (old_) ::RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(old_->c_str()),
-                                 static_cast<DWORD>(old_->size() + 1));
+      if (old_)
+        ::RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(old_->c_str()),
+                         static_cast<DWORD>(old_->size() + 1));
       ::RegCloseKey(key);
     }
   } else {
@@ -171,8 +171,7 @@ ChildProcess::~ChildProcess() {
 bool ChildProcess::Running() const { return ::WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
 
 std::optional<DWORD> ChildProcess::WaitForExit(std::chrono::milliseconds timeout) {
-  if (::WaitForSingleObject(info_.hProcess, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0)
-    return std::nullopt;
+  if (::WaitForSingleObject(info_.hProcess, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) return std::nullopt;
   DWORD code = 0;
   ::GetExitCodeProcess(info_.hProcess, &code);
   return code;
@@ -197,8 +196,7 @@ bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds time
 std::string WindowText(HWND hwnd) {
   char buf[2048] = {};
   // WM_GETTEXT reaches controls of other processes too, GetWindowText does not.
-  ::SendMessageTimeoutA(hwnd, WM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG, 2000,
-                        nullptr);
+  ::SendMessageTimeoutA(hwnd, WM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG, 2000, nullptr);
   return buf;
 }
 
@@ -312,8 +310,8 @@ void MovePointer(HWND hwnd, int x, int y) {
 void PressButton(bool down, bool right) {
   INPUT in{};
   in.type = INPUT_MOUSE;
-  in.mi.dwFlags = right ? (down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP)
-                        : (down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
+  in.mi.dwFlags =
+      right ? (down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP) : (down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
   ::SendInput(1, &in, sizeof in);
 }
 

@@ -52,8 +52,8 @@ const menu::LayoutProfile& ProfileOfLabel(const std::string& label) {
 void CheckLabelForStarter(const std::string& label, discvalidator::Findings& out) {
   const menu::LayoutProfile& profile = ProfileOfLabel(label);
   if (!startup::IsAcceptedCdLabel(label)) {
-    out.Warning("the label \"" + label + "\" is not an accepted label: the starter takes the disc for an unknown disc, " +
-                Row(profile));
+    out.Warning("the label \"" + label +
+                "\" is not an accepted label: the starter takes the disc for an unknown disc, " + Row(profile));
   } else if (discvalidator::LayoutProfileRow(profile) == 0) {
     out.Warning("the label \"" + label + "\" is accepted but has no layout row of its own: the disc gets the default " +
                 Row(profile));

@@ -18,8 +18,8 @@
 namespace qrvl::discbuilder {
 
 struct DiscEntry {
-  std::string DiscPath;            // "\UI\texts\UI.txt", as the disc names it
-  std::filesystem::path Source;    // the file (or empty folder) it is made from
+  std::string DiscPath;          // "\UI\texts\UI.txt", as the disc names it
+  std::filesystem::path Source;  // the file (or empty folder) it is made from
   bool EmptyFolder = false;
   uintmax_t Size = 0;
 };
@@ -51,7 +51,7 @@ class DiscLayout : public discvalidator::DiscFiles {
   const DiscEntry* Lookup(const std::string& discPath) const;
 
   std::map<std::string, DiscEntry> entries_;  // by disc path
-  std::map<std::string, std::string> upper_;   // upper-case disc path: the first spelling
+  std::map<std::string, std::string> upper_;  // upper-case disc path: the first spelling
 };
 
 }  // namespace qrvl::discbuilder

@@ -102,10 +102,20 @@ std::vector<std::string> IsoImage::Arguments(const fs::path& output, bool sizeOn
   const std::vector<std::string> rest = {
       // Windows reads the Joliet names; Rock Ridge would record the builder's
       // user and file modes, which the disc has no use for.
-      "--norock", "-J", "-iso-level", "2", "-input-charset", "UTF-8",
-      "-V", settings_.Label,
-      "--set_all_file_dates", time, "--modification-date=" + time,
-      "-graft-points", "-path-list", list_.string(),
+      "--norock",
+      "-J",
+      "-iso-level",
+      "2",
+      "-input-charset",
+      "UTF-8",
+      "-V",
+      settings_.Label,
+      "--set_all_file_dates",
+      time,
+      "--modification-date=" + time,
+      "-graft-points",
+      "-path-list",
+      list_.string(),
   };
   args.insert(args.end(), rest.begin(), rest.end());
   return args;
@@ -153,7 +163,8 @@ IsoImage::WriteResult IsoImage::Write(const fs::path& output, bool overwrite, co
   };
   if (run.Stopped || (stop != nullptr && *stop != 0)) return giveUp(Outcome::Interrupted, "interrupted");
   if (!run.Succeeded()) return giveUp(Outcome::Failed, "xorriso: " + run.Failure());
-  if (!Sync(part, O_RDONLY)) return giveUp(Outcome::Failed, "cannot sync " + part.string() + ": " + std::strerror(errno));
+  if (!Sync(part, O_RDONLY))
+    return giveUp(Outcome::Failed, "cannot sync " + part.string() + ": " + std::strerror(errno));
   result.Bytes = fs::file_size(part, ec);
   if (stop != nullptr && *stop != 0) return giveUp(Outcome::Interrupted, "interrupted");
   const bool renamed = overwrite ? ::rename(part.c_str(), output.c_str()) == 0 : RenameNoReplace(part, output);

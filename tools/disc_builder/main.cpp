@@ -195,8 +195,8 @@ bool ProgramReadable(const std::string& path, const char* what) {
 }
 
 // The starter, the installer and the autorun file at the root.
-void PutRootFiles(const Options& o, DiscLayout& layout, const fs::path& scratch,
-                  const std::string& title, dv::Findings& out) {
+void PutRootFiles(const Options& o, DiscLayout& layout, const fs::path& scratch, const std::string& title,
+                  dv::Findings& out) {
   std::string replaced;
   layout.Put(dv::kDiscStarter, o.Start, &replaced);
   if (!replaced.empty()) out.Warning("the course's own " + replaced + " is replaced by " + o.Start);
@@ -228,11 +228,10 @@ std::string Megabytes(uint64_t bytes) {
 
 void CheckSize(uint64_t bytes, dv::Findings& out) {
   const uint64_t sectors = bytes / kSectorBytes;
-  const std::string size = std::to_string(bytes) + " bytes (" + Megabytes(bytes) + ", " + std::to_string(sectors) +
-                           " sectors)";
+  const std::string size =
+      std::to_string(bytes) + " bytes (" + Megabytes(bytes) + ", " + std::to_string(sectors) + " sectors)";
   if (sectors > kCd700Sectors) {
-    out.Error("the image of " + size + " does not fit on a 700 MB CD (" + std::to_string(kCd700Sectors) +
-              " sectors)");
+    out.Error("the image of " + size + " does not fit on a 700 MB CD (" + std::to_string(kCd700Sectors) + " sectors)");
   } else if (sectors > kCd650Sectors) {
     out.Warning("the image of " + size + " does not fit on a 650 MB CD (" + std::to_string(kCd650Sectors) +
                 " sectors): it needs a 700 MB disc");

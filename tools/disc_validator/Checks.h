@@ -62,8 +62,8 @@ struct MenuPictureSizes {
 
 struct MenuItemPictures {
   menu::MenuItem Item;
-  const char* Name;               // for the output
-  std::string_view OverPath;      // the pointer-over picture, which gives the item its size
+  const char* Name;           // for the output
+  std::string_view OverPath;  // the pointer-over picture, which gives the item its size
   std::string_view PressedPath;
 };
 // In the order of menu::kMenuItems: test, practice, end.

@@ -12,17 +12,20 @@
 
 namespace qrvl::discvalidator {
 
-enum class [[nodiscard]] ReadResult{Ok, Missing, Unreadable};
+// (clang-format misreads an attribute on an enum)
+// clang-format off
+enum class [[nodiscard]] ReadResult {Ok, Missing, Unreadable};
+// clang-format on
 
 // What stands at a content path, so that a message can say what is wrong
 // rather than call everything that is not a readable file missing.
 struct PathState {
   enum Kind {
     File,
-    Missing,     // nothing of that name
-    Folder,      // a folder where a file should be
-    NotAFile,    // a device, a pipe, a socket
-    Unreachable, // a folder on the way cannot be read, a link loops, ...
+    Missing,      // nothing of that name
+    Folder,       // a folder where a file should be
+    NotAFile,     // a device, a pipe, a socket
+    Unreachable,  // a folder on the way cannot be read, a link loops, ...
   };
   Kind What = Missing;
   std::string Why;  // Unreachable: what stands in the way, e.g. "the folder \UI cannot be read: Permission denied"

@@ -15,7 +15,7 @@
 namespace qrvl::discvalidator {
 
 struct DiscImageInfo {
-  std::string PrimaryVolumeId;               // of the ISO 9660 descriptor
+  std::string PrimaryVolumeId;                // of the ISO 9660 descriptor
   std::optional<std::string> JolietVolumeId;  // when the image has Joliet names
   NameTree Tree = NameTree::Iso9660;
   DiscPaths Paths;  // every file, from the root ("\UI\texts\UI.txt")

@@ -167,7 +167,7 @@ std::string Iso9660Name(const std::string& name, int level) {
 }
 
 void CheckNamesForJoliet(const DiscPaths& paths, Findings& out) {
-  std::set<std::string> seen;                             // every file and folder, once
+  std::set<std::string> seen;                            // every file and folder, once
   std::map<std::string, std::set<std::string>> byUpper;  // a path in upper case: its spellings
   for (const std::string& path : paths) {
     std::string prefix;

@@ -109,8 +109,8 @@ void CheckProgram(DiscFiles& files, const std::string& path, bool required, Find
     versions.push_back(*version);
   }
   if (versions.size() == 2 && versions[0] != versions[1]) {
-    out.Warning(path + " carries the two player components in different versions (" + versions[0] + ", " +
-                versions[1] + ")");
+    out.Warning(path + " carries the two player components in different versions (" + versions[0] + ", " + versions[1] +
+                ")");
   }
   for (const std::string& v : versions) {
     // The program judges installed copies against a version literal of its

@@ -30,8 +30,7 @@ MenuPictureSizes CheckPictures(DiscFiles& files, PictureDecoder* decoder, Findin
 
 }  // namespace
 
-DiscReport ValidateDisc(DiscFiles& files, PictureDecoder* decoder, const VolumeInfo& volume,
-                        const Progress& progress) {
+DiscReport ValidateDisc(DiscFiles& files, PictureDecoder* decoder, const VolumeInfo& volume, const Progress& progress) {
   DiscReport report;
   Findings& out = report.Found;
   bool testOnly = false;

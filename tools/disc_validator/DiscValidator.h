@@ -20,7 +20,6 @@ DiscReport ValidateDisc(DiscFiles& files, PictureDecoder* decoder, const VolumeI
 
 // A whole disc: the content root's checks, then what Windows starts from it
 // and the programs at its root; after the findings `before` (the caller's own).
-DiscReport ValidateWholeDisc(DiscFiles& files, PictureDecoder* decoder, const VolumeInfo& volume,
-                             Findings before = {});
+DiscReport ValidateWholeDisc(DiscFiles& files, PictureDecoder* decoder, const VolumeInfo& volume, Findings before = {});
 
 }  // namespace qrvl::discvalidator

@@ -73,7 +73,8 @@ int Reap(pid_t pid, bool askedToStop) {
 std::string ProgramRun::Failure() const {
   if (!Started) return "cannot start it: " + StartError;
   if (Stopped) return "stopped";
-  std::string what = Signal != 0 ? "ended by signal " + std::to_string(Signal) : "exit code " + std::to_string(ExitCode);
+  std::string what =
+      Signal != 0 ? "ended by signal " + std::to_string(Signal) : "exit code " + std::to_string(ExitCode);
   // Its last words say most.
   std::string err = Err;
   while (!err.empty() && (err.back() == '\n' || err.back() == '\r')) err.pop_back();

@@ -44,8 +44,9 @@ void CheckStartPicture(const MenuPictureSizes& sizes, const menu::LayoutProfile&
   PictureSize shown = *sizes.MainStart;
   if (sizes.Main) {
     if (*sizes.Main != *sizes.MainStart) {
-      out.Warning(std::string(startup::kMainStartPicture) + " is " + Size(*sizes.MainStart) + " but the window takes the " +
-                  "menu picture's size, " + Size(*sizes.Main) + ": the start picture is cut or leaves a bare strip");
+      out.Warning(std::string(startup::kMainStartPicture) + " is " + Size(*sizes.MainStart) +
+                  " but the window takes the " + "menu picture's size, " + Size(*sizes.Main) +
+                  ": the start picture is cut or leaves a bare strip");
     }
     shown.Width = std::min(shown.Width, sizes.Main->Width);
     shown.Height = std::min(shown.Height, sizes.Main->Height);
@@ -74,7 +75,8 @@ void CheckItem(const PlacedItem& item, const std::optional<PictureSize>& pressed
   }
   if (pressed && (pressed->Width != item.Width || pressed->Height != item.Height)) {
     out.Add(level, std::string("the ") + item.Pictures->Name + " item's pressed picture " +
-                       std::string(item.Pictures->PressedPath) + " is " + Size(*pressed) + ", its pointer-over picture " + Size({item.Width, item.Height}) +
+                       std::string(item.Pictures->PressedPath) + " is " + Size(*pressed) +
+                       ", its pointer-over picture " + Size({item.Width, item.Height}) +
                        ": the highlight changes size under the pressed button");
   }
 }

@@ -108,8 +108,7 @@ class PeReader {
         // In a tree no directory is reached twice; a file that says so
         // would make the walk loop or multiply.
         if (!visited_.insert(next).second) return false;
-        if (!ReadDirectory(base, next, level + 1, level == 0 ? name : type, level == 1 ? name : id, out))
-          return false;
+        if (!ReadDirectory(base, next, level + 1, level == 0 ? name : type, level == 1 ? name : id, out)) return false;
       } else {
         if (subdirectory) return false;
         if (out.Resources.count({type, id}) != 0) continue;  // the first language only

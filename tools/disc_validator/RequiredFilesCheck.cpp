@@ -36,9 +36,9 @@ bool CheckRequiredFiles(DiscFiles& files, bool& testOnly, Findings& out) {
   for (const auto& [why, paths] : unreachable) {
     std::string names;
     for (const std::string& p : paths) names += (names.empty() ? "" : ", ") + p;
-    out.Error(why + ": " + (paths.size() == 1 ? "the required file " : std::to_string(paths.size()) +
-                                                                          " required files (") +
-              names + (paths.size() == 1 ? "" : ")") + " cannot be checked");
+    out.Error(why + ": " +
+              (paths.size() == 1 ? "the required file " : std::to_string(paths.size()) + " required files (") + names +
+              (paths.size() == 1 ? "" : ")") + " cannot be checked");
   }
   if (!check.Complete) {
     out.Error("the starter refuses to start from this folder (\"File doesn't exist !\")");

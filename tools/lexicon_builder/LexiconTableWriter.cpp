@@ -115,8 +115,7 @@ std::string ControlName(char c) {
 // answers as they come: a control character in a word, a category or a media
 // type makes the record one that no request can reach or whose reply breaks
 // apart, and in an answer text it reaches the learner's screen.
-bool Carriable(const LexiconEntry& e, const std::string& value, const char* what, const char* why,
-               std::string& error) {
+bool Carriable(const LexiconEntry& e, const std::string& value, const char* what, const char* why, std::string& error) {
   const auto control = std::find_if(value.begin(), value.end(), text::IsControlByte);
   if (control == value.end()) return true;
   error = At(e) + what + " holds " + ControlName(*control) + " at character " +
@@ -179,8 +178,8 @@ std::string MemoReference(uint32_t block) {
 
 }  // namespace
 
-bool WriteLexiconTable(const std::vector<LexiconEntry>& entries, MemoFormat format, TableDate date,
-                       TableFiles& files, std::string& error) {
+bool WriteLexiconTable(const std::vector<LexiconEntry>& entries, MemoFormat format, TableDate date, TableFiles& files,
+                       std::string& error) {
   const uint8_t version = format == MemoFormat::DbaseIII ? 0x83 : 0x8B;
   Bytes dbf = DbfHeader(version, date, entries.size());
   Bytes memo = MemoHeader(format);

@@ -11,11 +11,11 @@ namespace qrvl::lexiconbuilder {
 
 // One entry in the table's code pages, texts still plain.
 struct LexiconEntry {
-  size_t Line = 0;          // of the input, for messages
-  std::string Word;         // ANSI (1252)
+  size_t Line = 0;                   // of the input, for messages
+  std::string Word;                  // ANSI (1252)
   std::array<std::string, 3> Texts;  // ANSI, plain; scrambled when written
-  std::string Categories;   // OEM (850), codes separated by commas
-  std::string BlobType;     // ANSI
+  std::string Categories;            // OEM (850), codes separated by commas
+  std::string BlobType;              // ANSI
   std::vector<uint8_t> Blob;
 };
 
@@ -43,7 +43,7 @@ inline constexpr size_t kBlobTypeWidth = 4;
 
 // Builds both files in memory. False, with a message naming the input line,
 // for an entry that the table cannot hold so that it reads back unchanged.
-bool WriteLexiconTable(const std::vector<LexiconEntry>& entries, MemoFormat format, TableDate date,
-                       TableFiles& files, std::string& error);
+bool WriteLexiconTable(const std::vector<LexiconEntry>& entries, MemoFormat format, TableDate date, TableFiles& files,
+                       std::string& error);
 
 }  // namespace qrvl::lexiconbuilder

@@ -129,7 +129,8 @@ int Build(const Options& options) {
     entries.push_back(std::move(entry));
   }
   TableFiles files;
-  if (!WriteLexiconTable(entries, options.Format, Today(), files, error)) return kTool.Fail(kRefused, input + ": " + error);
+  if (!WriteLexiconTable(entries, options.Format, Today(), files, error))
+    return kTool.Fail(kRefused, input + ": " + error);
   if (entries.empty()) {
     std::fprintf(stderr,
                  "lexicon_builder: warning: %s holds no entries (it is empty, or holds a header only): the table "

@@ -53,9 +53,7 @@ bool TPlayerWindow::Create(std::string& error) {
   }
 }
 
-std::string TPlayerWindow::HandleText() const {
-  return std::to_string(reinterpret_cast<uintptr_t>(Handle()));
-}
+std::string TPlayerWindow::HandleText() const { return std::to_string(reinterpret_cast<uintptr_t>(Handle())); }
 
 LRESULT TPlayerWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_COPYDATA) {
@@ -120,8 +118,8 @@ int SimulatorRun::ReportStats(int code, double elapsedMs) {
 int SimulatorRun::Write(const std::string& written) {
   std::string file, content;
   SplitWriteCommand(Expand(written), file, content);  // the script was checked when read
-  win::UniqueFile f(::CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr));
+  win::UniqueFile f(
+      ::CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   size_t done = 0;
   const auto bytes = std::span(reinterpret_cast<const uint8_t*>(content.data()), content.size());
   if (!f || !win::WriteAllBytes(f.Get(), bytes, done)) {
@@ -134,9 +132,7 @@ int SimulatorRun::Write(const std::string& written) {
 int SimulatorRun::RunOne(const ScriptCommand& c) {
   switch (c.Kind) {
     case CommandKind::Send: return Send(c.Text);
-    case CommandKind::Wait:
-      Pump(c.Milliseconds, [] { return false; });
-      return kExitOk;
+    case CommandKind::Wait: Pump(c.Milliseconds, [] { return false; }); return kExitOk;
     case CommandKind::Expect:
     case CommandKind::ExpectPrefix:
     case CommandKind::ExpectNoReply: {

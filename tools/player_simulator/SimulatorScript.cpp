@@ -33,8 +33,7 @@ bool ExpandEscape(std::string_view written, size_t& i, std::string& out, std::st
       return true;
     }
     default:
-      error = std::string("unknown escape \\") + c + " " + Position(i) +
-              " (known: \\t \\r \\n \\\\ \\{ \\xHH)";
+      error = std::string("unknown escape \\") + c + " " + Position(i) + " (known: \\t \\r \\n \\\\ \\{ \\xHH)";
       return false;
   }
   i += 2;
@@ -97,7 +96,7 @@ bool CheckWritten(std::string_view written, std::string& error) {
 
 bool ExpandText(std::string_view written, const Placeholders& placeholders, std::string& out, std::string& error) {
   const std::pair<std::string_view, std::string_view> names[] = {{"{window}", placeholders.Window},
-                                                                  {"{reply}", placeholders.Reply}};
+                                                                 {"{reply}", placeholders.Reply}};
   out.clear();
   size_t i = 0;
   while (i < written.size()) {
@@ -186,8 +185,7 @@ bool ParseScriptLine(std::string_view line, std::optional<ScriptCommand>& comman
       break;
     }
     case CommandKind::ExpectNoReply:
-    case CommandKind::CloseWindow:
-      break;
+    case CommandKind::CloseWindow: break;
   }
   command = std::move(c);
   return true;
@@ -337,8 +335,7 @@ std::string CheckReply(CommandKind kind, std::string_view expected, const std::o
     case CommandKind::ExpectNoReply:
       if (!lastReply) return {};
       return "expected no reply, got " + got;
-    default:
-      return "not an expectation about a reply";
+    default: return "not an expectation about a reply";
   }
 }
 

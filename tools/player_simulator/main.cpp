@@ -23,7 +23,8 @@ int Run(const Options& options, std::FILE* out, std::FILE* err) {
   for (const std::string& r : options.Requests) commands.push_back({CommandKind::Send, r, 0});
   if (!options.ScriptFile.empty()) {
     std::string content, error;
-    if (!qrvl::tools::ReadWholeFile(options.ScriptFile, content)) return Usage(err, "cannot read the script " + options.ScriptFile);
+    if (!qrvl::tools::ReadWholeFile(options.ScriptFile, content))
+      return Usage(err, "cannot read the script " + options.ScriptFile);
     if (!ParseScript(content, options.ScriptFile, commands, error)) return Usage(err, error);
   }
   HWND lexicon = FindLexiconWindow(options.FindTimeoutMs);

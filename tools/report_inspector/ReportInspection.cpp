@@ -34,8 +34,8 @@ ReportInspection InspectReport(std::span<const uint8_t> archive, std::string_vie
     });
     if (rehearsal) {
       r.Rehearsal = e.Error != zip::ZipError::None ? RehearsalRead::Unreadable
-                    : keep                          ? RehearsalRead::Read
-                                                    : RehearsalRead::TooLarge;
+                    : keep                         ? RehearsalRead::Read
+                                                   : RehearsalRead::TooLarge;
       if (r.Rehearsal == RehearsalRead::Read) r.RehearsalText = std::move(text);
     }
     r.Entries.push_back(std::move(e));

@@ -66,8 +66,8 @@ Scanned Whole(const std::vector<uint8_t>& bytes) {
 
 const size_t kRunSizes[] = {
     0, 1, kRecordLength - 1, kRecordLength, kRecordLength + 1, 3 * kRecordLength + 5, kDefaultRunBytes};
-const size_t kPieces[] = {1, 2, 7, kRecordLength - 1, kRecordLength, kRecordLength + 1, 100,
-                          std::numeric_limits<size_t>::max()};
+const size_t kPieces[] = {
+    1, 2, 7, kRecordLength - 1, kRecordLength, kRecordLength + 1, 100, std::numeric_limits<size_t>::max()};
 
 }  // namespace
 

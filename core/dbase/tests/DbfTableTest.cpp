@@ -57,9 +57,12 @@ TEST(DbfTable, FieldLookupIgnoresTheCaseOfTheName) {
   const std::vector<uint8_t> bytes = SmallTable();
   DbfTable t;
   ASSERT_EQ(DbfTable::Open(bytes, t), DbaseError::None);
-  struct Case { const char* name; int index; };
-  const Case cases[] = {{"VELD1", 0}, {"Veld1", 0}, {"lextype", 1}, {"blob", 3},
-                        {"veld", -1}, {"veld1 ", -1}, {"", -1}, {"BLOBTYPE", -1}};
+  struct Case {
+    const char* name;
+    int index;
+  };
+  const Case cases[] = {{"VELD1", 0}, {"Veld1", 0},   {"lextype", 1}, {"blob", 3},
+                        {"veld", -1}, {"veld1 ", -1}, {"", -1},       {"BLOBTYPE", -1}};
   for (const Case& c : cases) {
     const DbfField* f = t.FindField(c.name);
     if (c.index < 0) {
@@ -86,7 +89,11 @@ TEST(DbfTable, DeletedRecordsAreHiddenFromTheWalk) {
 }
 
 TEST(DbfTable, VersionsAndTheirMemoLayouts) {
-  struct Case { uint8_t version; DbaseError error; MemoLayout layout; };
+  struct Case {
+    uint8_t version;
+    DbaseError error;
+    MemoLayout layout;
+  };
   const Case cases[] = {
       {0x03, DbaseError::None, MemoLayout::None},
       {0x83, DbaseError::None, MemoLayout::DbaseIII},
@@ -113,17 +120,15 @@ TEST(DbfTable, DamagedHeadersAreErrors) {
     DbaseError error;
   };
   const Case cases[] = {
-      {"header length beyond the file", [](std::vector<uint8_t>& b) { PutLe16(b, 8, 60000); },
-       DbaseError::TooShort},
+      {"header length beyond the file", [](std::vector<uint8_t>& b) { PutLe16(b, 8, 60000); }, DbaseError::TooShort},
       {"header length below one descriptor area", [](std::vector<uint8_t>& b) { PutLe16(b, 8, 32); },
        DbaseError::BadHeader},
       {"record length shorter than the fields", [](std::vector<uint8_t>& b) { PutLe16(b, 10, 20); },
        DbaseError::BadHeader},
       {"record length 0", [](std::vector<uint8_t>& b) { PutLe16(b, 10, 0); }, DbaseError::BadHeader},
-      {"no end mark after the descriptors",
-       [](std::vector<uint8_t>& b) { b[32 + 32 * 4] = 'X'; }, DbaseError::BadHeader},
-      {"field without a name", [](std::vector<uint8_t>& b) { b[32 + 32] = 0; },
-       DbaseError::BadFieldDescriptor},
+      {"no end mark after the descriptors", [](std::vector<uint8_t>& b) { b[32 + 32 * 4] = 'X'; },
+       DbaseError::BadHeader},
+      {"field without a name", [](std::vector<uint8_t>& b) { b[32 + 32] = 0; }, DbaseError::BadFieldDescriptor},
       {"field of width 0", [](std::vector<uint8_t>& b) { b[32 + 16] = 0; }, DbaseError::BadFieldDescriptor},
       {"end mark where the first field should be", [](std::vector<uint8_t>& b) { b[32] = 0x0D; },
        DbaseError::BadHeader},
@@ -199,7 +204,11 @@ TEST(DbfTable, EveryPrefixGivesAnErrorOrFewerWholeRecords) {
 }
 
 TEST(DbfTable, MemoBlockNumbers) {
-  struct Case { const char* text; DbaseError error; uint32_t block; };
+  struct Case {
+    const char* text;
+    DbaseError error;
+    uint32_t block;
+  };
   const Case cases[] = {
       {"         3", DbaseError::None, 3},
       {"0000000012", DbaseError::None, 12},

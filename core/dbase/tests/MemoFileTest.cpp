@@ -81,7 +81,9 @@ Bytes Binary() {
 
 TEST(DbaseIIIMemo, EndsAtThePairAndKeepsALoneEndByte) {
   std::vector<uint32_t> blocks;
-  const Bytes lone = B("ab\x1a" "cd");
+  const Bytes lone =
+      B("ab\x1a"
+        "cd");
   const Bytes longText(1300, 'x');  // runs over three blocks
   const Bytes file = DbaseIIIMemo({B("huis"), lone, longText, B("")}, B("\x1a\x1a"), blocks);
   EXPECT_EQ(Read(file, MemoLayout::DbaseIII, blocks[0]), B("huis"));
@@ -169,7 +171,11 @@ TEST(FoxProMemo, BigEndianBlockSizeAndLength) {
 }
 
 TEST(MemoFiles, EveryPrefixGivesTheWholeMemoOrAnError) {
-  struct Layout { MemoLayout layout; Bytes file; std::vector<uint32_t> blocks; };
+  struct Layout {
+    MemoLayout layout;
+    Bytes file;
+    std::vector<uint32_t> blocks;
+  };
   std::vector<Layout> layouts(3);
   layouts[0].layout = MemoLayout::DbaseIII;
   layouts[0].file = DbaseIIIMemo({B("een"), Bytes(600, 'z')}, B("\x1a\x1a"), layouts[0].blocks);
@@ -207,7 +213,10 @@ TEST(MemoFiles, CheckGivesWhatReadWouldGive) {
   };
   std::vector<Layout> layouts(5);
   layouts[0].layout = MemoLayout::DbaseIII;
-  layouts[0].file = DbaseIIIMemo({B("een"), Bytes(600, 'z'), B("a\x1a" "b")}, B("\x1a\x1a"), layouts[0].blocks);
+  layouts[0].file = DbaseIIIMemo({B("een"), Bytes(600, 'z'),
+                                  B("a\x1a"
+                                    "b")},
+                                 B("\x1a\x1a"), layouts[0].blocks);
   layouts[1].layout = MemoLayout::DbaseIII;
   layouts[1].file = DbaseIIIMemo({B("een"), Bytes(600, 'z')}, B("\x1a"), layouts[1].blocks);
   layouts[2].layout = MemoLayout::DbaseIII;
@@ -232,9 +241,9 @@ TEST(MemoFiles, CheckGivesWhatReadWouldGive) {
 TEST(MemoFiles, RecordMemoGoesThroughTheTable) {
   std::vector<uint32_t> blocks;
   const Bytes memoBytes = DbaseIIIMemo({B("geluid")}, B("\x1a\x1a"), blocks);
-  const Bytes dbf = MakeDbf(0x83, {{"WORD", 'C', 4}, {"BLOB", 'M', 10}},
-                            {{false, {"huis", MemoRef(blocks[0])}}, {false, {"weg", ""}},
-                             {false, {"boom", MemoRef(9)}}});
+  const Bytes dbf =
+      MakeDbf(0x83, {{"WORD", 'C', 4}, {"BLOB", 'M', 10}},
+              {{false, {"huis", MemoRef(blocks[0])}}, {false, {"weg", ""}}, {false, {"boom", MemoRef(9)}}});
   DbfTable table;
   ASSERT_EQ(DbfTable::Open(dbf, table), DbaseError::None);
   MemoFile memo;

@@ -25,7 +25,11 @@ TEST(InstallRules, FolderListKeepsTheFirstSpelling) {
 }
 
 TEST(InstallRules, RegisteredPaths) {
-  struct Case { const char* value; const char* stripped; const char* folder; };
+  struct Case {
+    const char* value;
+    const char* stripped;
+    const char* folder;
+  };
   const Case cases[] = {
       {"\"C:\\PROGRA~1\\INTERN~1\\iexplore.exe\"", "C:\\PROGRA~1\\INTERN~1\\iexplore.exe", "C:\\PROGRA~1\\INTERN~1\\"},
       {"C:\\IE\\iexplore.exe\"", "C:\\IE\\iexplore.exe", "C:\\IE\\"},  // closing quote only

@@ -7,7 +7,8 @@ using namespace qrvl::install;
 using Folders = std::vector<std::string>;
 
 TEST(InstallerList, SortedIgnoringCaseFirstSpellingWins) {
-  const Folders list = InstallerFolderList({"C:\\IE\\Plugins", "c:\\opera\\program\\plugins",
+  const Folders list = InstallerFolderList({"C:\\IE\\Plugins",
+                                            "c:\\opera\\program\\plugins",
                                             {"D:\\Netscape\\Plugins", "c:\\ie\\PLUGINS"},
                                             {"b:\\Moz\\Plugins", "D:\\NETSCAPE\\plugins", "a:\\Fx\\Plugins"}});
   const Folders expected{"a:\\Fx\\Plugins", "b:\\Moz\\Plugins", "C:\\IE\\Plugins", "c:\\opera\\program\\plugins",
@@ -20,9 +21,11 @@ TEST(InstallerRun, CallsInListOrderThenBatches) {
   const std::string ie = "C:\\IE\\Plugins", opera = "C:\\Opera\\Program\\Plugins";
   const Folders netscape{"D:\\NS\\Plugins", "D:\\Shared\\Plugins", "C:\\IE\\Plugins"};
   const Folders mozilla{"d:\\shared\\plugins", "E:\\Fx\\Plugins", "C:\\Opera\\Program\\Plugins"};
-  const std::vector<ListItem> items{
-      {"C:\\IE\\Plugins", true}, {"C:\\Opera\\Program\\Plugins", true}, {"D:\\NS\\Plugins", true},
-      {"d:\\shared\\plugins", true}, {"E:\\Fx\\Plugins", true}};
+  const std::vector<ListItem> items{{"C:\\IE\\Plugins", true},
+                                    {"C:\\Opera\\Program\\Plugins", true},
+                                    {"D:\\NS\\Plugins", true},
+                                    {"d:\\shared\\plugins", true},
+                                    {"E:\\Fx\\Plugins", true}};
   const auto calls = PlanInstallRun(items, {ie, opera, netscape, mozilla});
   ASSERT_EQ(calls.size(), 4u);
   EXPECT_EQ(calls[0].Target, Browser::InternetExplorer);
@@ -82,8 +85,10 @@ TEST(StartupInstall, EveryBrowserFoundInTheFixedOrder) {
 
 TEST(InstallerRun, MessagesFollowFailedCallsOnly) {
   using R = InstallResult;
-  const std::vector<InstallCall> calls{{Browser::InternetExplorer, {"ie"}}, {Browser::Opera, {"op"}},
-                                       {Browser::Mozilla, {"m"}}, {Browser::Netscape, {"n"}}};
+  const std::vector<InstallCall> calls{{Browser::InternetExplorer, {"ie"}},
+                                       {Browser::Opera, {"op"}},
+                                       {Browser::Mozilla, {"m"}},
+                                       {Browser::Netscape, {"n"}}};
   struct Case {
     std::vector<CallResult> results;
     std::vector<std::string> shown;
@@ -93,7 +98,8 @@ TEST(InstallerRun, MessagesFollowFailedCallsOnly) {
       {{{true, R::Ok}, {true, R::Ok}, {true, R::Ok}, {true, R::Ok}}, {}, true},
       // A later call that succeeds shows nothing, although the run has failed.
       {{{false, R::InstalledIsNewer}, {true, R::Ok}, {true, R::Ok}, {true, R::Ok}},
-       {"Installed ActiveX for Internet Explorer is newer than the version you are trying to install !"}, false},
+       {"Installed ActiveX for Internet Explorer is newer than the version you are trying to install !"},
+       false},
       {{{true, R::Ok}, {false, R::TargetNotCreated}, {false, R::WriteFailed}, {true, R::Ok}},
        {"Insufficient directory rights to install the software for Opera !",
         "Mozilla loaded ! Please close Mozilla and try again."},
@@ -127,7 +133,11 @@ TEST(InstallerRun, SilentRunMakesEveryCall) {
   const std::vector<InstallCall> calls{{Browser::InternetExplorer, {"ie"}}, {Browser::Netscape, {"n"}}};
   size_t made = 0;
   const bool ok = ExecuteInstallRun(
-      calls, [&](const InstallCall&) { return CallResult{++made != 1, InstallResult::Ok}; }, nullptr);
+      calls,
+      [&](const InstallCall&) {
+        return CallResult{++made != 1, InstallResult::Ok};
+      },
+      nullptr);
   EXPECT_FALSE(ok);
   EXPECT_EQ(made, calls.size());
 }

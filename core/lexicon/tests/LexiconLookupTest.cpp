@@ -17,9 +17,9 @@ using namespace qrvl::dbase::testing;
 
 namespace {
 
-const std::vector<FixtureField> kLexiconFields = {
-    {"veld1", 'C', 50},   {"veld2", 'C', 254},  {"veld3", 'C', 254}, {"veld4", 'C', 100},
-    {"LEXTYPE", 'C', 40}, {"blobtype", 'C', 4}, {"blob", 'M', 10}};
+const std::vector<FixtureField> kLexiconFields = {{"veld1", 'C', 50},  {"veld2", 'C', 254},  {"veld3", 'C', 254},
+                                                  {"veld4", 'C', 100}, {"LEXTYPE", 'C', 40}, {"blobtype", 'C', 4},
+                                                  {"blob", 'M', 10}};
 
 struct Entry {
   std::string word;
@@ -70,24 +70,24 @@ TEST(LexiconLookup, SearchFindsTheFirstMatchingVisibleRecord) {
   const std::vector<uint8_t> bytes = Table(Lexicon());
   DbfTable table;
   ASSERT_EQ(DbfTable::Open(bytes, table), DbaseError::None);
-  struct Case { const char* category; const char* word; int record; };
+  struct Case {
+    const char* category;
+    const char* word;
+    int record;
+  };
   const Case cases[] = {
-      {"", " Huis ", 0},            // trimmed, compared without regard to case
-      {"   ", "huis", 0},           // a category of blanks is no category
-      {"X", "huis", 1},             // skips the earlier record of the word
-      {"A", "straat", 3},           // A matches the list BA,C
-      {" C ", "straat", 3},         // the category is trimmed; the list gets its ","
-      {"A", "weg", -1},             // the category test is case-sensitive
-      {"a", "weg", 4},
-      {"A,B", "huis", 0},
-      {"B,A", "huis", -1},
-      {"", "boom", 6},              // the deleted record is invisible
-      {"", "\xc9\xc9N", 5},         // ÉÉN finds één by the ANSI rules
-      {"caf\xe9", "koffie", 7},     // the list is converted from OEM
-      {"caf\x82", "koffie", -1},
-      {"", "hui", -1},
-      {"", "huizen", -1},
-      {"", "", -1},
+      {"", " Huis ", 0},     // trimmed, compared without regard to case
+      {"   ", "huis", 0},    // a category of blanks is no category
+      {"X", "huis", 1},      // skips the earlier record of the word
+      {"A", "straat", 3},    // A matches the list BA,C
+      {" C ", "straat", 3},  // the category is trimmed; the list gets its ","
+      {"A", "weg", -1},      // the category test is case-sensitive
+      {"a", "weg", 4},           {"A,B", "huis", 0},
+      {"B,A", "huis", -1},       {"", "boom", 6},  // the deleted record is invisible
+      {"", "\xc9\xc9N", 5},                        // ÉÉN finds één by the ANSI rules
+      {"caf\xe9", "koffie", 7},                    // the list is converted from OEM
+      {"caf\x82", "koffie", -1}, {"", "hui", -1},
+      {"", "huizen", -1},        {"", "", -1},
   };
   for (const Case& c : cases) {
     size_t record = 99;
@@ -104,8 +104,8 @@ TEST(LexiconLookup, SearchFindsTheFirstMatchingVisibleRecord) {
 TEST(LexiconLookup, TextAnswerFromStoredScrambledFields) {
   // Stored texts scrambled independently of this code base (reset, key run,
   // text run, one key buffer for the three fields).
-  const std::vector<uint8_t> bytes = MakeDbf(
-      0x83, kLexiconFields, {{false, {"huis", "tjA0WrOxt", "!n43^zxQ", "|q(B`zW(\"", "A", "mp3", ""}}});
+  const std::vector<uint8_t> bytes =
+      MakeDbf(0x83, kLexiconFields, {{false, {"huis", "tjA0WrOxt", "!n43^zxQ", "|q(B`zW(\"", "A", "mp3", ""}}});
   ZEUSScrambler s{77, 77};
   EXPECT_EQ(LookupTextReply(bytes, "", "huis", s), "9\t8\t9\tmp3\tthe househet huisla maison");
 }
@@ -116,7 +116,11 @@ TEST(LexiconLookup, TextAnswers) {
   entries.push_back({"nul", {"", "", ""}, "", "", ""});
   entries.push_back({"spatie", {"  leading kept", "caf\xe9 au lait", "tab\there"}, "", "", ""});
   const std::vector<uint8_t> bytes = Table(entries);
-  struct Case { const char* category; const char* word; std::string reply; };
+  struct Case {
+    const char* category;
+    const char* word;
+    std::string reply;
+  };
   const Case cases[] = {
       {"", "huis", "9\t8\t9\tmp3\tthe househet huisla maison"},
       {"X", "HUIS", "7\t8\t10\tjpg\ta houseeen huisune maison"},
@@ -144,7 +148,10 @@ TEST(LexiconLookup, AnswerTextsOfARecordOneByOne) {
   const std::vector<uint8_t> bytes = Table(entries);
   DbfTable table;
   ASSERT_EQ(DbfTable::Open(bytes, table), DbaseError::None);
-  struct Case { size_t record; std::array<std::string, 3> texts; };
+  struct Case {
+    size_t record;
+    std::array<std::string, 3> texts;
+  };
   const Case cases[] = {
       {0, {"the house", "het huis", "la maison"}},
       {1, {"a house", "een huis", "une maison"}},
@@ -157,8 +164,8 @@ TEST(LexiconLookup, AnswerTextsOfARecordOneByOne) {
     ASSERT_TRUE(UnscrambleAnswerTexts(table, c.record, s, texts)) << c.record;
     EXPECT_EQ(texts, c.texts) << c.record;
   }
-  const std::vector<uint8_t> noVeld3 = MakeDbf(0x83, {{"veld1", 'C', 9}, {"veld2", 'C', 9}, {"veld4", 'C', 9}},
-                                               {{false, {"huis", "a", "b"}}});
+  const std::vector<uint8_t> noVeld3 =
+      MakeDbf(0x83, {{"veld1", 'C', 9}, {"veld2", 'C', 9}, {"veld4", 'C', 9}}, {{false, {"huis", "a", "b"}}});
   ASSERT_EQ(DbfTable::Open(noVeld3, table), DbaseError::None);
   ZEUSScrambler s;
   std::array<std::string, 3> texts;
@@ -177,12 +184,21 @@ TEST(LexiconLookup, MissingFieldsAndDamagedTablesAnswerStar) {
     }
     return MakeDbf(0x83, fields, {{false, values}});
   };
-  struct Case { const char* missing; const char* category; bool answered; };
+  struct Case {
+    const char* missing;
+    const char* category;
+    bool answered;
+  };
   const Case cases[] = {
-      {"veld1", "", false},     {"veld2", "", false},   {"veld3", "", false}, {"veld4", "", false},
-      {"blobtype", "", false},  {"LEXTYPE", "A", false},
-      {"LEXTYPE", "", true},    // the categories are read only for a category
-      {"blob", "", true},       // the memo is not needed for a text answer
+      {"veld1", "", false},
+      {"veld2", "", false},
+      {"veld3", "", false},
+      {"veld4", "", false},
+      {"blobtype", "", false},
+      {"LEXTYPE", "A", false},
+      {"LEXTYPE", "", true},  // the categories are read only for a
+                              // category
+      {"blob", "", true},     // the memo is not needed for a text answer
   };
   for (const Case& c : cases) {
     ZEUSScrambler s;
@@ -246,9 +262,9 @@ TEST(LexiconStreamedLookup, AnswersAsTheLookupOverTheWholeFile) {
   entries.push_back({"huis", {"late", "", ""}, "Z", "", ""});
   const std::vector<uint8_t> bytes = Table(entries);
   const std::pair<const char*, const char*> lookups[] = {
-      {"", "huis"},   {"X", "HUIS"},   {"Z", "huis"}, {"Q", "huis"}, {"", "boom"},       {"", "\xc9\xc9N"},
-      {"", "spatie"}, {"A", "straat"}, {"a", "weg"},  {"A", "weg"},  {"", "onbekend"},   {"caf\xe9", "koffie"},
-      {" ", " "},     {"", ""},
+      {"", "huis"},      {"X", "HUIS"},         {"Z", "huis"},   {"Q", "huis"}, {"", "boom"},
+      {"", "\xc9\xc9N"}, {"", "spatie"},        {"A", "straat"}, {"a", "weg"},  {"A", "weg"},
+      {"", "onbekend"},  {"caf\xe9", "koffie"}, {" ", " "},      {"", ""},
   };
   for (const auto& [category, word] : lookups) {
     const std::string expected = InMemory(bytes, category, word);
@@ -312,8 +328,7 @@ TEST(LexiconStreamedLookup, TruncatedAndDamagedTablesAnswerAsInMemory) {
       values.push_back(all[i]);
     }
     for (bool deleted : {false, true}) {
-      const std::vector<uint8_t> bytes =
-          MakeDbf(0x83, fields, {{deleted, values}, {false, values}, {false, {"x"}}});
+      const std::vector<uint8_t> bytes = MakeDbf(0x83, fields, {{deleted, values}, {false, values}, {false, {"x"}}});
       for (const char* category : {"", "A", "B"}) {
         for (size_t run : {size_t{1}, size_t{1000}, kDefaultRunBytes}) {
           PieceStream stream{bytes};

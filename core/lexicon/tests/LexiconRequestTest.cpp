@@ -34,18 +34,18 @@ TEST(ParseRequest, SplitsTheFiveFields) {
 
 TEST(ParseRequest, MalformedTexts) {
   const std::string cases[] = {
-      "12\tT\thuis",           // two tabs only
-      "12\tT",                 //
-      "",                      //
-      "-5\tT\tA\thuis",        // negative handle
-      "abc\tT\tA\thuis",       // handle of letters
-      " 12\tT\tA\thuis",       // blank before the number
+      "12\tT\thuis",             // two tabs only
+      "12\tT",                   //
+      "",                        //
+      "-5\tT\tA\thuis",          // negative handle
+      "abc\tT\tA\thuis",         // handle of letters
+      " 12\tT\tA\thuis",         // blank before the number
       "2147483648\tT\tA\thuis",  // beyond 32 bits
-      "\tT\tA\thuis",          // no handle
-      "12\t\tA\thuis",         // empty kind
-      "12\tT\t\thuis",         // empty Arg1
-      "12\tT\tA\t",            // empty Arg2
-      "12\tT\tA\t\tRest",      // empty Arg2 before Rest
+      "\tT\tA\thuis",            // no handle
+      "12\t\tA\thuis",           // empty kind
+      "12\tT\t\thuis",           // empty Arg1
+      "12\tT\tA\t",              // empty Arg2
+      "12\tT\tA\t\tRest",        // empty Arg2 before Rest
   };
   for (const std::string& text : cases) {
     LexiconRequest r;
@@ -56,7 +56,11 @@ TEST(ParseRequest, MalformedTexts) {
 }
 
 TEST(DecideRequest, Dispatch) {
-  struct Case { std::string text; bool reportOpen; RequestAction action; };
+  struct Case {
+    std::string text;
+    bool reportOpen;
+    RequestAction action;
+  };
   const Case cases[] = {
       {"12\tt\t \thuis", false, RequestAction::LookupText},
       {"12\tT\tA\thuis", false, RequestAction::LookupText},
@@ -80,7 +84,7 @@ TEST(DecideRequest, Dispatch) {
       {"0\ts\tex1\tC:\\r.txt", true, RequestAction::StoreReportEntry},
       {"0\tv\ta\tb", true, RequestAction::SendReportPath},
       // Dropped without a reply.
-      {"0\tT\t", true, RequestAction::Ignore},   // 4 bytes
+      {"0\tT\t", true, RequestAction::Ignore},  // 4 bytes
       {"\t\t\t\t", true, RequestAction::Ignore},
       {"1\tT\ta", true, RequestAction::Ignore},
       {"12\tT\thuis", true, RequestAction::Ignore},
@@ -98,9 +102,20 @@ TEST(DecideRequest, Dispatch) {
 }
 
 TEST(ReadWindowHandle, TrimsAndFallsBackToZero) {
-  struct Case { const char* text; int32_t handle; };
-  const Case cases[] = {{"123", 123},   {" 456\t", 456}, {"0", 0},       {"-5", 0},
-                        {"abc", 0},     {"12ab", 0},     {"", 0},        {"  ", 0},
-                        {"99999999999", 0}, {"+7", 7},   {"2147483647", 2147483647}};
+  struct Case {
+    const char* text;
+    int32_t handle;
+  };
+  const Case cases[] = {{"123", 123},
+                        {" 456\t", 456},
+                        {"0", 0},
+                        {"-5", 0},
+                        {"abc", 0},
+                        {"12ab", 0},
+                        {"", 0},
+                        {"  ", 0},
+                        {"99999999999", 0},
+                        {"+7", 7},
+                        {"2147483647", 2147483647}};
   for (const Case& c : cases) EXPECT_EQ(ReadWindowHandle(c.text), c.handle) << c.text;
 }

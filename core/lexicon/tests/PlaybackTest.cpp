@@ -43,8 +43,7 @@ struct Shell {
   }
 
   void Handle(int32_t requester, const LexiconRequest& r) {
-    const PlaybackDecision d =
-        DecidePlaybackCommand(r, [&](const std::string& f) { return files.count(f) > 0; });
+    const PlaybackDecision d = DecidePlaybackCommand(r, [&](const std::string& f) { return files.count(f) > 0; });
     if (!d.Reply.empty()) Send(requester, d.Reply);
     if (d.Then == PlaybackStep::StartPlayback) Finish(state.StartPlayback(r.Arg2, d.DeleteWhenDone, r.NotifyHandle));
     if (d.Then == PlaybackStep::StopPlayback) Finish(state.StopPlayback());
@@ -142,13 +141,19 @@ TEST(PlaybackState, ARequestSentWhileEofIsDeliveredKeepsItsPlayback) {
 }
 
 TEST(DeletePlaybackFile, RetriesFiveTimesInAllOverOneSecond) {
-  struct Case { bool exists; int failures; bool gone; int attempts; int paused; };
+  struct Case {
+    bool exists;
+    int failures;
+    bool gone;
+    int attempts;
+    int paused;
+  };
   const Case cases[] = {
-      {false, 0, true, 0, 0},      // nothing to delete
-      {true, 0, true, 1, 0},       //
-      {true, 2, true, 3, 500},     // held open for a moment
-      {true, 4, true, 5, 1000},    // the fifth attempt succeeds
-      {true, 100, false, 5, 1000}, // held open: forgotten after five attempts
+      {false, 0, true, 0, 0},       // nothing to delete
+      {true, 0, true, 1, 0},        //
+      {true, 2, true, 3, 500},      // held open for a moment
+      {true, 4, true, 5, 1000},     // the fifth attempt succeeds
+      {true, 100, false, 5, 1000},  // held open: forgotten after five attempts
   };
   for (const Case& c : cases) {
     int attempts = 0;

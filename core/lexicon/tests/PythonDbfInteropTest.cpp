@@ -74,8 +74,8 @@ class PythonDbf : public ::testing::TestWithParam<const char*> {
   void Write(const std::vector<Entry>& entries) {
     const fs::path script = dir_ / "write.py";
     std::ofstream(script) << kWriter;
-    std::string command = "/usr/bin/python3 '" + script.string() + "' '" + (dir_ / "lexicon.dbf").string() + "' " +
-                          GetParam();
+    std::string command =
+        "/usr/bin/python3 '" + script.string() + "' '" + (dir_ / "lexicon.dbf").string() + "' " + GetParam();
     for (const Entry& e : entries) {
       KeyBuffer key = NewKeyBuffer();
       ZEUSScrambler s;

@@ -23,10 +23,10 @@ TEST(RehearsalList, AddKeepsOrderAndNoDuplicatesIgnoringAnsiCase) {
   RehearsalList list;
   EXPECT_TRUE(list.Add("huis", "house"));
   EXPECT_TRUE(list.Add("\xe9\xe9n", "one"));
-  EXPECT_FALSE(list.Add("HUIS", "House"));       // the same entry in other letter case
-  EXPECT_FALSE(list.Add("\xc9\xc9N", "ONE"));    // ÉÉN / één
+  EXPECT_FALSE(list.Add("HUIS", "House"));     // the same entry in other letter case
+  EXPECT_FALSE(list.Add("\xc9\xc9N", "ONE"));  // ÉÉN / één
   EXPECT_TRUE(list.Add("huis", "home"));
-  EXPECT_TRUE(list.Add("huis\thouse", ""));      // other parts, though the same letters
+  EXPECT_TRUE(list.Add("huis\thouse", ""));  // other parts, though the same letters
   EXPECT_EQ(list.Entries(), (Lines{"huis\thouse", "\xe9\xe9n\tone", "huis\thome", "huis\thouse\t"}));
 }
 
@@ -41,7 +41,10 @@ TEST(RehearsalList, RemoveDeletesTheFirstEqualEntryOnly) {
 }
 
 TEST(RehearsalList, FileLines) {
-  struct Case { std::string text; Lines lines; };
+  struct Case {
+    std::string text;
+    Lines lines;
+  };
   const Case cases[] = {
       {"a\tb\r\nc\td\r\n", {"a\tb", "c\td"}},
       {"a\nb", {"a", "b"}},
@@ -65,15 +68,18 @@ TEST(RehearsalList, FileLines) {
 }
 
 TEST(RehearsalList, CommaText) {
-  struct Case { Lines entries; std::string text; };
+  struct Case {
+    Lines entries;
+    std::string text;
+  };
   const Case cases[] = {
       {{"a\tb", "c\td"}, "\"a\tb\",\"c\td\""},
       {{"plain", "x"}, "plain,x"},
       {{"say \"hi\""}, "\"say \"\"hi\"\"\""},
       {{"a\"b"}, "\"a\"\"b\""},
       {{"a,b"}, "\"a,b\""},
-      {{""}, "\"\""},        // one empty entry
-      {{" "}, "\" \""},      // a new archive's list
+      {{""}, "\"\""},    // one empty entry
+      {{" "}, "\" \""},  // a new archive's list
       {{"", "a"}, ",a"},
       {{"\x01x"}, "\"\x01x\""},
       {{"\xe9t\xe9"}, "\xe9t\xe9"},

@@ -91,9 +91,8 @@ TEST(ReportCrash, EveryCutLeavesTheOldArchiveOrTheNewOne) {
         const auto archive = state->find(path);
         ASSERT_NE(archive, state->end());
         const bool old = archive->second == before;
-        EXPECT_TRUE(old || archive->second == after) << "a mix of old and new (" << archive->second.size()
-                                                     << " bytes, " << before.size() << " before, " << after.size()
-                                                     << " after)";
+        EXPECT_TRUE(old || archive->second == after) << "a mix of old and new (" << archive->second.size() << " bytes, "
+                                                     << before.size() << " before, " << after.size() << " after)";
         // A result that is not in the archive must still be the player's.
         if (old && change.storesResult) {
           const auto result = state->find(kResult);

@@ -11,7 +11,12 @@ using namespace qrvl::lexicon;
 using Names = std::vector<std::string>;
 
 TEST(NextReportEntryName, Cases) {
-  struct Case { const char* base; Names entries; const char* add; const char* deleteFirst; };
+  struct Case {
+    const char* base;
+    Names entries;
+    const char* add;
+    const char* deleteFirst;
+  };
   const Case cases[] = {
       {"ex1", {}, "ex1_100000", ""},
       {"ex1", {"rehearsal.txt"}, "ex1_100000", ""},
@@ -19,8 +24,10 @@ TEST(NextReportEntryName, Cases) {
       {"ex1", {"ex1_100003", "ex1_100001", "ex1_100002", "ex1_100000"}, "ex1_100004", ""},
       {"ex1", {"ex1_100000", "ex1_100001", "ex1_100002", "ex1_100003", "ex1_100004"}, "ex1_100005", "ex1_100000"},
       // Other bases, and names whose rest is not a whole number, are passed over.
-      {"ex1", {"ex10_100000", "ex1x_100009", "ex2_100007", "EX1_100003", "ex1_", "ex1_extra", "ex1_2_3"},
-       "ex1_100000", ""},
+      {"ex1",
+       {"ex10_100000", "ex1x_100009", "ex2_100007", "EX1_100003", "ex1_", "ex1_extra", "ex1_2_3"},
+       "ex1_100000",
+       ""},
       {"ex1", {"ex1_results_1", "ex1_100000"}, "ex1_100001", ""},
       {"a_b", {"a_b_100000", "a_100005", "a_b_c_1"}, "a_b_100001", ""},
       // Numbers are compared as decimal text.
@@ -52,6 +59,6 @@ TEST(NextReportEntryName, ABaseKeepsItsFiveNewestEntries) {
       EXPECT_EQ(n.NameToAdd, "ex1_100005");
     }
   }
-  EXPECT_EQ(archive, (Names{"rehearsal.txt", "ex2_100000", "ex1_100002", "ex1_100003", "ex1_100004",
-                            "ex1_100005", "ex1_100006"}));
+  EXPECT_EQ(archive, (Names{"rehearsal.txt", "ex2_100000", "ex1_100002", "ex1_100003", "ex1_100004", "ex1_100005",
+                            "ex1_100006"}));
 }

@@ -115,7 +115,7 @@ TEST_F(ReportInterop, AReportWrittenByInfoZipIsContinued) {
   std::ofstream(Path("ex2_100003"), std::ios::binary) << "earlier result";
   const std::string saved = Path("saved.qrvlrpt");
   const std::string made = Shell("cd '" + dir_.string() + "' && printf 'K1\\tK2' | zip -q -z -P " +
-                               std::string(kReportPassword) + " saved.qrvlrpt rehearsal.txt ex2_100003");
+                                 std::string(kReportPassword) + " saved.qrvlrpt rehearsal.txt ex2_100003");
   ASSERT_TRUE(fs::exists(saved)) << made;
 
   EXPECT_EQ(session_.ContinueReport(saved, "9"), "OK");

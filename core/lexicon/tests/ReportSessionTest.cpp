@@ -88,9 +88,9 @@ TEST(ReportSession, OpenReportArgumentsAndWindowHandle) {
     bool open;
   };
   const Case cases[] = {
-      {"", "B", "7", "*", false, false},  {"A", "", "7", "*", false, false}, {"A", "B", "", "*", false, false},
-      {"A", "B", "0", "*", true, false},  {"A", "B", "-3", "*", true, false},
-      {"A", "B", "x1", "*", true, false}, {"A", "B", "12", "OK", true, true},
+      {"", "B", "7", "*", false, false},  {"A", "", "7", "*", false, false},  {"A", "B", "", "*", false, false},
+      {"A", "B", "0", "*", true, false},  {"A", "B", "-3", "*", true, false}, {"A", "B", "x1", "*", true, false},
+      {"A", "B", "12", "OK", true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key1) + "|" + c.key2 + "|" + c.window);
@@ -331,8 +331,8 @@ TEST(ReportSession, AFailureAtAnyStepOfAListChangeLosesNothing) {
     bool add;
     const char* newList;
   };
-  for (const Change& change : {Change{"R adds an entry", true, "a\tb\r\nc\td\r\n"},
-                               Change{"- deletes an entry", false, ""}}) {
+  for (const Change& change :
+       {Change{"R adds an entry", true, "a\tb\r\nc\td\r\n"}, Change{"- deletes an entry", false, ""}}) {
     SCOPED_TRACE(change.name);
     int points = 0;
     for (int failAt = 1;; ++failAt) {

@@ -16,9 +16,12 @@ auto In(const std::set<std::string>& files) {
 }  // namespace
 
 TEST(TempFileNames, ExtensionIsNormalized) {
-  struct Case { const char* ext; const char* normalized; };
-  const Case cases[] = {{"mp3", ".mp3"},   {".mp3", ".mp3"}, {" mp3\t", ".mp3"}, {"", ".tmp"},
-                        {"   ", ".tmp"},   {"QRVL_REP", ".QRVL_REP"}, {"..x", "..x"}, {"a b", ".a b"}};
+  struct Case {
+    const char* ext;
+    const char* normalized;
+  };
+  const Case cases[] = {{"mp3", ".mp3"}, {".mp3", ".mp3"},          {" mp3\t", ".mp3"}, {"", ".tmp"},
+                        {"   ", ".tmp"}, {"QRVL_REP", ".QRVL_REP"}, {"..x", "..x"},     {"a b", ".a b"}};
   for (const Case& c : cases) EXPECT_EQ(NormalizeTempExtension(c.ext), c.normalized) << c.ext;
 }
 
@@ -33,7 +36,10 @@ TEST(TempFileNames, FolderOfTheNames) {
 TEST(TempFileNames, FirstFreeNumberPerExtension) {
   const std::set<std::string> files = {"C:\\T\\~tempo0.mp3", "C:\\T\\~tempo1.mp3", "C:\\T\\~tempo3.mp3",
                                        "C:\\T\\~tempo0.tmp"};
-  struct Case { const char* ext; const char* name; };
+  struct Case {
+    const char* ext;
+    const char* name;
+  };
   const Case cases[] = {{"mp3", "C:\\T\\~tempo2.mp3"},
                         {".mp3", "C:\\T\\~tempo2.mp3"},
                         {"jpg", "C:\\T\\~tempo0.jpg"},
@@ -63,14 +69,14 @@ TEST(TempFileNames, IsInsideFolder) {
       {"C:\\Temp\\Quorvel\\~tempo0.mp3", "C:\\Temp\\Quorvel", true},
       {"C:\\Temp\\Quorvel\\~tempo0.mp3", "C:\\Temp\\Quorvel\\", true},
       {"c:/temp/QUORVEL/sub/x.mp3", "C:\\Temp\\Quorvel", true},
-      {"C:\\Temp\\Quorvel", "C:\\Temp\\Quorvel", false},        // the folder itself
+      {"C:\\Temp\\Quorvel", "C:\\Temp\\Quorvel", false},  // the folder itself
       {"C:\\Temp\\Quorvel\\", "C:\\Temp\\Quorvel", false},
-      {"C:\\Temp\\QuorvelX\\a.mp3", "C:\\Temp\\Quorvel", false}, // a longer name, not a sub-folder
+      {"C:\\Temp\\QuorvelX\\a.mp3", "C:\\Temp\\Quorvel", false},  // a longer name, not a sub-folder
       {"C:\\Temp\\a.mp3", "C:\\Temp\\Quorvel", false},
       {"C:\\Windows\\win.ini", "C:\\Temp\\Quorvel", false},
       {"D:\\Temp\\Quorvel\\a.mp3", "C:\\Temp\\Quorvel", false},
-      {"C:\\Temp\\Quorvel\\a.mp3", "", false},                    // no folder holds nothing
-      {"C:\\TEMP\\\xc9T\\a", "C:\\Temp\\\xe9t", true},            // ANSI letters compare without case
+      {"C:\\Temp\\Quorvel\\a.mp3", "", false},          // no folder holds nothing
+      {"C:\\TEMP\\\xc9T\\a", "C:\\Temp\\\xe9t", true},  // ANSI letters compare without case
   };
   for (const Case& c : cases) EXPECT_EQ(IsInsideFolder(c.path, c.folder), c.inside) << c.path << " in " << c.folder;
 }

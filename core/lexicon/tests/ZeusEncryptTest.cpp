@@ -17,7 +17,12 @@ std::string Scramble(std::string text, ZEUSScrambler& s) {
 }  // namespace
 
 TEST(ZEUSEncrypt, KnownTextsFromTheResetState) {
-  struct Case { std::string in; std::string out; int32_t state; int32_t counter; };
+  struct Case {
+    std::string in;
+    std::string out;
+    int32_t state;
+    int32_t counter;
+  };
   const Case cases[] = {
       {"abc", ">>?", 667, 3},
       {">>?", "abc", 667, 3},
@@ -99,10 +104,12 @@ TEST(ZEUSEncrypt, ItIsItsOwnInverseFromTheSameState) {
 }
 
 TEST(ZEUSEncrypt, Mod95) {
-  struct Case { int32_t n; int32_t r; };
-  const Case cases[] = {{0, 0},     {94, 94},       {95, 0},         {-1, 94},     {-94, 1},  {-95, 0},
-                        {-96, 94},  {9499, 94},     {9500, 0},       {5651403, 43},
-                        {INT_MAX, 2}, {INT_MIN, 92}};
+  struct Case {
+    int32_t n;
+    int32_t r;
+  };
+  const Case cases[] = {{0, 0},    {94, 94},   {95, 0},   {-1, 94},      {-94, 1},     {-95, 0},
+                        {-96, 94}, {9499, 94}, {9500, 0}, {5651403, 43}, {INT_MAX, 2}, {INT_MIN, 92}};
   for (const Case& c : cases) EXPECT_EQ(Mod95(c.n), c.r) << c.n;
 }
 
@@ -113,7 +120,11 @@ TEST(ZEUSEncrypt, AnswerFieldsShareOneKeyBuffer) {
   EXPECT_EQ(std::string(key.data()), "Glossar_TKWZ");
   EXPECT_EQ(key[12], '\0');
   EXPECT_EQ(key[kKeyBufferSize - 1], '\0');
-  struct Step { std::string plain; std::string scrambled; std::string keyAfter; };
+  struct Step {
+    std::string plain;
+    std::string scrambled;
+    std::string keyAfter;
+  };
   const Step steps[] = {
       {"the house", "tjA0WrOxt", "X3105QU20 B9"},
       {"het huis", "!n43^zxQ", "Glossar_TKWZ"},  // from the reset state the key run undoes itself

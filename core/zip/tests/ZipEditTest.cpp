@@ -252,8 +252,8 @@ TEST(ZipEdit, ReportStoresKeepOtherEntriesIntact) {
   }
   ZipReader r;
   ASSERT_EQ(r.Open(archive), ZipError::None);
-  EXPECT_EQ(Names(r), (std::vector<std::string>{"rehearsal.txt", "ex1_100002", "ex1_100003", "ex1_100004",
-                                                "ex1_100005", "ex1_100006"}));
+  EXPECT_EQ(Names(r), (std::vector<std::string>{"rehearsal.txt", "ex1_100002", "ex1_100003", "ex1_100004", "ex1_100005",
+                                                "ex1_100006"}));
   EXPECT_EQ(Text(r, "rehearsal.txt"), Bytes(" \r\n"));
   for (const auto& [name, data] : stored) {
     EXPECT_EQ(Text(r, name), data) << name;

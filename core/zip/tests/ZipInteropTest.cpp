@@ -187,7 +187,8 @@ TEST(ZipInterop, EditedArchiveOfInfoZipEntriesOpensWithTheTools) {
   Files files = SampleFiles();
   WriteFiles(tmp, files);
   ASSERT_EQ(RunShell("cd '" + tmp.Path().string() + "' && zip -q -P " + kPassword +
-                " - lesson.txt noise.bin empty.txt | cat > infozip.zip"), 0);
+                     " - lesson.txt noise.bin empty.txt | cat > infozip.zip"),
+            0);
   const auto old = ReadFile(tmp.Path() / "infozip.zip");
   ASSERT_TRUE(AnyDescriptor(old));
   for (const auto& [name, data] : files) fs::remove(tmp.Path() / name);
@@ -312,8 +313,7 @@ except Exception:
       {"local version needed", changed([](auto& b) { PutLe16(b, 4, 45); })},
       {"directory crc", changed([dir](auto& b) { b[dir + 16] ^= 1; })},
       {"directory method", changed([dir](auto& b) { PutLe16(b, dir + 10, 0); })},
-      {"two records, one entry",
-       changed([dir](auto& b) { PutLe32(b, dir + 46 + 9 + 42, 0); })},
+      {"two records, one entry", changed([dir](auto& b) { PutLe32(b, dir + 46 + 9 + 42, 0); })},
       {"an entry inside another's data", changed([&](auto& b) {
          PutLe32(b, 18, betaOffset + 30 + 8 + qrvl::bytes::ReadLe32(b, betaOffset + 18) - 39);
          PutLe32(b, dir + 20, qrvl::bytes::ReadLe32(b, 18));

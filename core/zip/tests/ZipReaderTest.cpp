@@ -297,7 +297,8 @@ TEST(ZipReader, DamagedFieldsGiveTheirErrors) {
     const size_t at = (c.where == End ? end : c.where == Local ? 0 : dir) + c.offset;
     for (int i = 0; i < c.width; ++i) archive[at + i] = static_cast<uint8_t>(c.value >> (8 * i));
     // A local header holds the shared fields two bytes earlier than a directory record.
-    for (int i = 0; c.where == Both && i < c.width; ++i) archive[c.offset - 2 + i] = static_cast<uint8_t>(c.value >> (8 * i));
+    for (int i = 0; c.where == Both && i < c.width; ++i)
+      archive[c.offset - 2 + i] = static_cast<uint8_t>(c.value >> (8 * i));
     ZipReader reader;
     EXPECT_EQ(reader.Open(archive), c.open) << ZipErrorText(reader.Open(archive));
     if (c.open != ZipError::None) {
@@ -610,7 +611,7 @@ TEST(ZipReader, LocalHeaderWalkNamesWhereDamageAfterStreamedEntriesBegins) {
   struct Case {
     const char* what;
     StreamedEntry last;
-    std::string password;  // given to the walk
+    std::string password;        // given to the walk
     std::vector<uint8_t> after;  // appended to the entries
     size_t cut;                  // then this many bytes taken off the end
     ZipError reason;
@@ -630,11 +631,10 @@ TEST(ZipReader, LocalHeaderWalkNamesWhereDamageAfterStreamedEntriesBegins) {
        true},
       {"zip -P, junk", entry(true, kPassword, true, true), "", junk, 0, ZipError::BadFormat, true},
       {"zip -P, directory cut short", entry(true, kPassword, true, true), "", central, 0, ZipError::Truncated, true},
-      {"unsigned, deflated, directory cut short", entry(true, "", false, false), "", central, 0,
-       ZipError::Truncated, true},
+      {"unsigned, deflated, directory cut short", entry(true, "", false, false), "", central, 0, ZipError::Truncated,
+       true},
       {"zip -P, descriptor cut", entry(true, kPassword, true, true), "", {}, 5, ZipError::Truncated, true},
-      {"encrypted, descriptor cut", entry(true, kPassword, false, false), kPassword, {}, 5, ZipError::Truncated,
-       false},
+      {"encrypted, descriptor cut", entry(true, kPassword, false, false), kPassword, {}, 5, ZipError::Truncated, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -69,8 +69,8 @@ TEST(ZipWriter, EncryptionHeaderCarriesTheCrcCheckByte) {
 TEST(ZipWriter, RawCopyKeepsLocalAndCentralRecords) {
   // Source: our own entries and streamed ones with descriptors, and a
   // central record with an extra field and a comment of its own.
-  auto streamed = BuildStreamedArchive({{"s1", TestData(400, 1), true, "Tolvik_38", true},
-                                        {"s2", TestData(400, 2), false, "", false}});
+  auto streamed = BuildStreamedArchive(
+      {{"s1", TestData(400, 1), true, "Tolvik_38", true}, {"s2", TestData(400, 2), false, "", false}});
   ZipReader streamedReader;
   ASSERT_EQ(streamedReader.Open(streamed), ZipError::None);
   ZipWriter first(FixedRandom(1));

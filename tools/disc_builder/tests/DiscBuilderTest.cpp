@@ -70,8 +70,10 @@ TEST(DiscLabel, TheProfileRowTheDiscGets) {
     dv::Severity level;
     const char* text;
   } cases[] = {
-      {"QV_FRANS1", dv::Severity::Info, "the label \"QV_FRANS1\" selects layout profile row 3, title \"Quorvel CD-Start\""},
-      {"QV_ITAL_B", dv::Severity::Info, "the label \"QV_ITAL_B\" selects layout profile row 6, title \"Quorvel Italiano\""},
+      {"QV_FRANS1", dv::Severity::Info,
+       "the label \"QV_FRANS1\" selects layout profile row 3, title \"Quorvel CD-Start\""},
+      {"QV_ITAL_B", dv::Severity::Info,
+       "the label \"QV_ITAL_B\" selects layout profile row 6, title \"Quorvel Italiano\""},
       {"QV_DEMO", dv::Severity::Warning,
        "the label \"QV_DEMO\" is accepted but has no layout row of its own: the disc gets the default layout profile "
        "row 0, title \"Quorvel\""},
@@ -154,8 +156,7 @@ TEST_F(CourseFolder, WhatCannotGoOnADiscIsLeftOutAndSaid) {
   EXPECT_NE(errors.find("line\\x0Abreak cannot go on the disc: a line break cannot stand in a name on Windows"),
             std::string::npos)
       << errors;
-  EXPECT_NE(warnings.find("\\broken.html is not a file (a broken link or a special file): left out"),
-            std::string::npos)
+  EXPECT_NE(warnings.find("\\broken.html is not a file (a broken link or a special file): left out"), std::string::npos)
       << warnings;
   EXPECT_NE(warnings.find("\\pipe is not a file"), std::string::npos) << warnings;
   EXPECT_NE(warnings.find("\\help-link is a link to a folder: left out"), std::string::npos) << warnings;

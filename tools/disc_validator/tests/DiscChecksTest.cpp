@@ -132,7 +132,8 @@ TEST(DiscPrograms, TheStarterAndInstallerAndWhatTheyCarry) {
       {"a text file", [](MemoryDiscFiles& f) { f.Put(kDiscStarter, "MZ but no more"); },
        "\\Start.exe is not a Windows program (no MZ header)", ""},
       {"64-bit starter", [](MemoryDiscFiles& f) { SetStarter(f, [](ProgramSpec& s) { s.Machine = kMachineAmd64; }); },
-       "\\Start.exe is a 64-bit x64 program, which 32-bit Windows cannot start: the disc needs the 32-bit release build",
+       "\\Start.exe is a 64-bit x64 program, which 32-bit Windows cannot start: the disc needs the 32-bit release "
+       "build",
        ""},
       {"64-bit installer",
        [](MemoryDiscFiles& f) {
@@ -143,42 +144,53 @@ TEST(DiscPrograms, TheStarterAndInstallerAndWhatTheyCarry) {
        "\\QuorvelPlayerInstaller.exe is a 64-bit x64 program", ""},
       {"a DLL", [](MemoryDiscFiles& f) { SetStarter(f, [](ProgramSpec& s) { s.Dll = true; }); },
        "\\Start.exe is a DLL, not a program", ""},
-      {"a console program", [](MemoryDiscFiles& f) {
-         SetStarter(f, [](ProgramSpec& s) { s.Subsystem = kSubsystemConsole; });
-       }, "", "\\Start.exe is not a windowed program"},
-      {"no resource 2", [](MemoryDiscFiles& f) {
-         SetStarter(f, [](ProgramSpec& s) { s.Resources.erase({kResourceRcData, 2}); });
-       }, "\\Start.exe resource 2 (QuorvelActiveX.ocx) is missing: the program cannot install that player component",
-       ""},
-      {"resource 1 no zip", [](MemoryDiscFiles& f) {
+      {"a console program",
+       [](MemoryDiscFiles& f) { SetStarter(f, [](ProgramSpec& s) { s.Subsystem = kSubsystemConsole; }); }, "",
+       "\\Start.exe is not a windowed program"},
+      {"no resource 2",
+       [](MemoryDiscFiles& f) { SetStarter(f, [](ProgramSpec& s) {
+                                  s.Resources.erase({kResourceRcData, 2});
+                                }); },
+       "\\Start.exe resource 2 (QuorvelActiveX.ocx) is missing: the program cannot install that player component", ""},
+      {"resource 1 no zip",
+       [](MemoryDiscFiles& f) {
          SetStarter(f, [](ProgramSpec& s) { s.Resources[{kResourceRcData, 1}] = {'P', 'K', 1, 2}; });
-       }, "\\Start.exe resource 1 (NPQRVL32.dll) does not give the component", ""},
-      {"the wrong member", [](MemoryDiscFiles& f) {
+       },
+       "\\Start.exe resource 1 (NPQRVL32.dll) does not give the component", ""},
+      {"the wrong member",
+       [](MemoryDiscFiles& f) {
          SetStarter(f, [](ProgramSpec& s) {
            s.Resources[{kResourceRcData, 1}] = ComponentArchive("npqrvl32.dll.bak", Component("1.7.9.116"));
          });
-       }, "\\Start.exe resource 1 (NPQRVL32.dll) does not give the component: ", ""},
-      {"a 64-bit component", [](MemoryDiscFiles& f) {
+       },
+       "\\Start.exe resource 1 (NPQRVL32.dll) does not give the component: ", ""},
+      {"a 64-bit component",
+       [](MemoryDiscFiles& f) {
          SetStarter(f, [](ProgramSpec& s) {
            s.Resources[{kResourceRcData, 2}] =
                ComponentArchive("QuorvelActiveX.ocx", Component("1.7.9.116", kMachineAmd64));
          });
-       }, "\\Start.exe resource 2 (QuorvelActiveX.ocx) is not a 32-bit DLL (64-bit x64)", ""},
-      {"a component without version", [](MemoryDiscFiles& f) {
+       },
+       "\\Start.exe resource 2 (QuorvelActiveX.ocx) is not a 32-bit DLL (64-bit x64)", ""},
+      {"a component without version",
+       [](MemoryDiscFiles& f) {
          SetStarter(f, [](ProgramSpec& s) {
            ProgramSpec dll;
            dll.Dll = true;
            s.Resources[{kResourceRcData, 1}] = ComponentArchive("NPQRVL32.dll", Program(dll));
          });
-       }, "\\Start.exe resource 1 (NPQRVL32.dll) has no ProductVersion", ""},
-      {"two versions", [](MemoryDiscFiles& f) {
+       },
+       "\\Start.exe resource 1 (NPQRVL32.dll) has no ProductVersion", ""},
+      {"two versions",
+       [](MemoryDiscFiles& f) {
          SetStarter(f, [](ProgramSpec& s) {
            s.Resources[{kResourceRcData, 2}] = ComponentArchive("QuorvelActiveX.ocx", Component("1.7.9.117"));
          });
-       }, "", "\\Start.exe carries the two player components in different versions (1.7.9.116, 1.7.9.117)"},
-      {"a version the program does not name", [](MemoryDiscFiles& f) {
-         SetStarter(f, [](ProgramSpec& s) { s.Extra = "1.7.9.115"; });
-       }, "", "\\Start.exe does not name version 1.7.9.116 of its components"},
+       },
+       "", "\\Start.exe carries the two player components in different versions (1.7.9.116, 1.7.9.117)"},
+      {"a version the program does not name",
+       [](MemoryDiscFiles& f) { SetStarter(f, [](ProgramSpec& s) { s.Extra = "1.7.9.115"; }); }, "",
+       "\\Start.exe does not name version 1.7.9.116 of its components"},
   };
   for (const ProgramCase& c : cases) {
     MemoryDiscFiles f = DiscWithPrograms();
@@ -259,8 +271,8 @@ TEST(DiscNames, TheNamesFileSystemsMake) {
       {"Lexicon", "Lexicon", "LEXICON", "LEXICON"},
       {"caf\xC3\xA9.html", "caf\xC3\xA9.html", "CAF_.HTM", "CAF_.HTML"},
       {"a-very-long-name-for-a-page-of-the-course-that-goes-on-and-on-and-on.html",
-       "a-very-long-name-for-a-page-of-the-course-that-goes-on-and-on-an",
-       "A_VERY_L.HTM", "A_VERY_LONG_NAME_FOR_A_PAG.HTML"},
+       "a-very-long-name-for-a-page-of-the-course-that-goes-on-and-on-an", "A_VERY_L.HTM",
+       "A_VERY_LONG_NAME_FOR_A_PAG.HTML"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(JolietName(c.name), c.joliet) << c.name;
@@ -287,8 +299,9 @@ TEST(DiscNames, BeforeWritingNamesJolietWouldChangeOrWindowsCannotTellApart) {
       {"\\content\\line\x01.html", "\\content\\line\\x01.html: Joliet cannot hold U+0001 in a name"},
       {"\\content\\bad\xC3.html", "Joliet cannot hold bytes that are no UTF-8 in a name"},
       {"\\content\\emoji\xF0\x9F\x98\x80.html", "Joliet cannot hold U+1F600 in a name"},
-      {"\\UI\\IMAGES\\extra.jpg", "names that differ only in letter case: \\UI\\IMAGES, \\UI\\images: Windows finds "
-                                   "only one of them"},
+      {"\\UI\\IMAGES\\extra.jpg",
+       "names that differ only in letter case: \\UI\\IMAGES, \\UI\\images: Windows finds "
+       "only one of them"},
   };
   for (const Case& c : cases) {
     DiscPaths paths = plain;
@@ -307,8 +320,9 @@ TEST(DiscNames, OnAnImageTheStarterNamesAreFoundOrTheirChangedFormIsNamed) {
   Findings out;
   CheckNeededNames(level1, NameTree::Iso9660, out);
   const std::string errors = Lines(out, Severity::Error);
-  EXPECT_TRUE(Has(errors, "\\UI\\images\\MainStart.jpg is on the disc only as \\UI\\IMAGES\\MAINSTAR.JPG (ISO 9660 "
-                          "changed the name): the starter's path does not find it"))
+  EXPECT_TRUE(Has(errors,
+                  "\\UI\\images\\MainStart.jpg is on the disc only as \\UI\\IMAGES\\MAINSTAR.JPG (ISO 9660 "
+                  "changed the name): the starter's path does not find it"))
       << errors;
   EXPECT_EQ(out.Count(Severity::Error), 1u) << errors;  // the others are there, letter case aside
   EXPECT_TRUE(Has(Lines(out, Severity::Warning), "the image has no Joliet names"));

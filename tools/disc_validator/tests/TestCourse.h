@@ -21,13 +21,14 @@ namespace qrvl::discvalidator::test {
 // Course files by the starter's names, as the maps below hold them.
 inline std::string Path(std::string_view relative) { return std::string(relative); }
 inline const std::string kTable = Path(startup::kLexiconTable);
-inline const std::string kMemo = kTable.substr(0, kTable.rfind('.')) + ".DBT";  // the dBASE memo file the fixtures write
+inline const std::string kMemo =
+    kTable.substr(0, kTable.rfind('.')) + ".DBT";  // the dBASE memo file the fixtures write
 inline const std::string kUiText = Path(startup::kUiTextFile);
 
 class MemoryDiscFiles : public DiscFiles {
  public:
   std::map<std::string, std::vector<uint8_t>> Files;
-  std::set<std::string> Unreadable;  // there, but every read fails
+  std::set<std::string> Unreadable;         // there, but every read fails
   std::map<std::string, PathState> Others;  // no file: a folder, a pipe, behind an unreadable folder
 
   bool FileExists(const std::string& path) override { return Files.count(path) != 0; }

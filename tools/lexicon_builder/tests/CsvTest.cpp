@@ -7,14 +7,18 @@ using namespace qrvl::lexiconbuilder;
 using Fields = std::vector<std::string>;
 
 TEST(Csv, Records) {
-  struct Case { std::string text; std::vector<size_t> lines; std::vector<Fields> records; };
+  struct Case {
+    std::string text;
+    std::vector<size_t> lines;
+    std::vector<Fields> records;
+  };
   const Case cases[] = {
       {"a,b,c\r\nd,e,f\r\n", {1, 2}, {{"a", "b", "c"}, {"d", "e", "f"}}},
       {"a,b\nc,d", {1, 2}, {{"a", "b"}, {"c", "d"}}},
       {"a\rb\r", {1, 2}, {{"a"}, {"b"}}},
       {"\xEF\xBB\xBFwoord,x\n", {1}, {{"woord", "x"}}},  // byte order mark dropped
-      {"a,,\n", {1}, {{"a", "", ""}}},                     // empty fields kept
-      {"\n\r\na\n\n", {3}, {{"a"}}},                        // empty lines skipped
+      {"a,,\n", {1}, {{"a", "", ""}}},                   // empty fields kept
+      {"\n\r\na\n\n", {3}, {{"a"}}},                     // empty lines skipped
       {"\"a,b\",\"say \"\"hi\"\"\"\n", {1}, {{"a,b", "say \"hi\""}}},
       {"\"two\r\nlines\",x\ny,z", {1, 3}, {{"two\r\nlines", "x"}, {"y", "z"}}},
       {"\"\",x", {1}, {{"", "x"}}},
@@ -35,7 +39,10 @@ TEST(Csv, Records) {
 }
 
 TEST(Csv, DamagedQuotesAreErrorsNamingTheLine) {
-  struct Case { std::string text; const char* error; };
+  struct Case {
+    std::string text;
+    const char* error;
+  };
   const Case cases[] = {
       {"a,b\n\"open,c\nd", "line 2: a quoted field is not closed"},
       {"a\nb\n\"x\"y,z", "line 3: text after a closing quote"},

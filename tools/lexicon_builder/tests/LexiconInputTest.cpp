@@ -5,13 +5,17 @@
 using namespace qrvl::lexiconbuilder;
 
 TEST(LexiconInput, Utf8ToAnsi) {
-  struct Case { std::string utf8; bool ok; std::string result; };
+  struct Case {
+    std::string utf8;
+    bool ok;
+    std::string result;
+  };
   const Case cases[] = {
       {"huis", true, "huis"},
-      {"\xC3\xA9\xC3\xA9n", true, "\xe9\xe9n"},          // één
-      {"\xE2\x82\xAC 5", true, "\x80 5"},                 // €
+      {"\xC3\xA9\xC3\xA9n", true, "\xe9\xe9n"},            // één
+      {"\xE2\x82\xAC 5", true, "\x80 5"},                  // €
       {"\xC5\xA0\xC5\x93\xC5\xB8", true, "\x8a\x9c\x9f"},  // Š œ Ÿ
-      {"\xE2\x80\x9Cq\xE2\x80\x9D", true, "\x93q\x94"},   // typographic quotes
+      {"\xE2\x80\x9Cq\xE2\x80\x9D", true, "\x93q\x94"},    // typographic quotes
       {"", true, ""},
       {"\xE4\xB8\xAD", false, ""},      // 中: not in 1252
       {"\xC4\x80", false, ""},          // Ā
@@ -68,9 +72,9 @@ TEST(LexiconInput, EntryInTheTablesCodePages) {
   std::string error;
   ASSERT_TRUE(MakeEntry(row, {1, 2, 3}, e, error)) << error;
   EXPECT_EQ(e.Line, 9u);
-  EXPECT_EQ(e.Word, "caf\xe9");               // ANSI
-  EXPECT_EQ(e.Texts[0], "\xe9\xe9n");         // ANSI
-  EXPECT_EQ(e.Categories, "\x82t\x82,A");     // OEM
+  EXPECT_EQ(e.Word, "caf\xe9");            // ANSI
+  EXPECT_EQ(e.Texts[0], "\xe9\xe9n");      // ANSI
+  EXPECT_EQ(e.Categories, "\x82t\x82,A");  // OEM
   EXPECT_EQ(e.BlobType, "mp3");
   EXPECT_EQ(e.Blob, (std::vector<uint8_t>{1, 2, 3}));
 

@@ -29,8 +29,12 @@ std::vector<LexiconEntry> Entries(bool mediaWithEndByte) {
   e[1] = {3, "Huis", {"a house", "een huis", "une maison"}, "X", "jpg", Binary(10, mediaWithEndByte)};
   e[2] = {4, "\xe9\xe9n", {"  one", "caf\xe9 au lait", ""}, "\x82t\x82", "", {}};  // categories OEM: été
   e[3] = {5, "leeg", {"", "", ""}, "", "", {}};
-  e[4] = {6, std::string(50, 'w'), {std::string(254, 'x'), std::string(254, 'y'), std::string(100, 'z')},
-          std::string(40, 'C'), "wave", {}};
+  e[4] = {6,
+          std::string(50, 'w'),
+          {std::string(254, 'x'), std::string(254, 'y'), std::string(100, 'z')},
+          std::string(40, 'C'),
+          "wave",
+          {}};
   return e;
 }
 
@@ -48,7 +52,11 @@ TEST(LexiconTableWriter, TheFieldsAndHeaderAsDeclared) {
   dbase::DbfTable table;
   ASSERT_EQ(dbase::DbfTable::Open(files.Dbf, table), dbase::DbaseError::None);
   EXPECT_EQ(table.Version(), 0x83);
-  struct Field { const char* name; char type; int width; };
+  struct Field {
+    const char* name;
+    char type;
+    int width;
+  };
   const Field expected[] = {{"veld1", 'C', 50},   {"veld2", 'C', 254},  {"veld3", 'C', 254}, {"veld4", 'C', 100},
                             {"LEXTYPE", 'C', 40}, {"blobtype", 'C', 4}, {"blob", 'M', 10}};
   ASSERT_EQ(table.Fields().size(), std::size(expected));
@@ -75,7 +83,11 @@ TEST(LexiconTableWriter, LookupsReadBackThePlainTexts) {
     const bool endByte = format == MemoFormat::DbaseIV;  // only dBASE IV memos may hold 0x1A
     const std::vector<LexiconEntry> entries = Entries(endByte);
     const TableFiles files = Write(entries, format);
-    struct Case { const char* category; std::string word; std::string reply; };
+    struct Case {
+      const char* category;
+      std::string word;
+      std::string reply;
+    };
     const Case cases[] = {
         {"", " HUIS ", "9\t8\t9\tmp3\tthe househet huisla maison"},
         {"X", "huis", "7\t8\t10\tjpg\ta houseeen huisune maison"},
@@ -114,7 +126,12 @@ TEST(LexiconTableWriter, RefusesWhatWouldNotReadBackUnchanged) {
   }
   ASSERT_FALSE(trailing.empty());
 
-  struct Case { const char* what; void (*change)(LexiconEntry&, const std::string&); MemoFormat format; std::string error; };
+  struct Case {
+    const char* what;
+    void (*change)(LexiconEntry&, const std::string&);
+    MemoFormat format;
+    std::string error;
+  };
   const Case cases[] = {
       {"long word", [](LexiconEntry& e, const std::string&) { e.Word = std::string(51, 'w'); }, MemoFormat::DbaseIII,
        "line 7: the word has 51 bytes in the table's code page; the field holds 50"},
@@ -130,11 +147,14 @@ TEST(LexiconTableWriter, RefusesWhatWouldNotReadBackUnchanged) {
        "line 7: the word is empty"},
       {"zero in a text", [](LexiconEntry& e, const std::string&) { e.Texts[1] = std::string("a\0b", 3); },
        MemoFormat::DbaseIII, "line 7: text2 holds a zero character"},
-      {"0x1A in a dBASE III memo", [](LexiconEntry& e, const std::string&) { e.Blob = {1, 0x1A, 2}; },
+      {"0x1A in a dBASE III memo",
+       [](LexiconEntry& e, const std::string&) {
+         e.Blob = {1, 0x1A, 2};
+       },
        MemoFormat::DbaseIII,
        "line 7: the media file holds the byte 0x1A, which ends a dBASE III memo; build with --dbase4"},
-      {"text ending with a tab", [](LexiconEntry& e, const std::string&) { e.Texts[2] = "tab\t"; },
-       MemoFormat::DbaseIV, ""},
+      {"text ending with a tab", [](LexiconEntry& e, const std::string&) { e.Texts[2] = "tab\t"; }, MemoFormat::DbaseIV,
+       ""},
       // What requests and replies cannot carry.
       {"tab in the word", [](LexiconEntry& e, const std::string&) { e.Word = "hu\tis"; }, MemoFormat::DbaseIV,
        "line 7: the word holds a tab (0x09) at character 3: requests are split at tabs, and no lookup would find it"},

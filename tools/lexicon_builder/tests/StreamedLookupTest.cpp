@@ -71,8 +71,8 @@ struct Lookup {
 
 std::vector<Lookup> Lookups() {
   std::vector<Lookup> l;
-  for (const char* word : {"huis", " HUIS ", "boom3", "\xc9\xc9N", "\xe9\xe9n7", "koffie", "weg10", "straat4", "onbekend",
-                           "huis99", ""}) {
+  for (const char* word :
+       {"huis", " HUIS ", "boom3", "\xc9\xc9N", "\xe9\xe9n7", "koffie", "weg10", "straat4", "onbekend", "huis99", ""}) {
     for (const char* category : {"", "A", "B", "C", "Z", "\xe9t\xe9", "X,A", "nee"}) l.push_back({category, word});
   }
   return l;

@@ -23,8 +23,8 @@ class FakeLexiconWindow : public qrvl::win::Window {
  public:
   void Create() {
     RegisterWindowClass(qrvl::starter::kLexiconWindowClass, nullptr, nullptr);
-    CreateHandle(qrvl::starter::kLexiconWindowClass, qrvl::starter::LexiconCaption().c_str(), WS_POPUP, WS_EX_TOOLWINDOW, 0, 0,
-                 0, 0);
+    CreateHandle(qrvl::starter::kLexiconWindowClass, qrvl::starter::LexiconCaption().c_str(), WS_POPUP,
+                 WS_EX_TOOLWINDOW, 0, 0, 0, 0);
   }
   std::vector<std::string> Requests;
 
@@ -85,9 +85,9 @@ class SimulatorWorld : public ::testing::Test {
     std::string content;
     for (const std::string& line : script) content += line + "\r\n";
     WriteFile(folder_ / "script.txt", content);
-    ChildProcess simulator(PathFromEnvironment("QRVL_PLAYER_SIMULATOR"),
-                           options + " --output \"" + (folder_ / "out.txt") + "\" --script \"" +
-                               (folder_ / "script.txt") + "\"");
+    ChildProcess simulator(
+        PathFromEnvironment("QRVL_PLAYER_SIMULATOR"),
+        options + " --output \"" + (folder_ / "out.txt") + "\" --script \"" + (folder_ / "script.txt") + "\"");
     WaitUntil([&] {
       MSG msg;
       while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
@@ -112,10 +112,10 @@ class SimulatorWorld : public ::testing::Test {
 
 TEST_F(SimulatorWorld, PrintsRepliesNoticesAndSilenceInOrder) {
   lexicon_.Create();
-  EXPECT_EQ(Run({"0\tE\thello", "expect hello",
-                 "{window}\t2\tOK", "expect OK", "expect-notice EOF",  // "EOF" comes inside the request
-                 "0\tN\tx\tx", "expect-no-reply",
-                 "0\tL\tx\tx", "expect-no-reply", "expect-notice late",  // comes later, while it waits
+  EXPECT_EQ(Run({"0\tE\thello", "expect hello", "{window}\t2\tOK", "expect OK",
+                 "expect-notice EOF",  // "EOF" comes inside the request
+                 "0\tN\tx\tx", "expect-no-reply", "0\tL\tx\tx", "expect-no-reply",
+                 "expect-notice late",                                          // comes later, while it waits
                  "0\\tE\\ttab\\there\\\\\\x01\\xE9", "expect-prefix tab\\t"}),  // written with escapes
             0u);
   EXPECT_EQ(Answers(), (std::vector<std::string>{"reply: hello", "reply: OK", "notice: EOF", "no reply", "no reply",
@@ -135,8 +135,7 @@ TEST_F(SimulatorWorld, FailedExpectationEndsTheRunWithCode1) {
 
 TEST_F(SimulatorWorld, ClosedWindowIsGoneAndANewOneTakesTheReplies) {
   lexicon_.Create();
-  EXPECT_EQ(Run({"0\tE\tfirst", "close-window", "0\tC\tx\tx", "expect gone", "0\tE\tsecond", "expect second"}),
-            0u)
+  EXPECT_EQ(Run({"0\tE\tfirst", "close-window", "0\tC\tx\tx", "expect gone", "0\tE\tsecond", "expect second"}), 0u)
       << Output().back();
 }
 
@@ -144,8 +143,9 @@ TEST_F(SimulatorWorld, HangingStarterEndsTheRunWithCode4) {
   lexicon_.Create();
   EXPECT_EQ(Run({"0\tH\tx\tx", "0\tE\tnever sent\tx"}, "--timeout 300"), 4u);
   EXPECT_EQ(lexicon_.Requests.size(), 1u);
-  EXPECT_TRUE(Contains(Output(), "player_simulator: the request was not delivered: the starter did not take it "
-                                 "within 300 ms (is it busy or hung?)"))
+  EXPECT_TRUE(Contains(Output(),
+                       "player_simulator: the request was not delivered: the starter did not take it "
+                       "within 300 ms (is it busy or hung?)"))
       << Output().back();
 }
 

@@ -89,7 +89,7 @@ TEST(ParseScriptLine, CommandsRequestsAndNothing) {
       {"  \t# an indented comment", false, {}, "", 0},
       {"0\\tT\\tA\\tword", true, CommandKind::Send, "0\\tT\\tA\\tword", 0},
       {"0\tT\tA\tword\r", true, CommandKind::Send, "0\tT\tA\tword", 0},  // a CR LF file
-      {" 0\tT", true, CommandKind::Send, " 0\tT", 0},                   // blanks are the player's
+      {" 0\tT", true, CommandKind::Send, " 0\tT", 0},                    // blanks are the player's
       {"send wait 5", true, CommandKind::Send, "wait 5", 0},
       {"send", true, CommandKind::Send, "", 0},
       {"send #not a comment", true, CommandKind::Send, "#not a comment", 0},
@@ -156,9 +156,9 @@ TEST(ParseScript, KeepsOrderAndNamesTheWrongLine) {
 TEST(ParseArguments, RequestsOptionsAndMistakes) {
   Options o;
   std::string error;
-  ASSERT_TRUE(ParseArguments({"0\\tV\\tx\\tx", "--timeout", "250", "--script", "run.txt", "--find-timeout", "3000",
-                              "--output", "out.txt"},
-                             o, error))
+  ASSERT_TRUE(ParseArguments(
+      {"0\\tV\\tx\\tx", "--timeout", "250", "--script", "run.txt", "--find-timeout", "3000", "--output", "out.txt"}, o,
+      error))
       << error;
   EXPECT_EQ(o.OutputFile, "out.txt");
   EXPECT_EQ(o.Requests, std::vector<std::string>{"0\\tV\\tx\\tx"});
@@ -239,8 +239,8 @@ TEST(ReplyLog, CountsRepliesThatWentAstray) {
   log.Receive("first");
   log.Receive("second");  // one request, two replies
   log.EndRequest();
-  log.Receive("EOF");     // a notice: fine at any time
-  log.Receive("stray");   // a reply with no request
+  log.Receive("EOF");    // a notice: fine at any time
+  log.Receive("stray");  // a reply with no request
   EXPECT_EQ(log.Replies(), 2);
   EXPECT_EQ(log.ExtraReplies(), 1);
   EXPECT_EQ(log.StrayTexts(), 1);
