@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "ProgramFile.h"
 #include "bytes/ByteWriter.h"
 #include "zip/ZipWriter.h"
@@ -152,7 +154,7 @@ inline std::vector<uint8_t> Component(const std::string& version, uint16_t machi
 
 inline std::vector<uint8_t> ComponentArchive(const std::string& member, const std::vector<uint8_t>& bytes) {
   zip::ZipWriter writer;
-  writer.AddEntry(member, bytes);
+  EXPECT_EQ(writer.AddEntry(member, bytes), zip::ZipError::None) << member;
   return writer.Finish();
 }
 
