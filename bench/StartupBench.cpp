@@ -113,6 +113,16 @@ void DecodePictures(const std::string& root) {
   }
 }
 
+// Removes the threading model of the control's registration, which only the
+// registration tool writes back.
+void DamageRegistration() {
+  const std::string key = "CLSID\\" + std::string(qrvl::install::kActiveXClassId) + "\\InprocServer32";
+  HKEY h = nullptr;
+  if (::RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_SET_VALUE, &h) != ERROR_SUCCESS) return;
+  ::RegDeleteValueA(h, "ThreadingModel");
+  ::RegCloseKey(h);
+}
+
 // Where the starter's time goes, each part timed on its own in this process.
 void PrintBreakdown(const std::string& startExe, double start, double floor, int runs) {
   HMODULE module = ::LoadLibraryExA(startExe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
@@ -153,15 +163,21 @@ int main(int argc, char** argv) {
   }
   const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 7;
   TimeToWindow(argv[1]);  // the first run installs the components; later ones find them current
-  std::vector<double> start, floor;
-  for (int i = 0; i < runs; ++i) {  // interleaved, so both see the same machine
+  std::vector<double> start, floor, registering;
+  for (int i = 0; i < runs; ++i) {  // interleaved, so all see the same machine
     start.push_back(TimeToWindow(argv[1]));
     floor.push_back(TimeToWindow(argv[2]));
+    // One entry of the control's registration gone: this start runs the
+    // registration tool, as every start did before the check.
+    DamageRegistration();
+    registering.push_back(TimeToWindow(argv[1]));
   }
-  const double s = Median(start), m = Median(floor);
+  const double s = Median(start), m = Median(floor), r = Median(registering);
   std::printf("Start.exe to first painted window: median %.1f ms over %d runs\n", s, runs);
   std::printf("minimal window program:            median %.1f ms over %d runs\n", m, runs);
   std::printf("ratio Start / floor: %.2f\n", m > 0 ? s / m : 0.0);
+  std::printf("Start.exe when it runs the registration tool (one entry removed first): median %.1f ms (%+.1f ms)\n", r,
+              r - s);
   PrintBreakdown(argv[1], s, m, runs);
   return s > 0 && m > 0 ? 0 : 1;
 }
