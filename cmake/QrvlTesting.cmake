@@ -16,6 +16,20 @@ if(QRVL_WINE_TESTS)
   set_tests_properties(wine_harness_teardown PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
 endif()
 
+# GoogleTest's header, precompiled once per build and shared by every test
+# program (qrvl_use_gtest_pch): parsing it is most of the compile time of a
+# small test file, and the test files are most of the build.
+function(qrvl_use_gtest_pch target)
+  if(NOT TARGET qrvl_gtest_pch)
+    set(anchor ${CMAKE_BINARY_DIR}/gtest_pch.cpp)
+    file(WRITE ${anchor} "// The precompiled GoogleTest header's own unit.\n")
+    add_library(qrvl_gtest_pch OBJECT ${anchor})
+    target_link_libraries(qrvl_gtest_pch PRIVATE GTest::gtest)
+    target_precompile_headers(qrvl_gtest_pch PRIVATE <gtest/gtest.h>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM qrvl_gtest_pch)
+endfunction()
+
 # qrvl_add_gtest(<target> SOURCES ... [LIBS ...] [ENVIRONMENT VAR=value ...] [GUI])
 # GUI: the tests drive real windows on the shared display and run one at a time.
 function(qrvl_add_gtest target)
@@ -25,6 +39,7 @@ function(qrvl_add_gtest target)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest_main)
+  qrvl_use_gtest_pch(${target})
   if(QRVL_WINE_TESTS)
     # Test cases are read from the sources: listing them would need Wine at build time.
     gtest_add_tests(TARGET ${target} SOURCES ${ARG_SOURCES} TEST_LIST cases)
