@@ -266,6 +266,8 @@ void ValidatorFiles() {
 }
 
 void CsvFiles() {
+  // One whole input file each; the first is three lines written as joined literals.
+  // NOLINTBEGIN(bugprone-suspicious-missing-comma)
   const char* const texts[] = {
       "word,text1,text2,text3,categories,media,mediatype\r\n"
       "huis,house,het huis,la maison,\"A,B\",sounds/huis.wav,wav\r\n"
@@ -278,6 +280,7 @@ void CsvFiles() {
       "only,three,columns\n",
       "\xE2\x82\xAC,\xF0\x9F\x98\x80,\xC3,\xED\xA0\x80,,,\n",
   };
+  // NOLINTEND(bugprone-suspicious-missing-comma)
   int i = 0;
   for (const char* t : texts) Write("fuzz_csv", "csv-" + std::to_string(i++), Of(t));
 }
