@@ -20,7 +20,10 @@ cp build/win32/bin/QuorvelPlayerInstaller.exe "$out/QuorvelPlayerInstaller-win32
 harness="$root/cmake/wine-harness.sh"
 state="$out/wine"
 "$harness" setup "$state" >/dev/null
-cleanup() { "$harness" teardown "$state" >/dev/null 2>&1 || true; }
+cleanup() {
+  "$harness" teardown "$state" >/dev/null 2>&1 || true
+  "$harness" teardown "$out/wine-150" >/dev/null 2>&1 || true
+}
 trap cleanup EXIT
 # shellcheck disable=SC1091
 source "$state/harness.env"
@@ -47,6 +50,34 @@ for _ in $(seq 1 50); do
   ((r > 180 && b < 120)) && break
   sleep 0.2
 done
+# The same menu on a display at 150%: a prefix of its own whose LogPixels is
+# 144, so everything is half as large again (the click and the pointer too).
+state150="$out/wine-150"
+"$harness" setup "$state150" --dpi 144 >/dev/null
+(
+  # shellcheck disable=SC1091
+  source "$state150/harness.env"
+  export DISPLAY
+  "$harness" run "$state150" "$out/course/Start.exe" &
+  id150=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quorvel$' | head -n 1)
+  for _ in $(seq 1 50); do
+    import -window "$id150" "$out/menu-screen-150.png" 2>/dev/null || true
+    colours=$(convert "$out/menu-screen-150.png" -format '%k' info: 2>/dev/null || echo 0)
+    ((colours > 16)) && break
+    sleep 0.2
+  done
+  xdotool mousemove --window "$id150" 690 442 click 1
+  xdotool mousemove --window "$id150" 150 495
+  for _ in $(seq 1 50); do
+    import -window "$id150" "$out/menu-screen-150.png" 2>/dev/null || true
+    px=$(convert "$out/menu-screen-150.png" -format '%[fx:int(255*p{103,475}.r)],%[fx:int(255*p{103,475}.b)]' info: \
+      2>/dev/null || echo 0,0)
+    r=${px%,*} b=${px#*,}
+    ((r > 180 && b < 120)) && break
+    sleep 0.2
+  done
+)
+"$harness" teardown "$state150" >/dev/null 2>&1 || true
 # The player installer on the same machine state: its list of plug-in folders.
 "$harness" run "$state" "$root/build/win64/bin/QuorvelPlayerInstaller.exe" &
 iid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quorvel Player Installation$' | head -n 1)
@@ -92,4 +123,5 @@ echo "demo: the demo disc $disc ($(stat -c %s "$disc") bytes): the builder's out
   "the validator's findings $out/disc-validator.txt, its start picture $out/disc-start-screen.png"
 echo "demo: the player installer's window: $out/installer.png"
 echo "demo: the menu with the practice item highlighted: $out/menu-screen.png"
+echo "demo: the same at 150%: $out/menu-screen-150.png ($(identify -format '%wx%h' "$out/menu-screen-150.png"))"
 echo "demo: the starter's window: $out/start-screen.png ($(identify -format '%wx%h' "$out/start-screen.png"))"
