@@ -57,7 +57,17 @@ void MenuWindow::FormCreate() {
   win::Guarded([this] { LoadUiTexts(context_); });
   win::Guarded([this] {
     highLightLeft_ = -HighLightImage.Width();
-    LoadPictures();
+    try {
+      LoadPictures();
+    } catch (...) {
+      // The pictures read before the failing one are still shown, as they
+      // were before the display scale mattered; the failure is what is reported.
+      try {
+        ApplyScale(win::WindowScale(Handle()));
+      } catch (...) {  // NOLINT(bugprone-empty-catch): the first failure is the one to report
+      }
+      throw;
+    }
     // The scale of the screen the window starts on; the pictures keep their
     // own pixels, the screen shows them resampled once for that scale.
     ApplyScale(win::WindowScale(Handle()));
