@@ -25,6 +25,20 @@ if(QRVL_WINE_TESTS)
   endforeach()
 endif()
 
+# GoogleTest's header, precompiled once per build and shared by every test
+# program (qrvl_use_gtest_pch): parsing it is most of the compile time of a
+# small test file, and the test files are most of the build.
+function(qrvl_use_gtest_pch target)
+  if(NOT TARGET qrvl_gtest_pch)
+    set(anchor ${CMAKE_BINARY_DIR}/gtest_pch.cpp)
+    file(WRITE ${anchor} "// The precompiled GoogleTest header's own unit.\n")
+    add_library(qrvl_gtest_pch OBJECT ${anchor})
+    target_link_libraries(qrvl_gtest_pch PRIVATE GTest::gtest)
+    target_precompile_headers(qrvl_gtest_pch PRIVATE <gtest/gtest.h>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM qrvl_gtest_pch)
+endfunction()
+
 # qrvl_add_gtest(<target> SOURCES ... [LIBS ...] [ENVIRONMENT VAR=value ...] [GUI] [DPI 144 192])
 # GUI: the tests drive real windows on the shared display and run one at a time.
 # DPI: under Wine each test case runs in the prefix of each display scale
@@ -37,6 +51,7 @@ function(qrvl_add_gtest target)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS;ENVIRONMENT;DPI" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest_main)
+  qrvl_use_gtest_pch(${target})
   if(QRVL_WINE_TESTS AND ARG_DPI)
     qrvl_add_scaled_gtest_cases(${target} "${ARG_SOURCES}" "${ARG_DPI}" "${ARG_ENVIRONMENT}")
   elseif(QRVL_WINE_TESTS)

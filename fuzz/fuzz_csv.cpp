@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FuzzCheck.h"
 #include "Csv.h"
 #include "LexiconInput.h"
 #include "LexiconTableWriter.h"
@@ -22,12 +23,9 @@
 
 using namespace qrvl;
 using namespace qrvl::lexiconbuilder;
+using qrvl::fuzz::Check;
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 std::string Quoted(const std::vector<CsvRecord>& records) {
   std::string out;

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FuzzCheck.h"
 #include "bytes/ByteReader.h"
 #include "dbase/DbfRecordScanner.h"
 #include "dbase/DbfTable.h"
@@ -30,12 +31,9 @@
 using namespace qrvl;
 using dbase::DbaseError;
 using dbase::DbfTable;
+using qrvl::fuzz::Check;
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 // The search as first written: trimmed copies compared as they stand or
 // upper-cased, the fields looked up for every record.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzCheck.h"
 #include "ReportInspection.h"
 #include "ReportListing.h"
 #include "ReportRules.h"
@@ -22,12 +23,9 @@
 
 using namespace qrvl;
 using namespace qrvl::reportinspector;
+using qrvl::fuzz::Check;
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 // Names and texts from the report reach a terminal escaped.
 void CheckPrintable(const std::string& text) {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzCheck.h"
 #include "Checks.h"
 #include "DiscFiles.h"
 #include "JpegStructure.h"
@@ -33,12 +34,9 @@
 
 using namespace qrvl;
 using namespace qrvl::discvalidator;
+using qrvl::fuzz::Check;
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 class Files : public DiscFiles {
  public:

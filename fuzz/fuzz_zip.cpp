@@ -13,19 +13,17 @@
 #include <string_view>
 #include <vector>
 
+#include "FuzzCheck.h"
 #include "zip/ZipEdit.h"
 #include "zip/ZipReader.h"
 #include "zip/ZipWriter.h"
 
 using namespace qrvl::zip;
+using qrvl::fuzz::Check;
 
 namespace {
 
 constexpr std::string_view kPassword = "Tolvik_38";
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 struct Extracted {
   ZipError WithPassword;

@@ -29,27 +29,38 @@ trap cleanup EXIT
 source "$state/harness.env"
 export DISPLAY
 
+# Saves window ID as FILE once READY... FILE holds: the first frames can
+# still be blank or show the screen before. Tries for ten seconds.
+shoot() {  # ID FILE READY...
+  local id=$1 file=$2
+  shift 2
+  for _ in $(seq 1 50); do
+    import -window "$id" "$file" 2>/dev/null || true
+    "$@" "$file" && return 0
+    sleep 0.2
+  done
+  return 0
+}
+more_colours_than() {  # N FILE
+  (($(convert "$2" -format '%k' info: 2>/dev/null || echo 0) > $1))
+}
+# The pixel at X, Y is amber, as the practice item's pointer-over picture is.
+amber_at() {  # X Y FILE
+  local px r b
+  px=$(convert "$3" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.b)]" info: 2>/dev/null || echo 0,0)
+  r=${px%,*} b=${px#*,}
+  ((r > 180 && b < 120))
+}
+practice_lit() { amber_at 68 316 "$1"; }  # FILE
+
 "$harness" run "$state" "$out/course/Start.exe" &
 id=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quorvel$' | head -n 1)
-# Wait until the window shows the picture, not the first blank frame.
-for _ in $(seq 1 50); do
-  import -window "$id" "$out/start-screen.png" 2>/dev/null || true
-  colours=$(convert "$out/start-screen.png" -format '%k' info: 2>/dev/null || echo 0)
-  ((colours > 16)) && break
-  sleep 0.2
-done
+shoot "$id" "$out/start-screen.png" more_colours_than 16
 
 # The menu: click the start area, then point at the practice item.
 xdotool mousemove --window "$id" 460 295 click 1
 xdotool mousemove --window "$id" 100 330
-for _ in $(seq 1 50); do
-  import -window "$id" "$out/menu-screen.png" 2>/dev/null || true
-  # A pixel of the practice item's pointer-over picture (amber).
-  px=$(convert "$out/menu-screen.png" -format '%[fx:int(255*p{68,316}.r)],%[fx:int(255*p{68,316}.b)]' info: 2>/dev/null || echo 0,0)
-  r=${px%,*} b=${px#*,}
-  ((r > 180 && b < 120)) && break
-  sleep 0.2
-done
+shoot "$id" "$out/menu-screen.png" practice_lit
 # The same menu on a display at 150%: a prefix of its own whose LogPixels is
 # 144, so everything is half as large again (the click and the pointer too).
 state150="$out/wine-150"
@@ -60,33 +71,16 @@ state150="$out/wine-150"
   export DISPLAY
   "$harness" run "$state150" "$out/course/Start.exe" &
   id150=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quorvel$' | head -n 1)
-  for _ in $(seq 1 50); do
-    import -window "$id150" "$out/menu-screen-150.png" 2>/dev/null || true
-    colours=$(convert "$out/menu-screen-150.png" -format '%k' info: 2>/dev/null || echo 0)
-    ((colours > 16)) && break
-    sleep 0.2
-  done
+  shoot "$id150" "$out/menu-screen-150.png" more_colours_than 16
   xdotool mousemove --window "$id150" 690 442 click 1
   xdotool mousemove --window "$id150" 150 495
-  for _ in $(seq 1 50); do
-    import -window "$id150" "$out/menu-screen-150.png" 2>/dev/null || true
-    px=$(convert "$out/menu-screen-150.png" -format '%[fx:int(255*p{103,475}.r)],%[fx:int(255*p{103,475}.b)]' info: \
-      2>/dev/null || echo 0,0)
-    r=${px%,*} b=${px#*,}
-    ((r > 180 && b < 120)) && break
-    sleep 0.2
-  done
+  shoot "$id150" "$out/menu-screen-150.png" amber_at 103 475
 )
 "$harness" teardown "$state150" >/dev/null 2>&1 || true
 # The player installer on the same machine state: its list of plug-in folders.
 "$harness" run "$state" "$root/build/win64/bin/QuorvelPlayerInstaller.exe" &
 iid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quorvel Player Installation$' | head -n 1)
-for _ in $(seq 1 50); do
-  import -window "$iid" "$out/installer.png" 2>/dev/null || true
-  colours=$(convert "$out/installer.png" -format '%k' info: 2>/dev/null || echo 0)
-  ((colours > 8)) && break
-  sleep 0.2
-done
+shoot "$iid" "$out/installer.png" more_colours_than 8
 # A whole player session against the running starter, played by the player
 # simulator: report, lookups, media with playback, rehearsal list, stores.
 winpath() { printf 'Z:%s' "$(realpath "$1")" | tr / '\\'; }

@@ -46,12 +46,10 @@ if ! [[ $seconds =~ ^[0-9]+$ ]] || ((seconds < 1)); then
   exit 2
 fi
 
-passed=0
-failed=0
-for t in "${TARGETS[@]}"; do
-  work=build/fuzz/work/$t
-  findings=build/fuzz/findings/$t
-  log=build/fuzz/$t.log
+# One target's run; its verdict goes to build/fuzz/<target>.verdict, its
+# report lines to build/fuzz/<target>.report.
+run_target() {  # TARGET SECONDS
+  local t=$1 seconds=$2 work=build/fuzz/work/$1 findings=build/fuzz/findings/$1 log=build/fuzz/$1.log rc execs artifact
   mkdir -p "$work" "$findings"
   # -timeout: one input taking longer is a finding; -rss_limit_mb and
   # -malloc_limit_mb: so is memory that grows with what an input claims
@@ -63,12 +61,31 @@ for t in "${TARGETS[@]}"; do
   rc=$?
   execs=$(grep -Eo 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -Eo '[0-9]+$' | tail -n 1)
   if ((rc == 0)); then
-    echo "$t: ${execs:-?} executions in $seconds s, no crash"
-    passed=$((passed + 1))
+    echo "$t: ${execs:-?} executions in $seconds s, no crash" >"build/fuzz/$t.report"
+    echo passed >"build/fuzz/$t.verdict"
   else
     artifact=$(grep -Eo "Test unit written to [^ ]+" "$log" | tail -n 1 | cut -d' ' -f5)
-    echo "$t: ${execs:-?} executions, FOUND A CRASH (exit $rc): ${artifact:-see $log}"
-    grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error)' "$log" | head -n 3 | sed 's/^/  /'
+    {
+      echo "$t: ${execs:-?} executions, FOUND A CRASH (exit $rc): ${artifact:-see $log}"
+      grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error)' "$log" | head -n 3 | sed 's/^/  /'
+    } >"build/fuzz/$t.report"
+    echo failed >"build/fuzz/$t.verdict"
+  fi
+}
+export -f run_target
+export bin
+
+# The targets are single-threaded: run as many at once as there are cores,
+# each still for its full time.
+for t in "${TARGETS[@]}"; do rm -f "build/fuzz/$t.verdict" "build/fuzz/$t.report"; done
+printf '%s\n' "${TARGETS[@]}" | xargs -P "$(nproc)" -I{} bash -c 'run_target "$1" "$2"' _ {} "$seconds"
+passed=0
+failed=0
+for t in "${TARGETS[@]}"; do
+  cat "build/fuzz/$t.report" 2>/dev/null || echo "$t: did not run"
+  if [[ $(cat "build/fuzz/$t.verdict" 2>/dev/null) == passed ]]; then
+    passed=$((passed + 1))
+  else
     failed=$((failed + 1))
   fi
 done

@@ -77,6 +77,32 @@ Bytes Binary() {
   return b;
 }
 
+// A memo file of one layout with the block numbers of its memos.
+struct MemoSample {
+  MemoLayout layout;
+  Bytes file;
+  std::vector<uint32_t> blocks;
+};
+
+MemoSample DbaseIIISample(const std::vector<Bytes>& memos, const Bytes& endMark) {
+  MemoSample m{MemoLayout::DbaseIII, {}, {}};
+  m.file = DbaseIIIMemo(memos, endMark, m.blocks);
+  return m;
+}
+
+// A binary memo and a short text, in each layout that carries the length.
+MemoSample DbaseIVSample() {
+  MemoSample m{MemoLayout::DbaseIV, {}, {}};
+  m.file = DbaseIVMemo({Binary(), B("twee")}, 512, m.blocks);
+  return m;
+}
+
+MemoSample FoxProSample() {
+  MemoSample m{MemoLayout::FoxPro, {}, {}};
+  m.file = FoxProMemo({Binary(), B("drie")}, 64, m.blocks);
+  return m;
+}
+
 }  // namespace
 
 TEST(DbaseIIIMemo, EndsAtThePairAndKeepsALoneEndByte) {
@@ -171,19 +197,9 @@ TEST(FoxProMemo, BigEndianBlockSizeAndLength) {
 }
 
 TEST(MemoFiles, EveryPrefixGivesTheWholeMemoOrAnError) {
-  struct Layout {
-    MemoLayout layout;
-    Bytes file;
-    std::vector<uint32_t> blocks;
-  };
-  std::vector<Layout> layouts(3);
-  layouts[0].layout = MemoLayout::DbaseIII;
-  layouts[0].file = DbaseIIIMemo({B("een"), Bytes(600, 'z')}, B("\x1a\x1a"), layouts[0].blocks);
-  layouts[1].layout = MemoLayout::DbaseIV;
-  layouts[1].file = DbaseIVMemo({Binary(), B("twee")}, 512, layouts[1].blocks);
-  layouts[2].layout = MemoLayout::FoxPro;
-  layouts[2].file = FoxProMemo({Binary(), B("drie")}, 64, layouts[2].blocks);
-  for (const Layout& l : layouts) {
+  const MemoSample layouts[] = {DbaseIIISample({B("een"), Bytes(600, 'z')}, B("\x1a\x1a")), DbaseIVSample(),
+                                FoxProSample()};
+  for (const MemoSample& l : layouts) {
     std::vector<Bytes> whole;
     for (uint32_t block : l.blocks) whole.push_back(Read(l.file, l.layout, block));
     for (size_t n = 0; n <= l.file.size(); ++n) {
@@ -206,26 +222,13 @@ TEST(MemoFiles, EveryPrefixGivesTheWholeMemoOrAnError) {
 // of every prefix of files with pair marks, single marks, no marks, and
 // memos that carry their length.
 TEST(MemoFiles, CheckGivesWhatReadWouldGive) {
-  struct Layout {
-    MemoLayout layout;
-    Bytes file;
-    std::vector<uint32_t> blocks;
-  };
-  std::vector<Layout> layouts(5);
-  layouts[0].layout = MemoLayout::DbaseIII;
-  layouts[0].file = DbaseIIIMemo({B("een"), Bytes(600, 'z'),
-                                  B("a\x1a"
-                                    "b")},
-                                 B("\x1a\x1a"), layouts[0].blocks);
-  layouts[1].layout = MemoLayout::DbaseIII;
-  layouts[1].file = DbaseIIIMemo({B("een"), Bytes(600, 'z')}, B("\x1a"), layouts[1].blocks);
-  layouts[2].layout = MemoLayout::DbaseIII;
-  layouts[2].file = DbaseIIIMemo({B("no"), B("marks")}, B(""), layouts[2].blocks);
-  layouts[3].layout = MemoLayout::DbaseIV;
-  layouts[3].file = DbaseIVMemo({Binary(), B("twee")}, 512, layouts[3].blocks);
-  layouts[4].layout = MemoLayout::FoxPro;
-  layouts[4].file = FoxProMemo({Binary(), B("drie")}, 64, layouts[4].blocks);
-  for (const Layout& l : layouts) {
+  const MemoSample layouts[] = {DbaseIIISample({B("een"), Bytes(600, 'z'),
+                                                B("a\x1a"
+                                                  "b")},
+                                               B("\x1a\x1a")),
+                                DbaseIIISample({B("een"), Bytes(600, 'z')}, B("\x1a")),
+                                DbaseIIISample({B("no"), B("marks")}, B("")), DbaseIVSample(), FoxProSample()};
+  for (const MemoSample& l : layouts) {
     for (size_t n = 0; n <= l.file.size(); n += 7) {
       const Bytes prefix(l.file.begin(), l.file.begin() + static_cast<std::ptrdiff_t>(n));
       MemoFile memo;

@@ -60,6 +60,34 @@ void SaveReport(std::vector<uint8_t>& saved) {
   saved = first.files.Files.at(first.report.ReportPath());
 }
 
+// The fault-injection walk: runs `act` on a fresh session made by `prepare`
+// with the file operations failing at their first step, then at the second,
+// and so on, until a run has no step left to fail. `check` looks at what each
+// run left (the failing step cleared) and says whether the change went
+// through; the run that nothing failed must have gone through.
+template <typename Prepare, typename Act, typename Check>
+void WalkFailurePoints(const std::string& name, Prepare prepare, Act act, Check check) {
+  int points = 0;
+  for (int failAt = 1;; ++failAt) {
+    SCOPED_TRACE("failing step " + std::to_string(failAt));
+    Session s;
+    prepare(s);
+    if (::testing::Test::HasFatalFailure()) return;
+    s.files.Steps = 0;
+    s.files.FailAt = failAt;
+    const auto outcome = act(s);
+    s.files.FailAt = 0;
+    const bool wentThrough = check(s, outcome);
+    if (s.files.Steps < failAt) {
+      EXPECT_TRUE(wentThrough);
+      break;
+    }
+    ++points;
+  }
+  EXPECT_GE(points, 5);
+  ::testing::Test::RecordProperty("injection points: " + name, points);
+}
+
 }  // namespace
 
 TEST(ReportSession, OpenReportCreatesTheArchiveWithListAndComment) {
@@ -188,40 +216,34 @@ TEST(ReportSession, AFailureAtAnyStepOfAStoreLosesNothing) {
   };
   for (const Change& change : {Change{"store", 2}, Change{"store that deletes the oldest", 5}}) {
     SCOPED_TRACE(change.name);
-    int points = 0;
-    for (int failAt = 1;; ++failAt) {
-      Session s;
-      ASSERT_EQ(s.report.OpenReport("A", "B", "1"), "OK");
-      ASSERT_EQ(s.report.AddRehearsalEntry("a", "b"), "OK");
-      for (int i = 0; i < change.storesBefore; ++i) ASSERT_EQ(s.Store("ex", "old " + std::to_string(i)), "OK");
-      const std::vector<std::string> before = s.EntryNames();
-      s.files.Steps = 0;
-      s.files.FailAt = failAt;
-      const std::string reply = s.Store("ex", "new");
-      s.files.FailAt = 0;
-      const std::vector<std::string> after = s.EntryNames();
-      const bool stored =
-          std::find(after.begin(), after.end(), "ex_10000" + std::to_string(change.storesBefore)) != after.end();
-      EXPECT_EQ(reply, stored ? "OK" : "*") << failAt;
-      // Once stored, the player's file goes; only a failure of that very
-      // deletion leaves it (the result is safe either way).
-      const bool sourceDeleteFailed = stored && s.files.FailedStep == "delete";
-      EXPECT_EQ(s.files.Files.count(kResult), stored && !sourceDeleteFailed ? 0u : 1u) << failAt;
-      EXPECT_EQ(s.Entry("rehearsal.txt"), "a\tb\r\n");
-      for (const std::string& name : before) {
-        if (stored && name == "ex_100000" && change.storesBefore == 5) continue;  // the oldest went, as it should
-        if (name != "rehearsal.txt") {
-          EXPECT_EQ(s.Entry(name).substr(0, 4), "old ") << name << " at " << failAt;
-        }
-      }
-      if (s.files.Steps < failAt) {
-        EXPECT_EQ(reply, "OK");
-        break;
-      }
-      ++points;
-    }
-    EXPECT_GE(points, 5);
-    ::testing::Test::RecordProperty(std::string("injection points: ") + change.name, points);
+    std::vector<std::string> before;
+    WalkFailurePoints(
+        change.name,
+        [&](Session& s) {
+          ASSERT_EQ(s.report.OpenReport("A", "B", "1"), "OK");
+          ASSERT_EQ(s.report.AddRehearsalEntry("a", "b"), "OK");
+          for (int i = 0; i < change.storesBefore; ++i) ASSERT_EQ(s.Store("ex", "old " + std::to_string(i)), "OK");
+          before = s.EntryNames();
+        },
+        [](Session& s) { return s.Store("ex", "new"); },
+        [&](Session& s, const std::string& reply) {
+          const std::vector<std::string> after = s.EntryNames();
+          const bool stored =
+              std::find(after.begin(), after.end(), "ex_10000" + std::to_string(change.storesBefore)) != after.end();
+          EXPECT_EQ(reply, stored ? "OK" : "*");
+          // Once stored, the player's file goes; only a failure of that very
+          // deletion leaves it (the result is safe either way).
+          const bool sourceDeleteFailed = stored && s.files.FailedStep == "delete";
+          EXPECT_EQ(s.files.Files.count(kResult), stored && !sourceDeleteFailed ? 0u : 1u);
+          EXPECT_EQ(s.Entry("rehearsal.txt"), "a\tb\r\n");
+          for (const std::string& name : before) {
+            if (stored && name == "ex_100000" && change.storesBefore == 5) continue;  // the oldest went, as it should
+            if (name != "rehearsal.txt") {
+              EXPECT_EQ(s.Entry(name).substr(0, 4), "old ") << name;
+            }
+          }
+          return reply == "OK";
+        });
   }
 }
 
@@ -286,32 +308,23 @@ TEST(ReportSession, ContinueReportFailures) {
 TEST(ReportSession, AFailureAtAnyStepOfAContinueLeavesNoArchive) {
   std::vector<uint8_t> saved;
   ASSERT_NO_FATAL_FAILURE(SaveReport(saved));
-  int points = 0;
-  for (int failAt = 1;; ++failAt) {
-    Session s;
-    s.files.Files["D:\\my.qrvlrpt"] = saved;
-    s.files.FailAt = failAt;
-    const std::string reply = s.report.ContinueReport("D:\\my.qrvlrpt", "77");
-    s.files.FailAt = 0;
-    EXPECT_EQ(s.files.Files.at("D:\\my.qrvlrpt"), saved) << failAt;
-    if (reply == "OK") {
-      EXPECT_EQ(s.report.Key1(), "K1") << failAt;
-      EXPECT_EQ(s.report.SendRehearsalList(), "\"a\tb\"") << failAt;
-      EXPECT_EQ(s.Entry("ex1_100000"), "done") << failAt;
-    } else {
-      EXPECT_EQ(reply, "*") << failAt;
-      EXPECT_EQ(s.report.ReportPath(), "") << failAt;
-      EXPECT_EQ(s.files.Files.size(), 1u) << failAt << " (" << s.files.FailedStep << ")";
-      EXPECT_EQ(s.Store("ex1", "later"), "*") << failAt;
-    }
-    if (s.files.Steps < failAt) {
-      EXPECT_EQ(reply, "OK");
-      break;
-    }
-    ++points;
-  }
-  EXPECT_GE(points, 5);
-  ::testing::Test::RecordProperty("injection points: continue", points);
+  WalkFailurePoints(
+      "continue", [&](Session& s) { s.files.Files["D:\\my.qrvlrpt"] = saved; },
+      [](Session& s) { return s.report.ContinueReport("D:\\my.qrvlrpt", "77"); },
+      [&](Session& s, const std::string& reply) {
+        EXPECT_EQ(s.files.Files.at("D:\\my.qrvlrpt"), saved);
+        if (reply == "OK") {
+          EXPECT_EQ(s.report.Key1(), "K1");
+          EXPECT_EQ(s.report.SendRehearsalList(), "\"a\tb\"");
+          EXPECT_EQ(s.Entry("ex1_100000"), "done");
+        } else {
+          EXPECT_EQ(reply, "*");
+          EXPECT_EQ(s.report.ReportPath(), "");
+          EXPECT_EQ(s.files.Files.size(), 1u) << s.files.FailedStep;
+          EXPECT_EQ(s.Store("ex1", "later"), "*");
+        }
+        return reply == "OK";
+      });
 }
 
 TEST(ReportSession, DeleteReportArchiveRemovesTheFile) {
@@ -334,31 +347,27 @@ TEST(ReportSession, AFailureAtAnyStepOfAListChangeLosesNothing) {
   for (const Change& change :
        {Change{"R adds an entry", true, "a\tb\r\nc\td\r\n"}, Change{"- deletes an entry", false, ""}}) {
     SCOPED_TRACE(change.name);
-    int points = 0;
-    for (int failAt = 1;; ++failAt) {
-      Session s;
-      ASSERT_EQ(s.report.OpenReport("A", "B", "1"), "OK");
-      ASSERT_EQ(s.report.AddRehearsalEntry("a", "b"), "OK");
-      ASSERT_EQ(s.Store("ex", "result"), "OK");
-      s.files.Steps = 0;
-      s.files.FailAt = failAt;
-      bool failed = false;
-      try {
-        EXPECT_EQ(change.add ? s.report.AddRehearsalEntry("c", "d") : s.report.RemoveRehearsalEntry("a", "b"), "OK");
-      } catch (const ReportFailure&) {
-        failed = true;
-      }
-      s.files.FailAt = 0;
-      EXPECT_EQ(s.Entry("rehearsal.txt"), failed ? "a\tb\r\n" : change.newList) << failAt;
-      EXPECT_EQ(s.Entry("ex_100000"), "result") << failAt;
-      EXPECT_EQ(s.files.Files.count(s.report.ReportPath() + ".new"), 0u);
-      if (s.files.Steps < failAt) {
-        EXPECT_FALSE(failed);
-        break;
-      }
-      ++points;
-    }
-    EXPECT_GE(points, 5);
-    ::testing::Test::RecordProperty(std::string("injection points: ") + change.name, points);
+    WalkFailurePoints(
+        change.name,
+        [](Session& s) {
+          ASSERT_EQ(s.report.OpenReport("A", "B", "1"), "OK");
+          ASSERT_EQ(s.report.AddRehearsalEntry("a", "b"), "OK");
+          ASSERT_EQ(s.Store("ex", "result"), "OK");
+        },
+        [&](Session& s) {
+          try {
+            EXPECT_EQ(change.add ? s.report.AddRehearsalEntry("c", "d") : s.report.RemoveRehearsalEntry("a", "b"),
+                      "OK");
+          } catch (const ReportFailure&) {
+            return true;
+          }
+          return false;
+        },
+        [&](Session& s, bool failed) {
+          EXPECT_EQ(s.Entry("rehearsal.txt"), failed ? "a\tb\r\n" : change.newList);
+          EXPECT_EQ(s.Entry("ex_100000"), "result");
+          EXPECT_EQ(s.files.Files.count(s.report.ReportPath() + ".new"), 0u);
+          return !failed;
+        });
   }
 }

@@ -247,8 +247,11 @@ TEST_F(WriteWholeFileTest, OnlyAFileIsEverReplaced) {
     const std::string path = (folder_ / c.name).string();
     const std::string before = fs::is_regular_file(path) ? Content(path) : "";
     EXPECT_EQ(WriteWholeFile(path, std::vector<uint8_t>{'n'}, c.replace), c.written);
-    if (c.written) EXPECT_EQ(Content(path), "n");
-    if (!c.written && fs::is_regular_file(path)) EXPECT_EQ(Content(path), before);
+    if (c.written) {
+      EXPECT_EQ(Content(path), "n");
+    } else if (fs::is_regular_file(path)) {
+      EXPECT_EQ(Content(path), before);
+    }
   }
   EXPECT_TRUE(fs::is_directory(folder_ / "empty-folder"));
   EXPECT_TRUE(fs::is_directory(folder_ / "folder" / "inside"));

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "DiscValidator.h"
+#include "FindingsText.h"
 #include "JpegStructure.h"
 #include "TestCourse.h"
 #include "UiTextScan.h"
@@ -20,25 +21,9 @@ using namespace qrvl::discvalidator::test;
 
 namespace {
 
-std::string Lines(const Findings& f, Severity level) {
-  std::string out;
-  for (const Finding& x : f.List())
-    if (x.Level == level) out += x.Text + "\n";
-  return out;
-}
 std::string Errors(const Findings& f) { return Lines(f, Severity::Error); }
 std::string Warnings(const Findings& f) { return Lines(f, Severity::Warning); }
 std::string Infos(const Findings& f) { return Lines(f, Severity::Info); }
-
-bool Has(const std::string& lines, const std::string& part) { return lines.find(part) != std::string::npos; }
-
-// A case of a table: the error it must give (a part of one line; empty: no
-// error at all), and likewise the warning.
-void ExpectFindings(const Findings& f, const char* what, const char* error, const char* warning) {
-  const std::string errors = Errors(f), warnings = Warnings(f);
-  EXPECT_TRUE(*error ? Has(errors, error) : errors.empty()) << what << ":\n" << errors;
-  EXPECT_TRUE(*warning ? Has(warnings, warning) : warnings.empty()) << what << ":\n" << warnings;
-}
 
 // Writes `value`, padded with blanks, over a field of a record in a table's bytes.
 void PatchField(std::vector<uint8_t>& dbf, size_t record, std::string_view field, std::string value) {

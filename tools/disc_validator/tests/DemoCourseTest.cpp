@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "DiscValidator.h"
+#include "FindingsText.h"
 #include "FolderDiscFiles.h"
 #include "dbase/DbfTable.h"
 #include "dbase/tests/DbaseFixture.h"
@@ -18,6 +19,7 @@
 
 using namespace qrvl;
 using namespace qrvl::discvalidator;
+using namespace qrvl::discvalidator::test;
 namespace fs = std::filesystem;
 
 namespace {
@@ -55,14 +57,6 @@ class ChangedCourse : public DiscFiles {
   FolderDiscFiles folder_;
 };
 
-std::string Lines(const Findings& f, Severity level) {
-  std::string out;
-  for (const Finding& x : f.List())
-    if (x.Level == level) out += x.Text + "\n";
-  return out;
-}
-
-bool Has(const std::string& lines, const std::string& part) { return lines.find(part) != std::string::npos; }
 
 // A course file by the starter's name.
 std::string Path(std::string_view relative) { return std::string(relative); }

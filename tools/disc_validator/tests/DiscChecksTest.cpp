@@ -6,6 +6,7 @@
 
 #include "Autorun.h"
 #include "DiscChecks.h"
+#include "FindingsText.h"
 #include "ProgramFile.h"
 #include "TestCourse.h"
 #include "TestProgram.h"
@@ -13,25 +14,6 @@
 using namespace qrvl;
 using namespace qrvl::discvalidator;
 using namespace qrvl::discvalidator::test;
-
-namespace {
-
-std::string Lines(const Findings& f, Severity level) {
-  std::string out;
-  for (const Finding& x : f.List())
-    if (x.Level == level) out += x.Text + "\n";
-  return out;
-}
-bool Has(const std::string& lines, const std::string& part) { return lines.find(part) != std::string::npos; }
-
-// `error` and `warning`: a part of one line each; empty: none at all.
-void ExpectFindings(const Findings& f, const std::string& what, const char* error, const char* warning) {
-  const std::string errors = Lines(f, Severity::Error), warnings = Lines(f, Severity::Warning);
-  EXPECT_TRUE(*error ? Has(errors, error) : errors.empty()) << what << ":\n" << errors;
-  EXPECT_TRUE(*warning ? Has(warnings, warning) : warnings.empty()) << what << ":\n" << warnings;
-}
-
-}  // namespace
 
 TEST(ProgramFile, ReadsMachineKindAndResourcesOfBothFormats) {
   for (uint16_t machine : {kMachineI386, kMachineAmd64}) {
