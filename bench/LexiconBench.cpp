@@ -7,11 +7,21 @@
 // a plain scan written here, for present and absent words, with and without
 // categories, on the whole table and on a cut-off copy. Exit 1 on a mismatch.
 //
+// The same for "M" (LookupMediaFromTable): an absent word against the same
+// read of the .DBF (goal: at most 1.0), with the lookup over both whole files
+// for comparison; the media answers compared byte for byte with the lookup
+// over both whole files and with the entries' own media; and the growth of
+// the working set (GetProcessMemoryInfo) during "M" lookups with a 200 MB
+// memo file, measured in a child process of its own for the streamed lookup
+// and for the whole-file one (goal: at most 4 MB).
+//
 //   lexicon_bench [ROUNDS]
+//   lexicon_bench --memory streamed|whole TABLE WORDS-FILE RESULT-FILE   (the child)
 //
 // The table is made with the lexicon builder's library in a folder of its
 // own under %TEMP%, and removed at the end.
 #include <windows.h>
+#include <psapi.h>
 // <windows.h> names OemToAnsi as a macro for OemToCharA; here it is the core's.
 #undef OemToAnsi
 
@@ -20,6 +30,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -27,8 +39,12 @@
 
 #include "LexiconTableAccess.h"
 #include "LexiconTableWriter.h"
+#include "Files.h"
 #include "bytes/ByteReader.h"
+#include "lexicon/LexiconLookup.h"
 #include "lexicon/ZeusEncrypt.h"
+#include "dbase/DbfTable.h"
+#include "dbase/MemoFile.h"
 #include "text/AnsiText.h"
 #include "text/CodePages.h"
 
@@ -313,6 +329,250 @@ int CheckReplies(const Table& t, const std::string& path, const std::vector<uint
   return mismatches;
 }
 
+// ---------------------------------------------------------------------------
+// "M": the streamed lookup against the lookup over both whole files.
+
+// The memo file beside a table: same name, the extension of its layout.
+std::string MemoPathOf(const std::string& dbfPath, dbase::MemoLayout layout) {
+  return dbfPath.substr(0, dbfPath.find_last_of('.')) + dbase::MemoFileExtension(layout);
+}
+
+// The "M" lookup as the starter made it before: both files read whole.
+bool WholeFileMedia(const std::string& dbfPath, const std::string& category, const std::string& word,
+                    lexicon::MediaAnswer& answer) {
+  answer = lexicon::MediaAnswer();
+  std::vector<uint8_t> dbf, memo;
+  dbase::DbfTable table;
+  if (!win::TryReadFileBytes(dbfPath, dbf) || dbase::DbfTable::Open(dbf, table) != dbase::DbaseError::None)
+    return false;
+  if (table.Memo() != dbase::MemoLayout::None && !win::TryReadFileBytes(MemoPathOf(dbfPath, table.Memo()), memo))
+    return false;
+  return lexicon::LookupMedia(dbf, memo, category, word, answer);
+}
+
+// The media the generator's own entries call for: the first visible match.
+bool MediaFromEntries(const Table& t, const std::string& category, const std::string& word,
+                      lexicon::MediaAnswer& answer) {
+  answer = lexicon::MediaAnswer();
+  const std::string w = text::UpperAnsi(text::Trim(word));
+  const std::string c = text::Trim(category);
+  for (size_t i = 0; i < t.entries.size(); ++i) {
+    const LexiconEntry& e = t.entries[i];
+    if (t.deleted[i] || text::UpperAnsi(e.Word) != w) continue;
+    if (!c.empty() && (e.Categories + ",").find(c + ",") == std::string::npos) continue;
+    answer.Blob = e.Blob;
+    answer.BlobType = e.BlobType;
+    return true;
+  }
+  return false;
+}
+
+bool SameMedia(bool foundA, const lexicon::MediaAnswer& a, bool foundB, const lexicon::MediaAnswer& b) {
+  return foundA == foundB && a.Blob == b.Blob && a.BlobType == b.BlobType;
+}
+
+// LookupMediaFromTable against the whole-file lookup and the entries; returns
+// the number of mismatches.
+int CheckMediaReplies(const Table& t, const std::string& path, const std::vector<Lookup>& lookups, const char* what,
+                      size_t& checked, size_t& withMedia) {
+  int mismatches = 0;
+  for (const Lookup& l : lookups) {
+    lexicon::MediaAnswer streamed, whole, entries;
+    const bool s = starter::LookupMediaFromTable(path, l.category, l.word, streamed);
+    const bool w = WholeFileMedia(path, l.category, l.word, whole);
+    const bool e = MediaFromEntries(t, l.category, l.word, entries);
+    ++checked;
+    withMedia += s && !streamed.Blob.empty();
+    if (!SameMedia(s, streamed, w, whole) || !SameMedia(s, streamed, e, entries)) {
+      ++mismatches;
+      std::printf(
+          "MISMATCH (%s, \"M\") category '%s' word '%s': streamed %d/%zu bytes/%s, whole files %d/%zu/%s, "
+          "entries %d/%zu/%s\n",
+          what, l.category.c_str(), l.word.c_str(), s, streamed.Blob.size(), streamed.BlobType.c_str(), w,
+          whole.Blob.size(), whole.BlobType.c_str(), e, entries.Blob.size(), entries.BlobType.c_str());
+    }
+  }
+  return mismatches;
+}
+
+// A table of kMediaRecords entries with kMediaBytes of binary media each (a
+// dBASE IV memo file of about 200 MB).
+constexpr size_t kMediaRecords = 2000;
+constexpr size_t kMediaBytes = size_t{100} * 1024;
+
+bool MakeMediaTable(Table& t) {
+  Random r;
+  for (size_t i = 0; i < kMediaRecords; ++i) {
+    LexiconEntry e;
+    e.Line = i + 1;
+    e.Word = "media" + std::to_string(i);
+    for (std::string& text : e.Texts) text = "m" + std::to_string(i);
+    e.BlobType = i % 2 == 0 ? "mp3" : "jpg";
+    // A text whose scrambled form ends with a blank cannot be stored: change its end.
+    for (char extra = 'a';; ++extra) {
+      lexiconbuilder::TableFiles probe;
+      std::string error;
+      if (lexiconbuilder::WriteLexiconTable({e}, lexiconbuilder::MemoFormat::DbaseIV, {}, probe, error)) break;
+      if (extra == 'z') {
+        std::fprintf(stderr, "cannot store media entry %zu: %s\n", i, error.c_str());
+        return false;
+      }
+      for (std::string& text : e.Texts) text += extra;
+    }
+    e.Blob.resize(kMediaBytes);
+    for (uint8_t& b : e.Blob) b = static_cast<uint8_t>(r.Next());
+    t.entries.push_back(std::move(e));
+  }
+  t.deleted.assign(kMediaRecords, false);
+  std::string error;
+  if (!lexiconbuilder::WriteLexiconTable(t.entries, lexiconbuilder::MemoFormat::DbaseIV, {2025, 6, 30}, t.files,
+                                         error)) {
+    std::fprintf(stderr, "lexicon builder (media table): %s\n", error.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::vector<Lookup> MediaLookups() {
+  std::vector<Lookup> l;
+  for (size_t i = 0; i < kMediaRecords; i += 97) l.push_back({"", "media" + std::to_string(i)});
+  l.push_back({"", "media" + std::to_string(kMediaRecords - 1)});
+  l.push_back({"", kAbsentWord});
+  return l;
+}
+
+struct MemoryFigures {
+  double before = 0, peakBefore = 0, peakAfter = 0, largestAfterALookup = 0;  // bytes
+  size_t lookups = 0, found = 0;
+};
+
+size_t WorkingSet(bool peak) {
+  PROCESS_MEMORY_COUNTERS c{};
+  c.cb = sizeof c;
+  if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &c, sizeof c)) return 0;
+  return peak ? c.PeakWorkingSetSize : c.WorkingSetSize;
+}
+
+// The child: the lookups of WORDS-FILE (one word a line), each twice, with the
+// working set before, after each lookup and at its peak, written to RESULT-FILE.
+int MemoryChild(const std::string& mode, const std::string& table, const std::string& wordsFile,
+                const std::string& resultFile) {
+  std::vector<std::string> words;
+  std::ifstream in(wordsFile);
+  for (std::string w; std::getline(in, w);) words.push_back(w);
+  const bool streamed = mode == "streamed";
+  MemoryFigures f;
+  f.before = static_cast<double>(WorkingSet(false));
+  f.peakBefore = static_cast<double>(WorkingSet(true));
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& w : words) {
+      lexicon::MediaAnswer a;
+      const bool found = streamed ? starter::LookupMediaFromTable(table, "", w, a) : WholeFileMedia(table, "", w, a);
+      ++f.lookups;
+      f.found += found;
+      f.largestAfterALookup = std::max(f.largestAfterALookup, static_cast<double>(WorkingSet(false)));
+    }
+  }
+  f.peakAfter = static_cast<double>(WorkingSet(true));
+  std::ofstream out(resultFile);
+  out << f.before << " " << f.peakBefore << " " << f.peakAfter << " " << f.largestAfterALookup << " " << f.lookups
+      << " " << f.found << "\n";
+  return out ? 0 : 2;
+}
+
+// Runs this program as the child for one mode; false when it failed.
+bool MeasureMemory(const std::string& mode, const std::string& table, const std::string& wordsFile,
+                   const std::string& resultFile, MemoryFigures& f) {
+  char self[MAX_PATH + 1] = {};
+  ::GetModuleFileNameA(nullptr, self, MAX_PATH);
+  std::string command = "\"" + std::string(self) + "\" --memory " + mode + " \"" + table + "\" \"" + wordsFile +
+                        "\" \"" + resultFile + "\"";
+  STARTUPINFOA si{sizeof(si)};
+  PROCESS_INFORMATION pi{};
+  if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+  ::WaitForSingleObject(pi.hProcess, INFINITE);
+  DWORD code = 1;
+  ::GetExitCodeProcess(pi.hProcess, &code);
+  ::CloseHandle(pi.hThread);
+  ::CloseHandle(pi.hProcess);
+  std::ifstream in(resultFile);
+  return code == 0 && (in >> f.before >> f.peakBefore >> f.peakAfter >> f.largestAfterALookup >> f.lookups >> f.found);
+}
+
+double Mb(double bytes) { return bytes / (1024.0 * 1024.0); }
+
+// "M" of an absent word against the read of the .DBF, taking turns as for "T".
+void TimeMediaLookup(const std::string& dbfPath, std::vector<uint8_t>& kept, int rounds, bool& allRead) {
+  lexicon::MediaAnswer a;
+  static_cast<void>(starter::LookupMediaFromTable(dbfPath, "", kAbsentWord, a));
+  std::vector<double> streamed, whole, reused;
+  for (int i = 0; i < rounds; ++i) {
+    for (int k = 0; k < 3; ++k) {
+      const int which = (k + i) % 3;
+      const auto t0 = std::chrono::steady_clock::now();
+      if (which == 0) {
+        allRead &= !starter::LookupMediaFromTable(dbfPath, "", kAbsentWord, a);
+      } else if (which == 1) {
+        allRead &= !WholeFileMedia(dbfPath, "", kAbsentWord, a);
+      } else {
+        allRead &= ReadIntoKeptBuffer(dbfPath, kept) == kept.size();
+      }
+      const double ms = Ms(std::chrono::steady_clock::now() - t0);
+      (which == 0 ? streamed : which == 1 ? whole : reused).push_back(ms);
+    }
+  }
+  const double a2 = Median(streamed), b = Median(reused), w = Median(whole);
+  std::printf("(c) LookupMediaFromTable (\"M\"), absent word: median %8.2f ms per lookup (%d rounds)\n", a2, rounds);
+  std::printf("    ReadFile of the whole .DBF (b), same rounds: median %8.2f ms\n", b);
+  std::printf("    for comparison, \"M\" over both files read whole: median %.2f ms (c/that %.2f)\n", w,
+              w > 0 ? a2 / w : 0.0);
+  const double ratio = b > 0 ? a2 / b : 0.0;
+  std::printf("ratio c/b: %.2f (goal at most 1.0: %s)\n", ratio, ratio <= 1.0 ? "met" : "NOT met");
+}
+
+// The working set during "M" lookups on the 200 MB memo file, streamed and whole.
+int MeasureMediaMemory(const std::string& folder, size_t& checked, size_t& withMedia) {
+  Table media;
+  if (!MakeMediaTable(media)) return 1;
+  const std::string dbfPath = folder + "\\Media.DBF";
+  const std::string memoPath = folder + "\\Media.DBT";
+  const std::string wordsFile = folder + "\\words.txt";
+  const std::string resultFile = folder + "\\memory.txt";
+  if (!WriteWholeFile(dbfPath, media.files.Dbf) || !WriteWholeFile(memoPath, media.files.Memo)) {
+    std::fprintf(stderr, "cannot write the media table in %s\n", folder.c_str());
+    return 1;
+  }
+  std::printf("media table: %zu records, memo file %.1f MB (dBASE IV), %zu bytes of media each\n", kMediaRecords,
+              Mb(static_cast<double>(media.files.Memo.size())), kMediaBytes);
+  int mismatches = CheckMediaReplies(media, dbfPath, MediaLookups(), "media table", checked, withMedia);
+  {
+    std::ofstream words(wordsFile);
+    for (const Lookup& l : MediaLookups()) words << l.word << "\n";
+  }
+  media = Table();  // the child processes measure; this one need not hold 400 MB meanwhile
+  for (const char* mode : {"streamed", "whole"}) {
+    MemoryFigures f;
+    if (!MeasureMemory(mode, dbfPath, wordsFile, resultFile, f)) {
+      std::printf("working set (%s): the child failed\n", mode);
+      ++mismatches;
+      continue;
+    }
+    std::printf(
+        "working set, \"M\" %-8s: %zu lookups (%zu found): before %.1f MB, largest after a lookup %.1f MB "
+        "(+%.1f MB), peak %.1f MB (+%.1f MB; peak before the lookups %.1f MB)%s\n",
+        mode, f.lookups, f.found, Mb(f.before), Mb(f.largestAfterALookup), Mb(f.largestAfterALookup - f.before),
+        Mb(f.peakAfter), Mb(f.peakAfter - f.before), Mb(f.peakBefore),
+        std::string(mode) == "streamed"
+            ? (Mb(f.peakAfter - f.before) <= 4.0 ? " (goal at most +4 MB: met)" : " (goal at most +4 MB: NOT met)")
+            : "");
+  }
+  ::DeleteFileA(dbfPath.c_str());
+  ::DeleteFileA(memoPath.c_str());
+  ::DeleteFileA(wordsFile.c_str());
+  ::DeleteFileA(resultFile.c_str());
+  return mismatches;
+}
+
 std::string TempFolder() {
   char base[MAX_PATH + 1] = {};
   ::GetTempPathA(MAX_PATH, base);
@@ -324,6 +584,7 @@ std::string TempFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 6 && std::string(argv[1]) == "--memory") return MemoryChild(argv[2], argv[3], argv[4], argv[5]);
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
 
   Table t;
@@ -375,6 +636,7 @@ int main(int argc, char** argv) {
               fresh > 0 ? a / fresh : 0.0);
   const double ratio = b > 0 ? a / b : 0.0;
   std::printf("ratio a/b: %.2f (goal at most 1.0: %s)\n", ratio, ratio <= 1.0 ? "met" : "NOT met");
+  TimeMediaLookup(dbfPath, kept, rounds, allRead);
 
   // The replies, byte for byte.
   size_t checked = 0;
@@ -389,6 +651,17 @@ int main(int argc, char** argv) {
   }
   std::printf("replies: %zu lookups, %s\n", checked,
               mismatches == 0 ? "all byte-identical to the plain scan" : "MISMATCHES (see above)");
+
+  // "M": the same lookups and the media ones, then the 200 MB memo file.
+  size_t mediaChecked = 0, withMedia = 0;
+  std::vector<Lookup> lookups = Lookups(t);
+  for (size_t i = 7; i < kRecords; i += 20000) lookups.push_back({"", t.entries[i].Word});
+  int mediaMismatches = CheckMediaReplies(t, dbfPath, lookups, "whole table", mediaChecked, withMedia);
+  mediaMismatches += MeasureMediaMemory(folder, mediaChecked, withMedia);
+  std::printf(
+      "\"M\" replies: %zu lookups (%zu with media), %s\n", mediaChecked, withMedia,
+      mediaMismatches == 0 ? "all byte-identical to the whole-file lookup and the entries" : "MISMATCHES (see above)");
+  mismatches += mediaMismatches;
 
   ::DeleteFileA(dbfPath.c_str());
   ::DeleteFileA(memoPath.c_str());

@@ -6,8 +6,8 @@
 // category for the lookups, bits 1-3 the run size and bits 4-6 the piece
 // size of the streamed lookup, bit 7 a read error in the stream.
 //
-// Besides finding crashes, it checks that the streamed "T" lookup answers
-// exactly as the lookup over the whole file, and that the search finds the
+// Besides finding crashes, it checks that the streamed "T" and "M" lookups
+// answer exactly as the lookups over the whole files, and that the search finds the
 // record a plain reference search finds (abort() otherwise).
 #include <algorithm>
 #include <cstddef>
@@ -23,6 +23,7 @@
 #include "dbase/DbfRecordScanner.h"
 #include "dbase/DbfTable.h"
 #include "dbase/MemoFile.h"
+#include "dbase/MemoStream.h"
 #include "dbase/tests/DbaseFixture.h"
 #include "lexicon/LexiconLookup.h"
 #include "text/AnsiText.h"
@@ -58,6 +59,32 @@ lexicon::SearchResult ReferenceSearch(const DbfTable& table, std::string_view ca
   return lexicon::SearchResult::NotFound;
 }
 
+// The streamed "M" lookup gives the whole-file answer, byte for byte, unless a
+// read failed (then it finds nothing, or the same answer if it came first).
+void CheckStreamedMedia(std::span<const uint8_t> dbf, std::span<const uint8_t> memo, std::string_view category,
+                        std::string_view word, uint8_t options, bool found, const lexicon::MediaAnswer& media) {
+  static constexpr size_t kRuns[8] = {1, 2, 100, 713, 714, 4096, 65536, 1 << 20};
+  static constexpr size_t kPieces[8] = {SIZE_MAX, 1, 7, 32, 33, 512, 713, 4095};
+  const bool fail = (options & 0x80) != 0;
+  dbase::testing::PieceStream table{
+      {dbf.begin(), dbf.end()}, kPieces[(options >> 4) & 7], fail ? dbf.size() / 2 : SIZE_MAX};
+  dbase::testing::PositionedPieces memoFile{{memo.begin(), memo.end()}, kPieces[(options >> 1) & 7]};
+  if (fail) memoFile.failAt = memo.size() / 2;
+  const lexicon::MemoOpener open = [&memoFile](dbase::MemoLayout, dbase::MemoSource& source) {
+    source = memoFile.Source();
+    return true;
+  };
+  lexicon::MediaAnswer streamed;
+  const bool streamedFound =
+      lexicon::LookupMediaFromStream(table.Reader(), open, category, word, streamed, kRuns[(options >> 1) & 7]);
+  const bool same = streamedFound == found && streamed.Blob == media.Blob && streamed.BlobType == media.BlobType;
+  if (table.failed || memoFile.failed) {
+    Check(same || (!streamedFound && streamed.Blob.empty() && streamed.BlobType.empty()));
+  } else {
+    Check(same);
+  }
+}
+
 void CheckLookups(std::span<const uint8_t> dbf, std::span<const uint8_t> memo, const DbfTable* table,
                   std::string_view category, std::string_view word, uint8_t options) {
   lexicon::ZEUSScrambler scrambler;
@@ -87,10 +114,12 @@ void CheckLookups(std::span<const uint8_t> dbf, std::span<const uint8_t> memo, c
   }
 
   lexicon::MediaAnswer media;
-  if (lexicon::LookupMedia(dbf, memo, category, word, media)) {
+  const bool mediaFound = lexicon::LookupMedia(dbf, memo, category, word, media);
+  if (mediaFound) {
     Check(reply != lexicon::kRefused || table == nullptr || table->FindField(lexicon::kTextFields[0]) == nullptr ||
           table->FindField(lexicon::kTextFields[1]) == nullptr || table->FindField(lexicon::kTextFields[2]) == nullptr);
   }
+  CheckStreamedMedia(dbf, memo, category, word, options, mediaFound, media);
 }
 
 }  // namespace

@@ -5,13 +5,17 @@
 #
 #   scripts/bench.sh [lexicon|startup|report|memo|all]   (default all)
 #
-#   lexicon  lexicon_bench: the starter's "T" lookup of an absent word in a
-#            100,000-record table against reading the table file with ReadFile;
-#            checks the lookup's replies against a plain scan (fails on a mismatch)
+#   lexicon  lexicon_bench: the starter's "T" and "M" lookups of an absent word
+#            in a 100,000-record table against reading the table file with
+#            ReadFile; checks the replies against a plain scan and the whole-file
+#            lookup (fails on a mismatch); the working set during "M" lookups
+#            with a 200 MB memo file, streamed and whole-file
 #   startup  startup_bench: Start.exe on the demo course to its first painted
-#            window against a minimal window program (7 runs each)
+#            window against a minimal window program (7 runs each), and where
+#            the time goes (component check, registration tool, pictures, pause)
 #   report   report_store_bench: a store into a report archive of 1,000 entries
-#            against one into an archive of 10 (median of 40 stores each)
+#            against one into an archive of 10 (median of 40 stores each), with
+#            the flush and the rename of every store timed apart
 #   memo     memo_check_bench: the disc validator's lexicon check on 20,000
 #            records against 10,000, for the memo layouts that once made it
 #            quadratic (ratio about 2 when linear)

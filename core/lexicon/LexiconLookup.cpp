@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "dbase/DbfRecordScanner.h"
 #include "dbase/MemoFile.h"
+#include "dbase/MemoStream.h"
 #include "text/AnsiText.h"
 #include "text/CodePages.h"
 
@@ -150,6 +152,48 @@ bool LookupMedia(std::span<const uint8_t> dbf, std::span<const uint8_t> memo, st
   a.BlobType = text::Trim(table.FieldText(record, *blobType));
   answer = std::move(a);
   return true;
+}
+
+namespace {
+
+// The media answer of a found record, its memo read from the memo file.
+bool ReadMediaOfRecord(const DbfTable& run, size_t record, const MemoOpener& openMemo, MediaAnswer& answer) {
+  const DbfField* blobType = run.FindField(kBlobTypeField);
+  const DbfField* blob = run.FindField(kBlobField);
+  if (blobType == nullptr || blob == nullptr || run.Memo() == dbase::MemoLayout::None) return false;
+  dbase::MemoSource source;
+  dbase::MemoStream memo;
+  if (!openMemo(run.Memo(), source) ||
+      dbase::MemoStream::Open(std::move(source), run.Memo(), memo) != DbaseError::None) {
+    return false;
+  }
+  MediaAnswer a;
+  if (dbase::ReadRecordMemo(run, memo, record, *blob, a.Blob) != DbaseError::None) return false;
+  a.BlobType = text::Trim(run.FieldText(record, *blobType));
+  answer = std::move(a);
+  return true;
+}
+
+}  // namespace
+
+bool LookupMediaFromStream(const dbase::StreamReader& read, const MemoOpener& openMemo, std::string_view category,
+                           std::string_view word, MediaAnswer& answer, size_t runBytes) {
+  answer = MediaAnswer();
+  dbase::DbfRecordScanner scanner(read, runBytes);
+  if (scanner.Open() != DbaseError::None) return false;
+  DbfTable run;
+  size_t first = 0;
+  // As for the text lookup: the runs meet the records, and a missing field,
+  // as the whole table would.
+  while (scanner.Next(run, first)) {
+    size_t record = 0;
+    switch (FindLexiconEntry(run, category, word, record)) {
+      case SearchResult::NotFound: continue;
+      case SearchResult::MissingField: return false;
+      case SearchResult::Found: return ReadMediaOfRecord(run, record, openMemo, answer);
+    }
+  }
+  return false;  // no such entry, or the table could not be read
 }
 
 }  // namespace qrvl::lexicon

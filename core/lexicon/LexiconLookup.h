@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 
 #include "dbase/DbfRecordScanner.h"
 #include "dbase/DbfTable.h"
+#include "dbase/MemoStream.h"
 #include "lexicon/ZeusEncrypt.h"
 
 namespace qrvl::lexicon {
@@ -72,5 +74,15 @@ struct MediaAnswer {
 };
 bool LookupMedia(std::span<const uint8_t> dbf, std::span<const uint8_t> memo, std::string_view category,
                  std::string_view word, MediaAnswer& answer);
+
+// Opens the memo file of the table's layout; false when it cannot be opened.
+using MemoOpener = std::function<bool(dbase::MemoLayout layout, dbase::MemoSource& source)>;
+
+// The same answer for a table read from a stream a run of records at a time
+// (as LookupTextReplyFromStream reads it) and a memo file opened only once
+// the record is found, of which only that record's memo is read: neither file
+// is ever in memory as a whole. A read error gives false.
+bool LookupMediaFromStream(const dbase::StreamReader& read, const MemoOpener& openMemo, std::string_view category,
+                           std::string_view word, MediaAnswer& answer, size_t runBytes = dbase::kDefaultRunBytes);
 
 }  // namespace qrvl::lexicon

@@ -12,6 +12,7 @@
 #include "Registry.h"
 #include "Resources.h"
 #include "ComponentFiles.h"
+#include "ControlRegistration.h"
 #include "install/InstallRules.h"
 #include "text/AnsiText.h"
 #include "zip/ZipReader.h"
@@ -32,13 +33,14 @@ bool LoadArchive(HMODULE module, int id, zip::ZipReader& reader) {
   return !archive.empty() && reader.Open(archive) == zip::ZipError::None;
 }
 
-// Installs one member into one target file after the version decision.
-// Returns false when the decision could not be taken (a version that does not pack).
-bool InstallMember(const zip::ZipReader& archive, std::string_view member, const std::string& target,
-                   InstallResult& code, bool& failed) {
+// Installs one member into one target file after the version decision, which
+// it returns; nothing when the decision could not be taken (a version that
+// does not pack).
+std::optional<InstallDecision> InstallMember(const zip::ZipReader& archive, std::string_view member,
+                                             const std::string& target, InstallResult& code, bool& failed) {
   ClearReadOnlyAndHidden(target);
   const std::optional<InstallDecision> decision = DecideInstall(target, CarriedPluginVersion);
-  if (!decision) return false;
+  if (!decision) return std::nullopt;
   if (*decision == InstallDecision::InstalledIsNewer) {
     code = InstallResult::InstalledIsNewer;
     failed = true;
@@ -52,7 +54,7 @@ bool InstallMember(const zip::ZipReader& archive, std::string_view member, const
       failed = true;
     }
   }
-  return true;
+  return decision;
 }
 
 // A value the registration stands on: written only when it differs, then
@@ -145,7 +147,8 @@ bool InstallPluginInMozillaDirs(const FolderList& folders, InstallResult& code) 
   return InstallPluginInDirs(folders, code);
 }
 
-bool InstallActiveXControlFrom(HMODULE resources, const std::string& folder, InstallResult& code) {
+bool InstallActiveXControlFrom(HMODULE resources, const std::string& folder, InstallResult& code,
+                               ActiveXInstallSteps* steps) {
   code = InstallResult::Ok;
   bool failed = false;
   std::string target = GetRegisteredServerPath(std::string(install::kActiveXClassId));
@@ -154,11 +157,13 @@ bool InstallActiveXControlFrom(HMODULE resources, const std::string& folder, Ins
     target = install::ActiveXTargetFile(folder);
   }
   zip::ZipReader archive;
+  std::optional<InstallDecision> decision;
   if (!LoadArchive(resources, kActiveXArchiveResource, archive)) {
     code = InstallResult::ActiveXOtherFailure;
     failed = true;
   } else if (!archive.Entries().empty()) {
-    if (!InstallMember(archive, install::kActiveXFileName, target, code, failed)) {
+    decision = InstallMember(archive, install::kActiveXFileName, target, code, failed);
+    if (!decision) {
       code = InstallResult::ActiveXOtherFailure;
       failed = true;
     }
@@ -166,9 +171,15 @@ bool InstallActiveXControlFrom(HMODULE resources, const std::string& folder, Ins
   // Whatever happened to the file, the entries are put right: a control in
   // place (newer, or not replaced) must still be the one Internet Explorer uses.
   RemoveInternetExplorerPluginKeys();
-  // A control the tool could not register is not installed. A failure of the
-  // file itself, recorded above, says more and keeps its code.
-  if (!RunRegsvr32(target)) {
+  // The tool costs a process start and the loading of the control on every
+  // start of the starter. When the file in place is the carried version and
+  // was not written now, and every entry of its registration reads back as the
+  // tool would write it, the tool would change nothing; any other state is
+  // registered again. A control the tool could not register is not installed:
+  // a failure of the file itself, recorded above, says more and keeps its code.
+  const bool current = decision == InstallDecision::UpToDate && ControlRegistrationIsCurrent(target);
+  if (steps != nullptr) steps->RegistrationToolStarted = !current;
+  if (!current && !RunRegsvr32(target)) {
     if (code == InstallResult::Ok) code = InstallResult::RegistrationFailed;
     failed = true;
   }

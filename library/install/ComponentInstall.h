@@ -38,10 +38,18 @@ inline constexpr int kActiveXArchiveResource = 2;
 [[nodiscard]] bool InstallPluginInMozillaDirs(const FolderList& folders, install::InstallResult& code);
 [[nodiscard]] bool InstallActiveXControl(const std::string& folder, install::InstallResult& code);
 
+// What the control's installation did besides its result, for the callers
+// that look (tests, benchmarks).
+struct ActiveXInstallSteps {
+  // False when the control in place was the carried one, not written now,
+  // and its registration already read back as the tool would write it.
+  bool RegistrationToolStarted = false;
+};
+
 // The same, with the archives taken from another module's resources.
 [[nodiscard]] bool InstallPluginInDirsFrom(HMODULE resources, const FolderList& folders, install::InstallResult& code);
-[[nodiscard]] bool InstallActiveXControlFrom(HMODULE resources, const std::string& folder,
-                                             install::InstallResult& code);
+[[nodiscard]] bool InstallActiveXControlFrom(HMODULE resources, const std::string& folder, install::InstallResult& code,
+                                             ActiveXInstallSteps* steps = nullptr);
 
 // The file registered as the class's in-process server; empty when none.
 [[nodiscard]] std::string GetRegisteredServerPath(const std::string& classId);

@@ -11,6 +11,7 @@
 #include "ComponentFiles.h"
 #include "BrowserFolders.h"
 #include "ComponentInstall.h"
+#include "ControlRegistration.h"
 #include "InstallFlow.h"
 #include "TestSupport.h"
 #include "install/InstallRules.h"
@@ -41,6 +42,9 @@ std::string Contents(const std::string& file) {
 }
 
 const std::string kClsidKey = "CLSID\\" + std::string(install::kActiveXClassId);
+// The control's type library and its interface, as the control's IDL names them.
+const std::string kTypeLibKey = "TypeLib\\{6B1D9F40-3C2A-4E57-8D11-0A7C5E2F9B64}";
+const std::string kInterfaceKey = "Interface\\{3F8E2B17-95C4-4D0A-B6E3-71C9A0D45E28}";
 // Not a code of the table: shows that a call sets its code on entry.
 constexpr auto kUnset = static_cast<install::InstallResult>(99);
 
@@ -51,7 +55,7 @@ void ForgetActiveXRegistration() {
   if (!server.empty() && win::FileExists(server)) static_cast<void>(RunRegsvr32("/u \"" + server + "\""));
   for (const std::string& key :
        {kClsidKey, std::string(install::kActiveXProgId), std::string(".qrvl"), std::string(".mp3qrvl"),
-        std::string("MIME\\DataBase\\Content Type\\application/x-Quorvel")})
+        std::string("MIME\\DataBase\\Content Type\\application/x-Quorvel"), kTypeLibKey, kInterfaceKey})
     ::RegDeleteTreeA(HKEY_CLASSES_ROOT, key.c_str());
   ::RegDeleteTreeA(
       HKEY_LOCAL_MACHINE,
@@ -280,6 +284,99 @@ TEST_F(ActiveX, ControlTheToolCannotRegisterIsARegistrationFailure) {
   EXPECT_EQ(code, install::InstallResult::RegistrationFailed);
   EXPECT_EQ(Version(unregistrable), "1.7.9.116") << "the copy in place is as current as the carried one";
   EXPECT_EQ(ClassesValue(".qrvl", "Content Type"), "application/x-Quorvel");
+}
+
+// The registration tool is started only when it would change something: the
+// carried control, not written now, with every entry of its registration as
+// the tool writes it, is left alone; the same control once more, or any other
+// control in place, is registered again.
+TEST_F(ActiveX, TheToolRunsOnlyWhenTheControlOrItsRegistrationIsNotCurrent) {
+  TempFolder t;
+  const std::string ocx = t / "QuorvelActiveX.ocx";
+  const auto install = [&t](bool& toolStarted) {
+    install::InstallResult code = kUnset;
+    ActiveXInstallSteps steps;
+    steps.RegistrationToolStarted = !toolStarted;  // shows that the call sets it
+    const bool ok = InstallActiveXControlFrom(::GetModuleHandleA(nullptr), t.Path(), code, &steps);
+    toolStarted = steps.RegistrationToolStarted;
+    return ok && code == install::InstallResult::Ok;
+  };
+  bool toolStarted = false;
+  ASSERT_TRUE(install(toolStarted));
+  EXPECT_TRUE(toolStarted) << "the control was written";
+  EXPECT_TRUE(ControlRegistrationIsCurrent(ocx));
+  EXPECT_FALSE(ControlRegistrationIsCurrent(t / "other\\QuorvelActiveX.ocx"));
+  ASSERT_TRUE(install(toolStarted));
+  EXPECT_FALSE(toolStarted) << "everything was current";
+  EXPECT_TRUE(ControlRegistrationIsCurrent(ocx));
+  EXPECT_EQ(ClassesValue(".qrvl", ""), install::kActiveXProgId) << "our own entries are still put right";
+
+  // An older control in place is written, a newer one is kept: both are
+  // registered again although their entries read back as current.
+  for (auto [source, decision] :
+       {std::pair{Older(install::kActiveXFileName), "older"}, std::pair{Newer(install::kActiveXFileName), "newer"}}) {
+    ASSERT_TRUE(::CopyFileA(source.c_str(), ocx.c_str(), FALSE)) << decision;
+    ASSERT_TRUE(ControlRegistrationIsCurrent(ocx)) << decision;
+    install::InstallResult code = kUnset;
+    ActiveXInstallSteps steps;
+    static_cast<void>(InstallActiveXControlFrom(::GetModuleHandleA(nullptr), t.Path(), code, &steps));
+    EXPECT_TRUE(steps.RegistrationToolStarted) << decision;
+    EXPECT_TRUE(ControlRegistrationIsCurrent(ocx)) << decision;
+  }
+}
+
+// Each entry of the control's registration, removed or changed, makes the
+// next installation start the tool, and the tool puts it right.
+TEST_F(ActiveX, AnEntryRemovedOrChangedIsRegisteredAgain) {
+  const std::string progId(install::kActiveXProgId);
+  const std::string server = kClsidKey + "\\InprocServer32";
+  const std::string typeLibFile = kTypeLibKey + "\\1.0\\0\\" + (sizeof(void*) == 8 ? "win64" : "win32");
+  enum class Damage { DeleteKey, DeleteValue, SetText, SetNumber };
+  struct Case {
+    std::string Key;
+    const char* Name;
+    Damage How;
+    const char* Text;  // for SetText
+  };
+  const Case cases[] = {
+      {server, nullptr, Damage::SetText, "C:\\elsewhere\\QuorvelActiveX.ocx"},
+      {server, "ThreadingModel", Damage::DeleteValue, nullptr},
+      {server, "ThreadingModel", Damage::SetText, "Both"},
+      {kClsidKey, nullptr, Damage::SetText, "quorvelactiveform object"},
+      {kClsidKey, nullptr, Damage::SetNumber, nullptr},
+      {kClsidKey + "\\ProgID", nullptr, Damage::DeleteKey, nullptr},
+      {kClsidKey + "\\TypeLib", nullptr, Damage::SetText, "{00000000-0000-0000-0000-000000000000}"},
+      {progId, nullptr, Damage::DeleteValue, nullptr},
+      {progId + "\\CLSID", nullptr, Damage::SetText, "{5D0C3A21-7E44-4B1F-9A60-2C8E11F0B7D4}"},
+      {typeLibFile, nullptr, Damage::SetText, "C:\\elsewhere\\QuorvelActiveX.ocx"},
+      {kTypeLibKey, nullptr, Damage::DeleteKey, nullptr},
+      {kInterfaceKey + "\\TypeLib", nullptr, Damage::DeleteKey, nullptr},
+  };
+  TempFolder t;
+  const std::string ocx = t / "QuorvelActiveX.ocx";
+  install::InstallResult code = kUnset;
+  ASSERT_TRUE(InstallActiveXControl(t.Path(), code));
+  ASSERT_TRUE(ControlRegistrationIsCurrent(ocx));
+  for (const Case& c : cases) {
+    const std::string name = c.Key + " " + (c.Name ? c.Name : "(default)");
+    const std::string before = ClassesValue(c.Key, c.Name);
+    if (c.How == Damage::DeleteKey) {
+      ASSERT_TRUE(win::DeleteKeyTree(HKEY_CLASSES_ROOT, c.Key)) << name;
+    } else {
+      const auto key = win::RegistryKey::Create(HKEY_CLASSES_ROOT, c.Key);
+      ASSERT_TRUE(key.Valid()) << name;
+      const bool changed = c.How == Damage::DeleteValue ? key.DeleteValue(c.Name)
+                           : c.How == Damage::SetText   ? key.WriteString(c.Name, c.Text)
+                                                        : key.WriteNumber(c.Name, 1);
+      ASSERT_TRUE(changed) << name;
+    }
+    EXPECT_FALSE(ControlRegistrationIsCurrent(ocx)) << name;
+    ActiveXInstallSteps steps;
+    EXPECT_TRUE(InstallActiveXControlFrom(::GetModuleHandleA(nullptr), t.Path(), code, &steps)) << name;
+    EXPECT_TRUE(steps.RegistrationToolStarted) << name;
+    EXPECT_EQ(ClassesValue(c.Key, c.Name), before) << name;
+    EXPECT_TRUE(ControlRegistrationIsCurrent(ocx)) << name;
+  }
 }
 
 TEST_F(ActiveX, EmptyFolderAndNoRegistrationTouchesNothing) {

@@ -13,6 +13,7 @@
 #include "dbase/DbfRecordScanner.h"
 #include "dbase/DbfTable.h"
 #include "dbase/MemoFile.h"
+#include "dbase/MemoStream.h"
 #include "startup/ContentPaths.h"
 
 namespace qrvl::starter {
@@ -28,6 +29,42 @@ std::string MemoPathFor(const std::string& tablePath, dbase::MemoLayout layout) 
   return stem + dbase::MemoFileExtension(layout);
 }
 
+// Shared for reading: a course tool may have the table open while it runs.
+win::UniqueFile OpenForReading(const std::string& path, DWORD flags) {
+  return win::UniqueFile(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | flags, nullptr));
+}
+
+// One call reads at most 1 GiB, well inside what a DWORD count can say.
+DWORD ReadSize(size_t wanted) { return static_cast<DWORD>(std::min<size_t>(wanted, 0x40000000)); }
+
+// The file from its current position on, with ReadFile.
+dbase::StreamReader SequentialReader(const win::UniqueFile& file) {
+  return [&file](std::span<uint8_t> into, size_t& got) {
+    got = 0;
+    DWORD n = 0;
+    if (!::ReadFile(file.Get(), into.data(), ReadSize(into.size()), &n, nullptr)) return false;
+    got = n;
+    return true;
+  };
+}
+
+// The file at any position, with ReadFile from that offset.
+dbase::PositionedReader ReaderAt(const win::UniqueFile& file) {
+  return [&file](uint64_t offset, std::span<uint8_t> into, size_t& got) {
+    got = 0;
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD n = 0;
+    if (!::ReadFile(file.Get(), into.data(), ReadSize(into.size()), &n, &at)) {
+      return ::GetLastError() == ERROR_HANDLE_EOF;  // nothing there: the end
+    }
+    got = n;
+    return true;
+  };
+}
+
 }  // namespace
 
 std::string LexiconTablePath(const std::string& programFolder) {
@@ -41,19 +78,9 @@ std::string LexiconTablePath(const std::string& programFolder) {
 std::string LookupTextFromTable(const std::string& tablePath, std::string_view category, std::string_view word) {
   if (tablePath.empty()) return std::string(lexicon::kRefused);
   try {
-    win::UniqueFile file(::CreateFileA(tablePath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    const win::UniqueFile file = OpenForReading(tablePath, FILE_FLAG_SEQUENTIAL_SCAN);
     if (!file) return std::string(lexicon::kRefused);
-    const dbase::StreamReader read = [&file](std::span<uint8_t> into, size_t& got) {
-      got = 0;
-      DWORD n = 0;
-      // One call reads at most 1 GiB, well inside what a DWORD count can say.
-      const DWORD want = static_cast<DWORD>(std::min<size_t>(into.size(), 0x40000000));
-      if (!::ReadFile(file.Get(), into.data(), want, &n, nullptr)) return false;
-      got = n;
-      return true;
-    };
-    return lexicon::LookupTextReplyFromStream(read, category, word);
+    return lexicon::LookupTextReplyFromStream(SequentialReader(file), category, word);
   } catch (const std::exception&) {
     return std::string(lexicon::kRefused);
   }
@@ -61,14 +88,25 @@ std::string LookupTextFromTable(const std::string& tablePath, std::string_view c
 
 bool LookupMediaFromTable(const std::string& tablePath, std::string_view category, std::string_view word,
                           lexicon::MediaAnswer& answer) {
-  std::vector<uint8_t> dbf;
-  if (tablePath.empty() || !win::TryReadFileBytes(tablePath, dbf)) return false;
-  dbase::DbfTable table;
-  if (dbase::DbfTable::Open(dbf, table) != dbase::DbaseError::None) return false;
-  std::vector<uint8_t> memo;
-  if (table.Memo() != dbase::MemoLayout::None && !win::TryReadFileBytes(MemoPathFor(tablePath, table.Memo()), memo))
-    return false;
-  return lexicon::LookupMedia(dbf, memo, category, word, answer);
+  answer = lexicon::MediaAnswer();
+  if (tablePath.empty()) return false;
+  try {
+    const win::UniqueFile table = OpenForReading(tablePath, FILE_FLAG_SEQUENTIAL_SCAN);
+    if (!table) return false;
+    // Opened only for the record found, and read only where its memo lies.
+    win::UniqueFile memo;
+    const lexicon::MemoOpener openMemo = [&](dbase::MemoLayout layout, dbase::MemoSource& source) {
+      memo = OpenForReading(MemoPathFor(tablePath, layout), FILE_FLAG_RANDOM_ACCESS);
+      LARGE_INTEGER size{};
+      if (!memo || !::GetFileSizeEx(memo.Get(), &size) || size.QuadPart < 0) return false;
+      source = {static_cast<uint64_t>(size.QuadPart), ReaderAt(memo)};
+      return true;
+    };
+    return lexicon::LookupMediaFromStream(SequentialReader(table), openMemo, category, word, answer);
+  } catch (const std::exception&) {
+    answer = lexicon::MediaAnswer();
+    return false;  // no memory for the memo
+  }
 }
 
 }  // namespace qrvl::starter

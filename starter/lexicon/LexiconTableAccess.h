@@ -24,7 +24,10 @@ std::string LexiconTablePath(const std::string& programFolder);
 std::string LookupTextFromTable(const std::string& tablePath, std::string_view category, std::string_view word);
 
 // The "M" lookup: the entry's media bytes and type. False when the table or
-// its memo file cannot be read or the entry is not there.
+// its memo file cannot be read or the entry is not there. The table is read
+// as for "T"; the memo file is opened only when the entry is found, and only
+// the entry's memo is read from it (lexicon::LookupMediaFromStream): a course
+// with hundreds of megabytes of media pays for one.
 bool LookupMediaFromTable(const std::string& tablePath, std::string_view category, std::string_view word,
                           lexicon::MediaAnswer& answer);
 

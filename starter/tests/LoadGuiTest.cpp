@@ -3,9 +3,11 @@
 // checking every reply. No reply may be lost, wrong or sent to the wrong
 // window, and no media file may be left behind. QRVL_LOAD_REQUESTS sets the
 // requests per simulator (a quick run by default; scripts/load.sh runs the
-// full one).
+// full one), QRVL_LOAD_SIMULATORS the number of simulators (default four; one
+// shows a player's replies without the others' requests queued before them).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <regex>
@@ -17,7 +19,7 @@ using namespace qrvl::test;
 
 namespace {
 
-constexpr int kSimulators = 4;
+constexpr int kDefaultSimulators = 4;
 constexpr int kRequestsPerRound = 10;
 
 // Backslashes written for the simulator's escapes.
@@ -84,6 +86,8 @@ TEST_F(StarterWorld, FourPlayersAtOnceGetEveryReplyRight) {
   const char* requested = std::getenv("QRVL_LOAD_REQUESTS");
   const int perSimulator = requested ? std::max(kRequestsPerRound, std::atoi(requested)) : 400;
   const int rounds = perSimulator / kRequestsPerRound;
+  const char* simulators = std::getenv("QRVL_LOAD_SIMULATORS");
+  const int count = simulators ? std::clamp(std::atoi(simulators), 1, 16) : kDefaultSimulators;
   MakeCourse();
   ChildProcess start(Exe(), "", world_.Path());
   ASSERT_NE(WaitForWindow(start.Id(), kMainClass), nullptr);
@@ -93,7 +97,7 @@ TEST_F(StarterWorld, FourPlayersAtOnceGetEveryReplyRight) {
 
   const std::string simulator = PathFromEnvironment("QRVL_PLAYER_SIMULATOR");
   std::vector<std::unique_ptr<ChildProcess>> players;
-  for (int i = 0; i < kSimulators; ++i) {
+  for (int i = 0; i < count; ++i) {
     const std::string script = world_ / ("load" + std::to_string(i) + ".txt");
     WriteFile(script, Script(i, rounds, world_ / ("source" + std::to_string(i) + ".txt")));
     const std::string output = world_ / ("load" + std::to_string(i) + ".out");
@@ -101,7 +105,7 @@ TEST_F(StarterWorld, FourPlayersAtOnceGetEveryReplyRight) {
         simulator, "--stats --timeout 20000 --script \"" + script + "\" --output \"" + output + "\""));
   }
   Stats total;
-  for (int i = 0; i < kSimulators; ++i) {
+  for (int i = 0; i < count; ++i) {
     const std::optional<DWORD> code = players[i]->WaitForExit(std::chrono::minutes(20));
     const std::string output = ReadFileText(world_ / ("load" + std::to_string(i) + ".out"));
     ASSERT_TRUE(code.has_value()) << "simulator " << i << " did not finish";
@@ -111,6 +115,13 @@ TEST_F(StarterWorld, FourPlayersAtOnceGetEveryReplyRight) {
     ASSERT_TRUE(ReadStats(output, s)) << output.substr(tail);
     const size_t at = output.find("stats:");
     std::cout << "simulator " << i << ": " << output.substr(at, output.find('\n', at) - at) << "\n";
+    // The figures per request kind and every slow reply, as the simulator gave them.
+    for (size_t line = output.find('\n', at); line != std::string::npos; line = output.find('\n', line + 1)) {
+      std::string text = output.substr(line + 1, output.find('\n', line + 1) - line - 1);
+      if (text.ends_with('\r')) text.pop_back();
+      if (text.starts_with("stats kind") || text.starts_with("slow reply"))
+        std::cout << "simulator " << i << ": " << text << "\n";
+    }
     EXPECT_EQ(s.requests, rounds * kRequestsPerRound + 2);
     total.requests += s.requests;
     total.slowestMs = std::max(total.slowestMs, s.slowestMs);
@@ -123,7 +134,7 @@ TEST_F(StarterWorld, FourPlayersAtOnceGetEveryReplyRight) {
   EXPECT_TRUE(start.Running());
 
   const double throughput = total.requests / (total.elapsedMs / 1000.0);
-  std::cout << "load: " << kSimulators << " simulators, " << total.requests << " requests in " << total.elapsedMs
+  std::cout << "load: " << count << " simulators, " << total.requests << " requests in " << total.elapsedMs
             << " ms: " << throughput << " requests/s, slowest reply " << total.slowestMs << " ms\n";
   RecordProperty("requests", total.requests);
   RecordProperty("requests_per_second", static_cast<int>(throughput));

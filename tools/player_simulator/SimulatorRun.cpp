@@ -1,7 +1,9 @@
 #include "SimulatorRun.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 
 #include "Errors.h"
@@ -90,14 +92,14 @@ int SimulatorRun::Run(const std::vector<ScriptCommand>& commands) {
     PrintLine(err_, "player_simulator: cannot make the player window: " + error);
     return kExitSetupFailed;
   }
-  const Clock::time_point start = Clock::now();
+  start_ = Clock::now();
   int code = kExitOk;
   for (const ScriptCommand& c : commands) {
     code = RunOne(c);
     if (code != kExitOk) break;
   }
   if (!stats_) return code;
-  return ReportStats(code, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  return ReportStats(code, std::chrono::duration<double, std::milli>(Clock::now() - start_).count());
 }
 
 int SimulatorRun::ReportStats(int code, double elapsedMs) {
@@ -108,11 +110,44 @@ int SimulatorRun::ReportStats(int code, double elapsedMs) {
                 requests_, log_.Replies(), log_.Notices(), log_.ExtraReplies(), log_.StrayTexts(), slowestMs_,
                 elapsedMs);
   PrintLine(out_, std::string(line) + (slowestRequest_.empty() ? "" : " (slowest: " + slowestRequest_ + ")"));
+  ReportKinds();
   if (code == kExitOk && (log_.ExtraReplies() > 0 || log_.StrayTexts() > 0)) {
     PrintLine(err_, "player_simulator: replies went astray (answered twice, or between requests)");
     return kExitExpectationFailed;
   }
   return code;
+}
+
+// One line per request kind: how many, the median, the 99th percentile
+// (nearest rank) and the slowest; then each reply over kSlowReplyMs.
+void SimulatorRun::ReportKinds() {
+  for (auto& entry : replyMs_) {
+    std::vector<double>& ms = entry.second;
+    std::sort(ms.begin(), ms.end());
+    const auto rank = [&ms](double p) {
+      return ms[static_cast<size_t>(std::ceil(p * static_cast<double>(ms.size()))) - 1];
+    };
+    char line[200];
+    std::snprintf(line, sizeof line, "stats kind %s: requests %zu, p50 %.1f ms, p99 %.1f ms, max %.1f ms",
+                  entry.first.c_str(), ms.size(), rank(0.50), rank(0.99), ms.back());
+    PrintLine(out_, line);
+  }
+  for (const std::string& slow : slowReplies_) PrintLine(out_, slow);
+}
+
+void SimulatorRun::Record(const std::string& text, double tookMs, double atMs) {
+  // The kind is the second field of the request, as the starter reads it.
+  const size_t tab = text.find('\t');
+  std::string kind = tab == std::string::npos ? "?" : text.substr(tab + 1, text.find('\t', tab + 1) - tab - 1);
+  for (char& c : kind) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (kind.empty()) kind = "?";
+  replyMs_[kind].push_back(tookMs);
+  if (tookMs > kSlowReplyMs) {
+    char line[200];
+    std::snprintf(line, sizeof line, "slow reply: kind %s, %.1f ms, sent %.0f ms into the run", kind.c_str(), tookMs,
+                  atMs);
+    slowReplies_.push_back(line);
+  }
 }
 
 int SimulatorRun::Write(const std::string& written) {
@@ -178,6 +213,7 @@ int SimulatorRun::Send(const std::string& written) {
     slowestMs_ = tookMs;
     slowestRequest_ = ShowText(text);
   }
+  Record(text, tookMs, std::chrono::duration<double, std::milli>(sentAt - start_).count());
   if (!sent) {
     std::string why;
     if (!::IsWindow(lexicon_))

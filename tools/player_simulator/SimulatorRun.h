@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,8 +52,14 @@ class SimulatorRun {
   std::FILE* err_;
   bool stats_;
   int requests_ = 0;
+  std::chrono::steady_clock::time_point start_;
   double slowestMs_ = 0;
   std::string slowestRequest_;
+  // Every reply's time by request kind, for the figures of --stats, and the
+  // replies slower than kSlowReplyMs with the time into the run they came.
+  static constexpr double kSlowReplyMs = 100;
+  std::map<std::string, std::vector<double>> replyMs_;
+  std::vector<std::string> slowReplies_;
   ReplyLog log_;
   TPlayerWindow window_;
 
@@ -62,6 +70,8 @@ class SimulatorRun {
   int Write(const std::string& written);
   // The "stats:" line; kExitExpectationFailed when the protocol was broken.
   int ReportStats(int code, double elapsedMs);
+  void ReportKinds();
+  void Record(const std::string& text, double tookMs, double atMs);
   std::string Expand(const std::string& written) const;
   // Takes the thread's messages until the time is up or done() holds.
   template <typename Done>

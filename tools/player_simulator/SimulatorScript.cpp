@@ -288,6 +288,8 @@ const char* UsageText() {
          "  --stats            end with a line \"stats: ...\": requests, replies, notices,\n"
          "                     protocol faults (a request answered twice, a reply that\n"
          "                     came between requests), slowest reply and total time;\n"
+         "                     then a line per request kind (\"stats kind T: ...\":\n"
+         "                     count, p50, p99, max) and one per reply over 100 ms;\n"
          "                     a protocol fault makes the exit code 1\n"
          "  --help             this text\n"
          "  --                 what follows are requests, even if they begin with --\n"

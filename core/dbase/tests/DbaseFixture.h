@@ -10,6 +10,7 @@
 
 #include "bytes/ByteWriter.h"
 #include "dbase/DbfRecordScanner.h"
+#include "dbase/MemoStream.h"
 
 namespace qrvl::dbase::testing {
 
@@ -97,5 +98,81 @@ inline std::string MemoRef(uint32_t block) {
   std::string digits = std::to_string(block);
   return std::string(10 - digits.size(), ' ') + digits;
 }
+
+// dBASE III: header block, then each memo from its own 512-byte block on.
+inline std::vector<uint8_t> DbaseIIIMemo(const std::vector<std::vector<uint8_t>>& memos,
+                                         const std::vector<uint8_t>& endMark, std::vector<uint32_t>& blocks) {
+  std::vector<uint8_t> file(512, 0);
+  for (const std::vector<uint8_t>& m : memos) {
+    blocks.push_back(static_cast<uint32_t>(file.size() / 512));
+    file.insert(file.end(), m.begin(), m.end());
+    file.insert(file.end(), endMark.begin(), endMark.end());
+    file.resize((file.size() + 511) / 512 * 512, 0);
+  }
+  PutLe32(file, 0, static_cast<uint32_t>(file.size() / 512));
+  return file;
+}
+
+inline std::vector<uint8_t> DbaseIVMemo(const std::vector<std::vector<uint8_t>>& memos, uint16_t blockSize,
+                                        std::vector<uint32_t>& blocks) {
+  std::vector<uint8_t> file(blockSize < 512 ? 512 : blockSize, 0);
+  PutLe16(file, 20, blockSize);
+  file.resize((file.size() + blockSize - 1) / blockSize * blockSize, 0);
+  for (const std::vector<uint8_t>& m : memos) {
+    blocks.push_back(static_cast<uint32_t>(file.size() / blockSize));
+    const size_t at = file.size();
+    file.resize(at + 8);
+    file[at] = 0xFF;
+    file[at + 1] = 0xFF;
+    file[at + 2] = 0x08;
+    file[at + 3] = 0x00;
+    PutLe32(file, at + 4, static_cast<uint32_t>(m.size() + 8));
+    file.insert(file.end(), m.begin(), m.end());
+    file.resize((file.size() + blockSize - 1) / blockSize * blockSize, 0);
+  }
+  return file;
+}
+
+inline std::vector<uint8_t> FoxProMemo(const std::vector<std::vector<uint8_t>>& memos, uint16_t blockSize,
+                                       std::vector<uint32_t>& blocks) {
+  std::vector<uint8_t> file(512, 0);
+  PutBe16(file, 6, blockSize);
+  for (const std::vector<uint8_t>& m : memos) {
+    file.resize((file.size() + blockSize - 1) / blockSize * blockSize, 0);
+    blocks.push_back(static_cast<uint32_t>(file.size() / blockSize));
+    const size_t at = file.size();
+    file.resize(at + 8);
+    PutBe32(file, at, 0);  // picture (binary) memo
+    PutBe32(file, at + 4, static_cast<uint32_t>(m.size()));
+    file.insert(file.end(), m.begin(), m.end());
+  }
+  return file;
+}
+
+// A file read at positions, as the starter reads a memo file: at most
+// `piece` bytes a call, a failure for any read that reaches `failAt`. Counts
+// the bytes handed out, so a test sees how much of the file was read.
+struct PositionedPieces {
+  std::vector<uint8_t> bytes;
+  size_t piece = std::numeric_limits<size_t>::max();
+  uint64_t failAt = std::numeric_limits<uint64_t>::max();
+  uint64_t bytesRead = 0;
+  bool failed = false;
+
+  MemoSource Source() {
+    return {bytes.size(), [this](uint64_t offset, std::span<uint8_t> into, size_t& got) {
+              got = 0;
+              if (offset + into.size() > failAt && into.size() > 0) {
+                failed = true;
+                return false;
+              }
+              if (offset >= bytes.size()) return true;
+              got = static_cast<size_t>(std::min<uint64_t>({into.size(), piece, bytes.size() - offset}));
+              std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), got, into.begin());
+              bytesRead += got;
+              return true;
+            }};
+  }
+};
 
 }  // namespace qrvl::dbase::testing

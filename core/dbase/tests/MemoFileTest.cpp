@@ -12,53 +12,6 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes B(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-// dBASE III: header block, then each memo from its own 512-byte block on.
-Bytes DbaseIIIMemo(const std::vector<Bytes>& memos, const Bytes& endMark, std::vector<uint32_t>& blocks) {
-  Bytes file(512, 0);
-  for (const Bytes& m : memos) {
-    blocks.push_back(static_cast<uint32_t>(file.size() / 512));
-    file.insert(file.end(), m.begin(), m.end());
-    file.insert(file.end(), endMark.begin(), endMark.end());
-    file.resize((file.size() + 511) / 512 * 512, 0);
-  }
-  PutLe32(file, 0, static_cast<uint32_t>(file.size() / 512));
-  return file;
-}
-
-Bytes DbaseIVMemo(const std::vector<Bytes>& memos, uint16_t blockSize, std::vector<uint32_t>& blocks) {
-  Bytes file(blockSize < 512 ? 512 : blockSize, 0);
-  PutLe16(file, 20, blockSize);
-  file.resize((file.size() + blockSize - 1) / blockSize * blockSize, 0);
-  for (const Bytes& m : memos) {
-    blocks.push_back(static_cast<uint32_t>(file.size() / blockSize));
-    const size_t at = file.size();
-    file.resize(at + 8);
-    file[at] = 0xFF;
-    file[at + 1] = 0xFF;
-    file[at + 2] = 0x08;
-    file[at + 3] = 0x00;
-    PutLe32(file, at + 4, static_cast<uint32_t>(m.size() + 8));
-    file.insert(file.end(), m.begin(), m.end());
-    file.resize((file.size() + blockSize - 1) / blockSize * blockSize, 0);
-  }
-  return file;
-}
-
-Bytes FoxProMemo(const std::vector<Bytes>& memos, uint16_t blockSize, std::vector<uint32_t>& blocks) {
-  Bytes file(512, 0);
-  PutBe16(file, 6, blockSize);
-  for (const Bytes& m : memos) {
-    file.resize((file.size() + blockSize - 1) / blockSize * blockSize, 0);
-    blocks.push_back(static_cast<uint32_t>(file.size() / blockSize));
-    const size_t at = file.size();
-    file.resize(at + 8);
-    PutBe32(file, at, 0);  // picture (binary) memo
-    PutBe32(file, at + 4, static_cast<uint32_t>(m.size()));
-    file.insert(file.end(), m.begin(), m.end());
-  }
-  return file;
-}
-
 Bytes Read(const Bytes& file, MemoLayout layout, uint32_t block, DbaseError expected = DbaseError::None) {
   MemoFile memo;
   EXPECT_EQ(MemoFile::Open(file, layout, memo), DbaseError::None);

@@ -120,3 +120,58 @@ TEST(StreamedLookup, CutOffBuilderTablesAnswerAsInMemory) {
     }
   }
 }
+
+namespace {
+
+struct MediaResult {
+  bool found = false;
+  lexicon::MediaAnswer answer;
+  size_t memoOpens = 0;
+};
+
+MediaResult StreamedMedia(const TableFiles& files, const Lookup& l, size_t run, size_t piece, bool memoThere = true) {
+  dbase::testing::PieceStream table{{files.Dbf.begin(), files.Dbf.end()}, piece};
+  dbase::testing::PositionedPieces memo{files.Memo, piece};
+  MediaResult r;
+  const lexicon::MemoOpener open = [&](dbase::MemoLayout, dbase::MemoSource& source) {
+    ++r.memoOpens;
+    if (!memoThere) return false;
+    source = memo.Source();
+    return true;
+  };
+  r.answer.BlobType = "left over";  // shows that a lookup clears the answer
+  r.found = lexicon::LookupMediaFromStream(table.Reader(), open, l.category, l.word, r.answer, run);
+  return r;
+}
+
+}  // namespace
+
+// The streamed "M" lookup: the same media bytes and type as the lookup over
+// both whole files, the memo file opened only for a record found.
+TEST(StreamedLookup, BuilderTablesAnswerMediaAsInMemory) {
+  for (MemoFormat format : {MemoFormat::DbaseIII, MemoFormat::DbaseIV}) {
+    const TableFiles files = BuilderTable(240, format);
+    size_t withMedia = 0;
+    for (const Lookup& l : Lookups()) {
+      lexicon::MediaAnswer expected;
+      const bool found = lexicon::LookupMedia(files.Dbf, files.Memo, l.category, l.word, expected);
+      withMedia += found && !expected.Blob.empty();
+      for (size_t run : {kRecordLength, dbase::kDefaultRunBytes}) {
+        for (size_t piece : {size_t{333}, SIZE_MAX}) {
+          const MediaResult got = StreamedMedia(files, l, run, piece);
+          const std::string where = "'" + l.category + "' '" + l.word + "' " + std::to_string(run);
+          EXPECT_EQ(got.found, found) << where;
+          EXPECT_EQ(got.answer.Blob, expected.Blob) << where;
+          EXPECT_EQ(got.answer.BlobType, expected.BlobType) << where;
+          EXPECT_EQ(got.memoOpens, found ? 1u : 0u) << where;
+        }
+      }
+      if (found) {
+        const MediaResult noMemo = StreamedMedia(files, l, dbase::kDefaultRunBytes, SIZE_MAX, false);
+        EXPECT_FALSE(noMemo.found) << "a memo file that cannot be opened answers nothing";
+        EXPECT_TRUE(noMemo.answer.Blob.empty() && noMemo.answer.BlobType.empty());
+      }
+    }
+    EXPECT_GT(withMedia, 5u);  // the lookups find media, not only "*"
+  }
+}

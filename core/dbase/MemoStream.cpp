@@ -1,0 +1,142 @@
+#include "dbase/MemoStream.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <utility>
+
+#include "bytes/ByteReader.h"
+
+namespace qrvl::dbase {
+
+namespace {
+
+constexpr uint32_t kDbaseIIIBlockSize = 512;
+constexpr uint8_t kEndOfMemo = 0x1A;
+constexpr size_t kBlockHeaderSize = 8;
+constexpr size_t kDbaseIVHeaderNeeded = 22;
+constexpr size_t kFoxProHeaderNeeded = 8;
+// dBASE III memos are searched for their end mark a piece at a time.
+constexpr size_t kSearchPiece = size_t{64} * 1024;
+
+bool Fits(uint64_t size, uint64_t start, uint64_t length) { return start <= size && length <= size - start; }
+
+}  // namespace
+
+bool MemoStream::ReadFully(uint64_t offset, std::span<uint8_t> into) const {
+  size_t done = 0;
+  while (done < into.size()) {
+    size_t got = 0;
+    if (!source_.Read(offset + done, into.subspan(done), got) || got == 0) return false;
+    done += std::min(got, into.size() - done);  // a reader that claims more gave no more than asked
+  }
+  return true;
+}
+
+DbaseError MemoStream::Open(MemoSource source, MemoLayout layout, MemoStream& memo) {
+  memo = MemoStream();
+  MemoStream m;
+  m.source_ = std::move(source);
+  m.layout_ = layout;
+  const uint64_t size = m.source_.Size;
+  switch (layout) {
+    case MemoLayout::None: return DbaseError::NoMemoFile;
+    case MemoLayout::DbaseIII: m.blockSize_ = kDbaseIIIBlockSize; break;
+    case MemoLayout::DbaseIV: {
+      if (size < kDbaseIVHeaderNeeded) return DbaseError::BadMemoHeader;
+      std::array<uint8_t, kDbaseIVHeaderNeeded> header{};
+      if (!m.ReadFully(0, header)) return DbaseError::ReadError;
+      m.blockSize_ = bytes::ReadLe16(header, 20);
+      // Files that leave the field 0 use dBASE's only size before block sizes became settable.
+      if (m.blockSize_ == 0) m.blockSize_ = kDbaseIIIBlockSize;
+      break;
+    }
+    case MemoLayout::FoxPro: {
+      if (size < kFoxProHeaderNeeded) return DbaseError::BadMemoHeader;
+      std::array<uint8_t, kFoxProHeaderNeeded> header{};
+      if (!m.ReadFully(0, header)) return DbaseError::ReadError;
+      m.blockSize_ = bytes::ReadBe16(header, 6);
+      if (m.blockSize_ == 0) return DbaseError::BadMemoHeader;
+      break;
+    }
+  }
+  memo = std::move(m);
+  return DbaseError::None;
+}
+
+DbaseError MemoStream::Read(uint32_t block, std::vector<uint8_t>& data) const {
+  data.clear();
+  if (layout_ == MemoLayout::None) return DbaseError::NoMemoFile;
+  if (block == 0) return DbaseError::None;
+  const uint64_t start = static_cast<uint64_t>(block) * blockSize_;
+  if (start >= source_.Size) return DbaseError::MemoOutsideFile;
+  const DbaseError e = layout_ == MemoLayout::DbaseIII ? ReadDbaseIII(start, data) : ReadWithLength(start, data);
+  if (e != DbaseError::None) data.clear();  // a failed read gives no part of a memo
+  return e;
+}
+
+DbaseError MemoStream::ReadDbaseIII(uint64_t start, std::vector<uint8_t>& data) const {
+  // The memo ends at the first pair of marks after its start or, when no pair
+  // follows anywhere, at the first single mark. Bytes are kept only up to the
+  // first mark, so that a file of single marks costs no more memory than its
+  // memo; a pair found later makes the memo longer, and it is read again.
+  std::vector<uint8_t> piece(kSearchPiece);
+  std::optional<uint64_t> firstMark;
+  bool afterMark = false;
+  for (uint64_t pos = start; pos < source_.Size;) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(piece.size(), source_.Size - pos));
+    if (!ReadFully(pos, std::span<uint8_t>(piece).first(n))) return DbaseError::ReadError;
+    for (size_t i = 0; i < n; ++i) {
+      if (piece[i] != kEndOfMemo) {
+        afterMark = false;
+        continue;
+      }
+      if (afterMark) {
+        const uint64_t pairAt = pos + i - 1;
+        if (pairAt == *firstMark) return DbaseError::None;  // `data` holds the memo up to the pair
+        data.resize(static_cast<size_t>(pairAt - start));
+        return ReadFully(start, data) ? DbaseError::None : DbaseError::ReadError;
+      }
+      if (!firstMark) {
+        firstMark = pos + i;
+        data.insert(data.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+      afterMark = true;
+    }
+    if (!firstMark) data.insert(data.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(n));
+    pos += n;
+  }
+  if (!firstMark) return DbaseError::MemoNotTerminated;
+  return DbaseError::None;  // `data` holds the memo up to its single mark
+}
+
+DbaseError MemoStream::ReadWithLength(uint64_t start, std::vector<uint8_t>& data) const {
+  if (!Fits(source_.Size, start, kBlockHeaderSize)) return DbaseError::MemoOutsideFile;
+  std::array<uint8_t, kBlockHeaderSize> header{};
+  if (!ReadFully(start, header)) return DbaseError::ReadError;
+  uint64_t length = 0;
+  if (layout_ == MemoLayout::DbaseIV) {
+    if (header[0] != 0xFF || header[1] != 0xFF || bytes::ReadLe16(header, 2) != 8) return DbaseError::BadMemoBlock;
+    const uint32_t total = bytes::ReadLe32(header, 4);  // counts the 8 header bytes
+    if (total < kBlockHeaderSize) return DbaseError::BadMemoBlock;
+    if (!Fits(source_.Size, start, total)) return DbaseError::MemoOutsideFile;
+    length = total - kBlockHeaderSize;
+  } else {
+    length = bytes::ReadBe32(header, 4);  // data only
+    if (!Fits(source_.Size, start + kBlockHeaderSize, length)) return DbaseError::MemoOutsideFile;
+  }
+  data.resize(static_cast<size_t>(length));
+  return ReadFully(start + kBlockHeaderSize, data) ? DbaseError::None : DbaseError::ReadError;
+}
+
+DbaseError ReadRecordMemo(const DbfTable& table, const MemoStream& memo, size_t record, const DbfField& field,
+                          std::vector<uint8_t>& data) {
+  data.clear();
+  if (table.Memo() == MemoLayout::None) return DbaseError::NoMemoFile;
+  if (memo.Layout() != table.Memo()) return DbaseError::BadMemoHeader;
+  uint32_t block = 0;
+  if (DbaseError e = table.MemoBlock(record, field, block); e != DbaseError::None) return e;
+  return memo.Read(block, data);
+}
+
+}  // namespace qrvl::dbase

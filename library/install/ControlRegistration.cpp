@@ -1,0 +1,71 @@
+#include "ControlRegistration.h"
+
+#include <windows.h>
+
+#include <optional>
+#include <string_view>
+
+#include "Errors.h"
+#include "Registry.h"
+#include "install/InstallRules.h"
+
+namespace qrvl::library {
+namespace {
+
+// What the control writes about itself: its class name, its type library and
+// the one interface the library describes.
+constexpr std::string_view kClassName = "QuorvelActiveForm Object";
+constexpr std::string_view kTypeLibId = "{6B1D9F40-3C2A-4E57-8D11-0A7C5E2F9B64}";
+constexpr std::string_view kInterfaceId = "{3F8E2B17-95C4-4D0A-B6E3-71C9A0D45E28}";
+// The type library registers its file for the platform of the process that
+// registered it: the tool of our own bitness.
+constexpr std::string_view kTypeLibPlatform = sizeof(void*) == 8 ? "win64" : "win32";
+
+// The system registers the type library's file under the name it opened it
+// by, which may carry the long-path prefix: either form names the same file.
+constexpr std::string_view kLongPathPrefix = "\\\\?\\";
+
+struct Entry {
+  std::string Key;   // below HKEY_CLASSES_ROOT
+  const char* Name;  // nullptr: the key's default value
+  std::string Value;
+  bool LongPathPrefixAllowed = false;
+};
+
+bool ReadsBackAs(const Entry& entry) {
+  const win::RegistryKey key = win::RegistryKey::Open(HKEY_CLASSES_ROOT, entry.Key);
+  if (!key.Valid()) return false;
+  try {
+    const std::optional<std::string> value = key.ReadString(entry.Name);
+    if (!value) return false;
+    if (*value == entry.Value) return true;
+    return entry.LongPathPrefixAllowed && *value == std::string(kLongPathPrefix) + entry.Value;
+  } catch (const win::PlatformError&) {
+    return false;  // a value of another type than text is not ours
+  }
+}
+
+}  // namespace
+
+bool ControlRegistrationIsCurrent(const std::string& server) {
+  const std::string clsid(install::kActiveXClassId);
+  const std::string progId(install::kActiveXProgId);
+  const std::string classKey = "CLSID\\" + clsid;
+  const std::string typeLib(kTypeLibId);
+  const Entry entries[] = {
+      {classKey, nullptr, std::string(kClassName)},
+      {classKey + "\\InprocServer32", nullptr, server},
+      {classKey + "\\InprocServer32", "ThreadingModel", "Apartment"},
+      {classKey + "\\ProgID", nullptr, progId},
+      {classKey + "\\TypeLib", nullptr, typeLib},
+      {progId, nullptr, std::string(kClassName)},
+      {progId + "\\CLSID", nullptr, clsid},
+      {"TypeLib\\" + typeLib + "\\1.0\\0\\" + std::string(kTypeLibPlatform), nullptr, server, true},
+      {"Interface\\" + std::string(kInterfaceId) + "\\TypeLib", nullptr, typeLib},
+  };
+  for (const Entry& entry : entries)
+    if (!ReadsBackAs(entry)) return false;
+  return true;
+}
+
+}  // namespace qrvl::library
