@@ -14,6 +14,15 @@ if(QRVL_WINE_TESTS)
   add_test(NAME wine_harness_teardown COMMAND ${QRVL_HARNESS} teardown ${QRVL_WINE_STATE})
   set_tests_properties(wine_harness_setup PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
   set_tests_properties(wine_harness_teardown PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
+  # Displays at 150% and 200%: a prefix of their own each (made once, its
+  # LogPixels set before anything runs in it) with its own wineserver and Xvfb.
+  foreach(dpi 144 192)
+    set(state ${CMAKE_BINARY_DIR}/wine-dpi${dpi})
+    add_test(NAME wine_harness_setup_dpi${dpi} COMMAND ${QRVL_HARNESS} setup ${state} --dpi ${dpi})
+    add_test(NAME wine_harness_teardown_dpi${dpi} COMMAND ${QRVL_HARNESS} teardown ${state})
+    set_tests_properties(wine_harness_setup_dpi${dpi} PROPERTIES FIXTURES_SETUP wine_dpi${dpi} TIMEOUT 300)
+    set_tests_properties(wine_harness_teardown_dpi${dpi} PROPERTIES FIXTURES_CLEANUP wine_dpi${dpi} TIMEOUT 60)
+  endforeach()
 endif()
 
 # GoogleTest's header, precompiled once per build and shared by every test
@@ -30,17 +39,22 @@ function(qrvl_use_gtest_pch target)
   target_precompile_headers(${target} REUSE_FROM qrvl_gtest_pch)
 endfunction()
 
-# qrvl_add_gtest(<target> SOURCES ... [LIBS ...] [ENVIRONMENT VAR=value ...] [GUI])
+# qrvl_add_gtest(<target> SOURCES ... [LIBS ...] [ENVIRONMENT VAR=value ...] [GUI] [DPI 144 192])
 # GUI: the tests drive real windows on the shared display and run one at a time.
+# DPI: under Wine each test case runs in the prefix of each display scale
+# given (named <case>@<dpi>dpi, with QRVL_DISPLAY_DPI set to it), not in the
+# build folder's own prefix.
 function(qrvl_add_gtest target)
   if(QRVL_FUZZ)
     return()  # the fuzz build has no GoogleTest
   endif()
-  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS;ENVIRONMENT;DPI" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest_main)
   qrvl_use_gtest_pch(${target})
-  if(QRVL_WINE_TESTS)
+  if(QRVL_WINE_TESTS AND ARG_DPI)
+    qrvl_add_scaled_gtest_cases(${target} "${ARG_SOURCES}" "${ARG_DPI}" "${ARG_ENVIRONMENT}")
+  elseif(QRVL_WINE_TESTS)
     # Test cases are read from the sources: listing them would need Wine at build time.
     gtest_add_tests(TARGET ${target} SOURCES ${ARG_SOURCES} TEST_LIST cases)
     set_tests_properties(${cases} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 120)
@@ -61,4 +75,26 @@ function(qrvl_add_gtest target)
   elseif(NOT QRVL_WINDOWS)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 30 PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
+endfunction()
+
+# The cases of a test program, each run in the prefix of each display scale.
+function(qrvl_add_scaled_gtest_cases target sources dpis environment)
+  set(cases)
+  foreach(source IN LISTS sources)
+    file(READ ${CMAKE_CURRENT_SOURCE_DIR}/${source} text)
+    string(REGEX MATCHALL "TEST_?F?\\(([A-Za-z_0-9]+), *([A-Za-z_0-9]+)\\)" found "${text}")
+    foreach(match IN LISTS found)
+      string(REGEX REPLACE "TEST_?F?\\(([A-Za-z_0-9]+), *([A-Za-z_0-9]+)\\)" "\\1.\\2" name "${match}")
+      list(APPEND cases ${name})
+    endforeach()
+  endforeach()
+  foreach(dpi IN LISTS dpis)
+    foreach(case IN LISTS cases)
+      set(name ${case}@${dpi}dpi)
+      add_test(NAME ${name}
+        COMMAND ${QRVL_HARNESS} run ${CMAKE_BINARY_DIR}/wine-dpi${dpi} $<TARGET_FILE:${target}> --gtest_filter=${case})
+      set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_dpi${dpi} TIMEOUT 120 RESOURCE_LOCK display
+        ENVIRONMENT "${environment};QRVL_DISPLAY_DPI=${dpi};LC_ALL=C.UTF-8;LANG=C.UTF-8")
+    endforeach()
+  endforeach()
 endfunction()

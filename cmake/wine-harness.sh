@@ -3,7 +3,9 @@
 # wineserver per test run, an Xvfb display when none is given, and the drives
 # the starter meets on a user's machine (CD-ROMs with chosen labels, a hard disk).
 #
-#   wine-harness.sh setup    STATE     create what is missing, start the services
+#   wine-harness.sh setup    STATE [--dpi N]   create what is missing, start the services;
+#       with --dpi the prefix's display is set to N dots per inch (96 is 100%)
+#       before any program starts, and stays so for later setups of STATE
 #   wine-harness.sh run      STATE exe [args...]   run a Windows program in it
 #   wine-harness.sh teardown STATE     stop the services of this run
 #   wine-harness.sh disc     STATE LETTER LABEL FOLDER
@@ -27,6 +29,7 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 envfile="$state/harness.env"
 discfile="$state/disc"
+dpifile="$state/dpi"
 
 # Drives every prefix gets: letter, type, label. The labels are chosen for the
 # starter's tests: an accepted label in lower case (with a layout profile),
@@ -45,23 +48,23 @@ start_display() {
     echo "DISPLAY=$DISPLAY" >"$envfile"
     return
   fi
-  local n
-  for n in $(seq 90 160); do
-    [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-    setsid Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$state/xvfb.log" 2>&1 </dev/null &
-    local pid=$!
-    local i
-    for i in $(seq 1 100); do
-      [[ -S /tmp/.X11-unix/X$n ]] && break
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    if [[ -S /tmp/.X11-unix/X$n ]]; then
-      printf 'DISPLAY=:%s\nXVFB_PID=%s\n' "$n" "$pid" >"$envfile"
-      return
-    fi
-    kill "$pid" 2>/dev/null || true
+  # Xvfb picks a free display itself and writes its number: two harnesses
+  # starting at once (this build's prefixes, or another build's) cannot both
+  # take the same display and later stop each other's.
+  local fdfile="$state/xvfb.display" pid i
+  rm -f "$fdfile"
+  setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >"$state/xvfb.log" 2>&1 </dev/null &
+  pid=$!
+  for i in $(seq 1 100); do
+    [[ -s $fdfile ]] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
   done
+  if [[ -s $fdfile ]]; then
+    printf 'DISPLAY=:%s\nXVFB_PID=%s\n' "$(tr -d '[:space:]' <"$fdfile")" "$pid" >"$envfile"
+    return
+  fi
+  kill "$pid" 2>/dev/null || true
   log "could not start Xvfb"
   exit 1
 }
@@ -102,6 +105,12 @@ make_drives() {
     ln -sfn "$dir" "$WINEPREFIX/dosdevices/$letter:"
     printf '"%s:"="cdrom"\n' "$letter" >>"$reg"
   fi
+  # The display scale: Wine reads HKCU\Control Panel\Desktop\LogPixels when
+  # its server starts and gives it to every program (GetDpiForWindow,
+  # GetDeviceCaps LOGPIXELSY), so it is written before the server below.
+  if [[ -f $dpifile ]]; then
+    printf '\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"LogPixels"=dword:%08x\n' "$(<"$dpifile")" >>"$reg"
+  fi
   "$WINE64" regedit /S "$reg" >/dev/null 2>&1 </dev/null
   # Drive types are read when the server starts.
   "$WINESERVER" -k 2>/dev/null || true
@@ -110,6 +119,10 @@ make_drives() {
 
 case "$cmd" in
   setup)
+    if [[ ${1:-} == --dpi ]]; then
+      [[ ${2:-} =~ ^[1-9][0-9]*$ ]] || { log "--dpi takes a whole number, not ${2:-nothing}"; exit 2; }
+      printf '%s\n' "$2" >"$dpifile"
+    fi
     start_display
     load_env
     make_prefix

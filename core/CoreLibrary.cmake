@@ -8,6 +8,7 @@ add_library(qrvl_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/menu/UiTextTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/menu/ProductConfig.cpp
   ${CMAKE_CURRENT_LIST_DIR}/menu/MenuGeometry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/menu/DisplayScale.cpp
   ${CMAKE_CURRENT_LIST_DIR}/menu/LaunchRules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/startup/StartupRules.cpp
 )

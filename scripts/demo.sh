@@ -20,7 +20,10 @@ cp build/win32/bin/QuorvelPlayerInstaller.exe "$out/QuorvelPlayerInstaller-win32
 harness="$root/cmake/wine-harness.sh"
 state="$out/wine"
 "$harness" setup "$state" >/dev/null
-cleanup() { "$harness" teardown "$state" >/dev/null 2>&1 || true; }
+cleanup() {
+  "$harness" teardown "$state" >/dev/null 2>&1 || true
+  "$harness" teardown "$out/wine-150" >/dev/null 2>&1 || true
+}
 trap cleanup EXIT
 # shellcheck disable=SC1091
 source "$state/harness.env"
@@ -41,13 +44,14 @@ shoot() {  # ID FILE READY...
 more_colours_than() {  # N FILE
   (($(convert "$2" -format '%k' info: 2>/dev/null || echo 0) > $1))
 }
-# A pixel of the practice item's pointer-over picture (amber).
-practice_lit() {  # FILE
+# The pixel at X, Y is amber, as the practice item's pointer-over picture is.
+amber_at() {  # X Y FILE
   local px r b
-  px=$(convert "$1" -format '%[fx:int(255*p{68,316}.r)],%[fx:int(255*p{68,316}.b)]' info: 2>/dev/null || echo 0,0)
+  px=$(convert "$3" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.b)]" info: 2>/dev/null || echo 0,0)
   r=${px%,*} b=${px#*,}
   ((r > 180 && b < 120))
 }
+practice_lit() { amber_at 68 316 "$1"; }  # FILE
 
 "$harness" run "$state" "$out/course/Start.exe" &
 id=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quorvel$' | head -n 1)
@@ -57,6 +61,22 @@ shoot "$id" "$out/start-screen.png" more_colours_than 16
 xdotool mousemove --window "$id" 460 295 click 1
 xdotool mousemove --window "$id" 100 330
 shoot "$id" "$out/menu-screen.png" practice_lit
+# The same menu on a display at 150%: a prefix of its own whose LogPixels is
+# 144, so everything is half as large again (the click and the pointer too).
+state150="$out/wine-150"
+"$harness" setup "$state150" --dpi 144 >/dev/null
+(
+  # shellcheck disable=SC1091
+  source "$state150/harness.env"
+  export DISPLAY
+  "$harness" run "$state150" "$out/course/Start.exe" &
+  id150=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quorvel$' | head -n 1)
+  shoot "$id150" "$out/menu-screen-150.png" more_colours_than 16
+  xdotool mousemove --window "$id150" 690 442 click 1
+  xdotool mousemove --window "$id150" 150 495
+  shoot "$id150" "$out/menu-screen-150.png" amber_at 103 475
+)
+"$harness" teardown "$state150" >/dev/null 2>&1 || true
 # The player installer on the same machine state: its list of plug-in folders.
 "$harness" run "$state" "$root/build/win64/bin/QuorvelPlayerInstaller.exe" &
 iid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quorvel Player Installation$' | head -n 1)
@@ -97,4 +117,5 @@ echo "demo: the demo disc $disc ($(stat -c %s "$disc") bytes): the builder's out
   "the validator's findings $out/disc-validator.txt, its start picture $out/disc-start-screen.png"
 echo "demo: the player installer's window: $out/installer.png"
 echo "demo: the menu with the practice item highlighted: $out/menu-screen.png"
+echo "demo: the same at 150%: $out/menu-screen-150.png ($(identify -format '%wx%h' "$out/menu-screen-150.png"))"
 echo "demo: the starter's window: $out/start-screen.png ($(identify -format '%wx%h' "$out/start-screen.png"))"

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <cstdio>
+#include <utility>
 
 #include "Errors.h"
 
@@ -36,6 +37,19 @@ void Check(HRESULT hr, const std::string& path) {
   if (FAILED(hr)) Fail(path, hr);
 }
 
+void CheckScaling(HRESULT hr) {
+  if (FAILED(hr)) throw PlatformError("A picture cannot be scaled for this display", static_cast<DWORD>(hr));
+}
+
+// Windows 10's best scaler; older versions (and Wine) refuse it, and Fant's
+// area averaging is the best they have for shrinking and enlarging alike.
+constexpr auto kHighQualityCubic = static_cast<WICBitmapInterpolationMode>(4);
+
+HRESULT CreateImagingFactory(ComPtr<IWICImagingFactory>& factory) {
+  return ::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                            reinterpret_cast<void**>(factory.Put()));
+}
+
 }  // namespace
 
 void Picture::Allocate(int width, int height) {
@@ -57,9 +71,7 @@ void Picture::Allocate(int width, int height) {
 
 void Picture::LoadFromFile(const std::string& path) {
   ComPtr<IWICImagingFactory> factory;
-  Check(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                           reinterpret_cast<void**>(factory.Put())),
-        path);
+  Check(CreateImagingFactory(factory), path);
   ComPtr<IWICBitmapDecoder> decoder;
   const std::wstring wide = Widen(path);
   Check(factory->CreateDecoderFromFilename(wide.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
@@ -80,10 +92,40 @@ void Picture::LoadFromFile(const std::string& path) {
   fresh.Allocate(static_cast<int>(w), static_cast<int>(h));
   const UINT stride = w * 4;
   Check(converter->CopyPixels(nullptr, stride, stride * h, reinterpret_cast<BYTE*>(fresh.pixels_)), path);
+  TakeFrom(fresh);
+}
+
+void Picture::TakeFrom(Picture& fresh) {
   bitmap_ = std::move(fresh.bitmap_);
-  pixels_ = fresh.pixels_;
-  width_ = fresh.width_;
-  height_ = fresh.height_;
+  pixels_ = std::exchange(fresh.pixels_, nullptr);
+  width_ = std::exchange(fresh.width_, 0);
+  height_ = std::exchange(fresh.height_, 0);
+}
+
+void Picture::ScaleFrom(const Picture& source, int width, int height) {
+  if (source.Empty() || (width == source.width_ && height == source.height_)) {
+    CopyFrom(source);
+    return;
+  }
+  if (width <= 0 || height <= 0 || width > static_cast<int>(kLargestPictureSide) ||
+      height > static_cast<int>(kLargestPictureSide))
+    CheckScaling(E_INVALIDARG);
+  ComPtr<IWICImagingFactory> factory;
+  CheckScaling(CreateImagingFactory(factory));
+  const UINT sourceStride = static_cast<UINT>(source.width_) * 4;
+  ComPtr<IWICBitmap> bitmap;
+  CheckScaling(factory->CreateBitmapFromMemory(
+      static_cast<UINT>(source.width_), static_cast<UINT>(source.height_), GUID_WICPixelFormat32bppBGR, sourceStride,
+      sourceStride * static_cast<UINT>(source.height_), reinterpret_cast<BYTE*>(source.pixels_), bitmap.Put()));
+  ComPtr<IWICBitmapScaler> scaler;
+  CheckScaling(factory->CreateBitmapScaler(scaler.Put()));
+  const UINT w = static_cast<UINT>(width), h = static_cast<UINT>(height);
+  if (FAILED(scaler->Initialize(bitmap.Get(), w, h, kHighQualityCubic)))
+    CheckScaling(scaler->Initialize(bitmap.Get(), w, h, WICBitmapInterpolationModeFant));
+  Picture fresh;
+  fresh.Allocate(width, height);
+  CheckScaling(scaler->CopyPixels(nullptr, w * 4, w * 4 * h, reinterpret_cast<BYTE*>(fresh.pixels_)));
+  TakeFrom(fresh);
 }
 
 void Picture::CopyFrom(const Picture& other) {
@@ -96,10 +138,7 @@ void Picture::CopyFrom(const Picture& other) {
   Picture fresh;
   fresh.Allocate(other.width_, other.height_);
   std::memcpy(fresh.pixels_, other.pixels_, static_cast<size_t>(other.width_) * other.height_ * 4);
-  bitmap_ = std::move(fresh.bitmap_);
-  pixels_ = fresh.pixels_;
-  width_ = fresh.width_;
-  height_ = fresh.height_;
+  TakeFrom(fresh);
 }
 
 void Picture::Draw(HDC dc, int x, int y) const {

@@ -25,6 +25,10 @@ class Picture {
 
   void Draw(HDC dc, int x, int y) const;
   void CopyFrom(const Picture& other);
+  // Replaces the picture with `source` resampled to width by height by the
+  // imaging component's high-quality scaler (a copy when the size is the
+  // same); throws PlatformError when the scaler fails.
+  void ScaleFrom(const Picture& source, int width, int height);
 
  private:
   UniqueGdiObject bitmap_;
@@ -33,6 +37,7 @@ class Picture {
   int height_ = 0;
 
   void Allocate(int width, int height);
+  void TakeFrom(Picture& fresh);
 };
 
 // COM for this thread, for as long as the object lives.

@@ -1,5 +1,9 @@
 #include "menu/MenuGeometry.h"
 
+#include <algorithm>
+#include <array>
+#include <iterator>
+
 #include "text/AnsiText.h"
 
 namespace qrvl::menu {
@@ -63,6 +67,30 @@ MenuItem ItemAtHighlightLeft(int left) {
   for (const MenuItemPlace& p : kMenuItems)
     if (p.Left == left) return p.Item;
   return MenuItem::None;
+}
+
+MenuItem NextItemInReadingOrder(MenuItem current, bool backwards) {
+  constexpr size_t n = std::size(kMenuItems);
+  std::array<MenuItemPlace, n> order{};
+  std::copy(std::begin(kMenuItems), std::end(kMenuItems), order.begin());
+  std::sort(order.begin(), order.end(), [](const MenuItemPlace& a, const MenuItemPlace& b) {
+    return a.Top != b.Top ? a.Top < b.Top : a.Left < b.Left;
+  });
+  size_t at = n;
+  for (size_t i = 0; i < n; ++i)
+    if (order[i].Item == current) at = i;
+  if (at == n) return backwards ? order[n - 1].Item : order[0].Item;
+  return order[backwards ? (at + n - 1) % n : (at + 1) % n].Item;
+}
+
+std::string_view AccessibleItemName(MenuItem item) {
+  switch (item) {
+    case MenuItem::Practice: return "Oefen";
+    case MenuItem::Test: return "Test";
+    case MenuItem::End: return "Einde";
+    case MenuItem::None: break;
+  }
+  return {};
 }
 
 }  // namespace qrvl::menu

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "menu/ProductConfig.h"
 
@@ -70,5 +71,12 @@ const MenuItemPlace* PlaceOf(MenuItem item);
 MenuItem MenuHitTest(const MenuItemSizes& sizes, int x, int y);
 // The item the highlight stands on, known by its left edge.
 MenuItem ItemAtHighlightLeft(int left);
+
+// The keyboard's way over the items: reading order (top to bottom, left to
+// right on a row), round from the last to the first. From no item, forwards
+// starts at the first and backwards at the last.
+MenuItem NextItemInReadingOrder(MenuItem current, bool backwards);
+// What a screen reader is told for the item ("Oefen", "Test", "Einde"; empty for none).
+std::string_view AccessibleItemName(MenuItem item);
 
 }  // namespace qrvl::menu

@@ -165,3 +165,21 @@ TEST(Menu, HighlightIsKnownByItsLeftEdge) {
   EXPECT_EQ(ItemAtHighlightLeft(-120), MenuItem::None);  // parked left of the window
   EXPECT_EQ(ItemAtHighlightLeft(66), MenuItem::None);
 }
+
+TEST(MenuKeyboard, TabAndArrowsFollowTheReadingOrder) {
+  // Practice and test share a row (practice left), the end item is below.
+  struct Case {
+    MenuItem from;
+    bool backwards;
+    MenuItem expected;
+  };
+  const Case cases[] = {
+      {MenuItem::None, false, MenuItem::Practice}, {MenuItem::Practice, false, MenuItem::Test},
+      {MenuItem::Test, false, MenuItem::End},      {MenuItem::End, false, MenuItem::Practice},
+      {MenuItem::None, true, MenuItem::End},       {MenuItem::End, true, MenuItem::Test},
+      {MenuItem::Test, true, MenuItem::Practice},  {MenuItem::Practice, true, MenuItem::End},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(NextItemInReadingOrder(c.from, c.backwards), c.expected)
+        << static_cast<int>(c.from) << (c.backwards ? " backwards" : " forwards");
+}

@@ -59,12 +59,19 @@ HBRUSH Skin::PanelBrush() const {
   return static_cast<HBRUSH>(panel_.Get());
 }
 
+void Skin::SetScale(const menu::DisplayScale& scale) const {
+  if (scale == scale_) return;
+  scale_ = scale;
+  font_.Reset();
+  bold_.Reset();
+}
+
 HFONT Skin::Font(bool bold) const {
   win::UniqueGdiObject& f = bold ? bold_ : font_;
   if (!f) {
     // A negative height asks for that height of the characters, not of their cell.
-    f.Reset(::CreateFontA(-Number("Label", "Height", 13), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET,
-                          0, 0, CLEARTYPE_QUALITY, 0, Text("Label", "Font", "Tahoma").c_str()));
+    f.Reset(::CreateFontA(-Scaled(Number("Label", "Height", 13)), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, 0, 0, 0,
+                          DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0, Text("Label", "Font", "Tahoma").c_str()));
   }
   return static_cast<HFONT>(f.Get());
 }
@@ -95,16 +102,16 @@ void Skin::DrawCheckItem(const DRAWITEMSTRUCT& item, const std::string& label, b
   Fill(
       item.hDC, r,
       selected ? Colour("CheckListBox", "Selected", RGB(70, 70, 70)) : Colour("CheckListBox", "Face", RGB(36, 36, 36)));
-  RECT box{r.left + kCheckBoxLeft, r.top + (r.bottom - r.top - kCheckBoxSize) / 2, 0, 0};
-  box.right = box.left + kCheckBoxSize;
-  box.bottom = box.top + kCheckBoxSize;
+  const int size = Scaled(kCheckBoxSize), inset = Scaled(kCheckMarkInset);
+  RECT box{r.left + Scaled(kCheckBoxLeft), r.top + (r.bottom - r.top - size) / 2, 0, 0};
+  box.right = box.left + size;
+  box.bottom = box.top + size;
   Frame(item.hDC, box, Colour("CheckListBox", "Box", RGB(160, 160, 160)));
   if (checked) {
-    RECT mark{box.left + kCheckMarkInset, box.top + kCheckMarkInset, box.right - kCheckMarkInset,
-              box.bottom - kCheckMarkInset};
+    RECT mark{box.left + inset, box.top + inset, box.right - inset, box.bottom - inset};
     Fill(item.hDC, mark, Colour("CheckListBox", "Mark", RGB(186, 171, 143)));
   }
-  RECT textRect{box.right + kCheckTextGap, r.top, r.right - kItemTextRightMargin, r.bottom};
+  RECT textRect{box.right + Scaled(kCheckTextGap), r.top, r.right - Scaled(kItemTextRightMargin), r.bottom};
   ::SetBkMode(item.hDC, TRANSPARENT);
   ::SetTextColor(item.hDC, Colour("CheckListBox", "Text", RGB(225, 225, 225)));
   win::SelectedObject font(item.hDC, Font());

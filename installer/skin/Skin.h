@@ -11,6 +11,7 @@
 
 #include "Handles.h"
 #include "install/SkinDescription.h"
+#include "menu/DisplayScale.h"
 
 namespace qrvl::installer {
 
@@ -37,6 +38,13 @@ class Skin {
   int Number(const std::string& section, const std::string& key, int fallback) const;
   std::string Text(const std::string& section, const std::string& key, const std::string& fallback) const;
 
+  // The display scale the skin draws at: its lengths and fonts are given for
+  // 100%. One scale for the program's windows, which share the fonts; a
+  // change drops the fonts made for the old one.
+  void SetScale(const menu::DisplayScale& scale) const;
+  // A length of the layout (given at 100%) at the skin's scale.
+  int Scaled(int length) const { return scale_.Length(length); }
+
   HBRUSH BackgroundBrush() const;
   HBRUSH PanelBrush() const;
   HFONT Font(bool bold = false) const;
@@ -48,6 +56,7 @@ class Skin {
  private:
   install::SkinDescription description_;
   mutable win::UniqueGdiObject background_, panel_, font_, bold_;
+  mutable menu::DisplayScale scale_;
 };
 
 }  // namespace qrvl::installer

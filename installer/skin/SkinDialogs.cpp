@@ -26,7 +26,9 @@ void SkinMessageDialog::ShowModal() {
   CreateHandle(className_, "", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, WS_EX_DLGMODALFRAME, 0, 0,
                kClientWidth, kClientHeight);
   FormCreate();
-  SetClientSizeCentred(kClientWidth, kClientHeight);
+  // At the scale of the main window, whose skin the dialog shares.
+  const Skin& skin = Skin::Current();
+  SetClientSizeCentred(skin.Scaled(kClientWidth), skin.Scaled(kClientHeight));
   FormShow();
   win::RunModal(Handle(), closed_);
   DestroyHandle();
@@ -37,11 +39,12 @@ void SkinMessageDialog::FormCreate() {
   const Skin& skin = Skin::Current();
   const DWORD labelStyle = WS_CHILD | WS_VISIBLE | (wrap_ ? 0u : static_cast<DWORD>(SS_LEFTNOWORDWRAP));
   // The information label is sized to its one line of text when shown.
-  MessageLabel = ::CreateWindowExA(0, "STATIC", "", labelStyle, kMessageLeft, kMessageTop, kMessageWidth,
-                                   kMessageHeight, Handle(), nullptr, nullptr, nullptr);
-  OKButton =
-      ::CreateWindowExA(0, "BUTTON", "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, kButtonLeft, kButtonTop,
-                        kButtonWidth, kButtonHeight, Handle(), reinterpret_cast<HMENU>(IDOK), nullptr, nullptr);
+  const auto s = [&skin](int length) { return skin.Scaled(length); };
+  MessageLabel = ::CreateWindowExA(0, "STATIC", "", labelStyle, s(kMessageLeft), s(kMessageTop), s(kMessageWidth),
+                                   s(kMessageHeight), Handle(), nullptr, nullptr, nullptr);
+  OKButton = ::CreateWindowExA(0, "BUTTON", "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, s(kButtonLeft),
+                               s(kButtonTop), s(kButtonWidth), s(kButtonHeight), Handle(),
+                               reinterpret_cast<HMENU>(IDOK), nullptr, nullptr);
   for (HWND h : {MessageLabel, OKButton}) ::SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(skin.Font()), TRUE);
 }
 
@@ -69,8 +72,8 @@ LRESULT SkinMessageDialog::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
       RECT r;
       ::GetClientRect(Handle(), &r);
       skin.DrawPanel(reinterpret_cast<HDC>(wParam), r);
-      ::DrawIconEx(reinterpret_cast<HDC>(wParam), kIconLeft, kIconTop, Image, kIconSize, kIconSize, 0, nullptr,
-                   DI_NORMAL);
+      ::DrawIconEx(reinterpret_cast<HDC>(wParam), skin.Scaled(kIconLeft), skin.Scaled(kIconTop), Image,
+                   skin.Scaled(kIconSize), skin.Scaled(kIconSize), 0, nullptr, DI_NORMAL);
       return 1;
     }
     case WM_CTLCOLORSTATIC:

@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include "Application.h"
+#include "Dpi.h"
 #include "InstallFlow.h"
 #include "Skin.h"
 #include "SkinDialogs.h"
@@ -29,20 +30,43 @@ void InstallerWindow::Create() {
                WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, 0, 0, 0, kWidth, kHeight);
   win::Application::Instance().SetMainWindow(Handle());
   ::SetWindowTextA(Handle(), "Quorvel Player Installation");
-  SetClientSizeCentred(kWidth, kHeight);
-  TopLabel = ::CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_CENTER, 6, 3, kWidth - 12, kTopHeight - 5,
-                               Handle(), nullptr, nullptr, nullptr);
+  TopLabel = ::CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_CENTER, 0, 0, 0, 0, Handle(), nullptr,
+                               nullptr, nullptr);
   LB = ::CreateWindowExA(0, "LISTBOX", "",
                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
                              LBS_NOTIFY | LBS_WANTKEYBOARDINPUT | LBS_NOINTEGRALHEIGHT,
-                         4, kTopHeight + 4, kWidth - 8, kHeight - kTopHeight - kBottomHeight - 8, Handle(),
-                         reinterpret_cast<HMENU>(kListId), nullptr, nullptr);
-  InstallButton = ::CreateWindowExA(0, "BUTTON", "Install", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 148,
-                                    kHeight - kBottomHeight + 4, 97, 25, Handle(),
-                                    reinterpret_cast<HMENU>(kInstallButtonId), nullptr, nullptr);
+                         0, 0, 0, 0, Handle(), reinterpret_cast<HMENU>(kListId), nullptr, nullptr);
+  InstallButton = ::CreateWindowExA(0, "BUTTON", "Install", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0, 0,
+                                    0, Handle(), reinterpret_cast<HMENU>(kInstallButtonId), nullptr, nullptr);
+  // Laid out at 100% and scaled for the display; a window of this program
+  // shown later (the dialogs) takes the same scale from the skin.
+  skin.SetScale(win::WindowScale(Handle()));
+  Layout();
+  SetClientSizeCentred(skin.Scaled(kWidth), skin.Scaled(kHeight));
+  FormCreate();
+}
+
+// The controls' places and fonts at the skin's scale.
+void InstallerWindow::Layout() {
+  const Skin& skin = Skin::Current();
+  const auto s = [&skin](int length) { return skin.Scaled(length); };
+  const int width = s(kWidth), height = s(kHeight), top = s(kTopHeight), bottom = s(kBottomHeight);
+  ::MoveWindow(TopLabel, s(6), s(3), width - 2 * s(6), top - s(5), TRUE);
+  ::MoveWindow(LB, s(4), top + s(4), width - 2 * s(4), height - top - bottom - 2 * s(4), TRUE);
+  ::MoveWindow(InstallButton, s(148), height - bottom + s(4), s(97), s(25), TRUE);
   for (HWND h : {TopLabel, LB, InstallButton})
     ::SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(skin.Font()), TRUE);
-  FormCreate();
+  ::SendMessageA(LB, LB_SETITEMHEIGHT, 0, s(skin.Number("CheckListBox", "ItemHeight", 20)));
+}
+
+// Moved to a monitor of another scale: the system's suggested rectangle,
+// everything laid out again for the new scale.
+void InstallerWindow::DpiChanged(int dpi, const RECT& suggested) {
+  Skin::Current().SetScale(menu::DisplayScale::FromDpi(dpi));
+  ::SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  Layout();
+  ::InvalidateRect(Handle(), nullptr, TRUE);
 }
 
 void InstallerWindow::Show() {
@@ -109,8 +133,8 @@ void InstallerWindow::PaintPanels(HDC dc) {
   RECT client;
   ::GetClientRect(Handle(), &client);
   ::FillRect(dc, &client, skin.BackgroundBrush());
-  skin.DrawPanel(dc, RECT{0, 0, client.right, kTopHeight});
-  skin.DrawPanel(dc, RECT{0, client.bottom - kBottomHeight, client.right, client.bottom});
+  skin.DrawPanel(dc, RECT{0, 0, client.right, skin.Scaled(kTopHeight)});
+  skin.DrawPanel(dc, RECT{0, client.bottom - skin.Scaled(kBottomHeight), client.right, client.bottom});
 }
 
 LRESULT InstallerWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -126,7 +150,7 @@ LRESULT InstallerWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_MEASUREITEM:
       reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight =
-          static_cast<UINT>(skin.Number("CheckListBox", "ItemHeight", 20));
+          static_cast<UINT>(skin.Scaled(skin.Number("CheckListBox", "ItemHeight", 20)));
       return TRUE;
     case WM_DRAWITEM: {
       const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
@@ -161,9 +185,10 @@ LRESULT InstallerWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         ::MapWindowPoints(Handle(), LB, &p, 1);
         const LRESULT hit = ::SendMessageA(LB, LB_ITEMFROMPOINT, 0, MAKELPARAM(p.x, p.y));
-        if (HIWORD(hit) == 0 && p.x >= 0 && p.x < kCheckBoxHitWidth) ToggleItem(LOWORD(hit));
+        if (HIWORD(hit) == 0 && p.x >= 0 && p.x < skin.Scaled(kCheckBoxHitWidth)) ToggleItem(LOWORD(hit));
       }
       break;
+    case WM_DPICHANGED: DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
     case WM_CLOSE: ::DestroyWindow(Handle()); return 0;
     case WM_DESTROY: win::Application::Instance().Terminate(); return 0;
   }

@@ -37,6 +37,8 @@ class InstallerWindow : public win::Window {
   std::vector<std::string> listed_;
 
   void FormCreate();
+  void Layout();
+  void DpiChanged(int dpi, const RECT& suggested);
   void ToggleItem(int index);
   bool Checked(int index) const;
   const std::string& ItemText(int index) const;

@@ -1,6 +1,7 @@
 #include "ConfirmationDialog.h"
 
 #include "Application.h"
+#include "Dpi.h"
 #include "Modal.h"
 #include "UiTexts.h"
 
@@ -27,9 +28,10 @@ constexpr Place kDummyButtonPlace{350, 136, 17, 17};
 // rather than the height of their cell.
 constexpr int kFontHeight = -12;
 
-HFONT CreateArialFont(bool bold) {
-  return ::CreateFontA(kFontHeight, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Arial");
+HFONT CreateArialFont(bool bold, const menu::DisplayScale& scale) {
+  return ::CreateFontA(win::ScaledFontHeight(kFontHeight, scale), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
+                       FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_SWISS, "Arial");
 }
 
 // Shown over the menu window when it is on the screen, so that it cannot
@@ -39,23 +41,29 @@ HWND OwnerWindow() {
   return main && ::IsWindowVisible(main) ? main : nullptr;
 }
 
+// The layout is given for 100%; the dialog shows it at its display's scale.
+Place Scaled(const Place& p, const menu::DisplayScale& scale) {
+  return {scale.Length(p.Left), scale.Length(p.Top), scale.Length(p.Width), scale.Length(p.Height)};
+}
+
 }  // namespace
 
 void ConfirmationDialog::Create() {
   background_.Reset(::CreateSolidBrush(kBackgroundColor));
-  regularFont_.Reset(CreateArialFont(false));
-  boldFont_.Reset(CreateArialFont(true));
   RegisterWindowClass(kConfirmationWindowClass, ::LoadCursor(nullptr, IDC_ARROW), nullptr);
   // A dialog frame without a system menu: no close button, no icons.
   CreateHandle(kConfirmationWindowClass, " ", WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN, WS_EX_DLGMODALFRAME, 0, 0,
                kClientWidth, kClientHeight, OwnerWindow());
-  SetClientSizeCentred(kClientWidth, kClientHeight);
-  CreateControls();
+  const menu::DisplayScale scale = win::WindowScale(Handle());
+  regularFont_.Reset(CreateArialFont(false, scale));
+  boldFont_.Reset(CreateArialFont(true, scale));
+  SetClientSizeCentred(scale.Length(kClientWidth), scale.Length(kClientHeight));
+  CreateControls(scale);
 }
 
-void ConfirmationDialog::CreateControls() {
+void ConfirmationDialog::CreateControls(const menu::DisplayScale& scale) {
   for (FlatTextButton* knop : {&JaKnop, &NeenKnop}) {
-    const Place& place = knop == &JaKnop ? kJaKnopPlace : kNeenKnopPlace;
+    const Place place = Scaled(knop == &JaKnop ? kJaKnopPlace : kNeenKnopPlace, scale);
     knop->Create(Handle(), place.Left, place.Top, place.Width, place.Height);
     knop->SetFont(Regular());
     knop->SetFontColor(kTextColor);
@@ -66,17 +74,16 @@ void ConfirmationDialog::CreateControls() {
   NeenKnop.OnClick = [this] { NeenKnopClick(); };
 
   HINSTANCE instance = ::GetModuleHandleA(nullptr);
-  TekstVak =
-      ::CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_CENTER,
-                        kTekstVakPlace.Left, kTekstVakPlace.Top, kTekstVakPlace.Width, kTekstVakPlace.Height, Handle(),
-                        nullptr, instance, nullptr);
+  const Place tekstVak = Scaled(kTekstVakPlace, scale), dummy = Scaled(kDummyButtonPlace, scale);
+  TekstVak = ::CreateWindowExA(
+      0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_CENTER, tekstVak.Left,
+      tekstVak.Top, tekstVak.Width, tekstVak.Height, Handle(), nullptr, instance, nullptr);
   ::SendMessageA(TekstVak, WM_SETFONT, reinterpret_cast<WPARAM>(Regular()), FALSE);
   // Outside the client area, so never seen: it holds the focus so that no
   // key answers the question.
-  DummyButton =
-      ::CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kDummyButtonPlace.Left,
-                        kDummyButtonPlace.Top, kDummyButtonPlace.Width, kDummyButtonPlace.Height, Handle(),
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kDummyButtonId)), instance, nullptr);
+  DummyButton = ::CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, dummy.Left,
+                                  dummy.Top, dummy.Width, dummy.Height, Handle(),
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kDummyButtonId)), instance, nullptr);
 }
 
 void ConfirmationDialog::SetCaption(const std::string& caption) { ::SetWindowTextA(Handle(), caption.c_str()); }

@@ -8,6 +8,7 @@
 #include "FlatTextButton.h"
 #include "Handles.h"
 #include "Window.h"
+#include "menu/DisplayScale.h"
 
 namespace qrvl::starter {
 
@@ -43,7 +44,7 @@ class ConfirmationDialog : public win::Window {
   int modalResult_ = 0;
   bool answered_ = false;
 
-  void CreateControls();
+  void CreateControls(const menu::DisplayScale& scale);
   void SetModalResult(int result);
   HFONT Regular() const { return static_cast<HFONT>(regularFont_.Get()); }
   HFONT Bold() const { return static_cast<HFONT>(boldFont_.Get()); }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Application.h"
+#include "Dpi.h"
 #include "StarterResources.h"
 #include "UserLocale.h"
 #include "Window.h"
@@ -30,8 +31,10 @@ std::string DriveDisplayName(char letter) {
   return shown;
 }
 
-void PlaceInPixels(HWND dlg, int id, int x, int y, int w, int h) {
-  ::SetWindowPos(::GetDlgItem(dlg, id), nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+// Places a control in pixels of the layout (given for 100%) at the scale.
+void PlaceInPixels(HWND dlg, int id, int x, int y, int w, int h, const menu::DisplayScale& s) {
+  ::SetWindowPos(::GetDlgItem(dlg, id), nullptr, s.Length(x), s.Length(y), s.Length(w), s.Length(h),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace
@@ -54,18 +57,20 @@ void DriveDialog::FormCreate() {
   FillDriveComboBox();
 }
 
-// The dialog's client area is 288 by 151 pixels, its controls placed in
-// pixels (the dialog resource is in dialog units, which follow the font).
+// The dialog's client area is 288 by 151 pixels at 100%, its controls placed
+// in pixels (the dialog resource is in dialog units, which follow the font);
+// all of it scaled for the display, as the system scales the dialog's font.
 void DriveDialog::LayOut() {
-  win::SetClientSizeCentred(hwnd_, kClientWidth, kClientHeight);
-  PlaceInPixels(hwnd_, IDC_DRIVEGROUPBOX, 0, 0, kClientWidth, kClientHeight);
+  const menu::DisplayScale s = win::WindowScale(hwnd_);
+  win::SetClientSizeCentred(hwnd_, s.Length(kClientWidth), s.Length(kClientHeight));
+  PlaceInPixels(hwnd_, IDC_DRIVEGROUPBOX, 0, 0, kClientWidth, kClientHeight, s);
   // The label's box is wide enough for the longer, Dutch text, one line high.
-  PlaceInPixels(hwnd_, IDC_DRIVELABEL, 16, 24, 250, 16);
+  PlaceInPixels(hwnd_, IDC_DRIVELABEL, 16, 24, 250, 16, s);
   // A drop-down list's height includes its opened list: about ten drives
   // show before it scrolls.
-  PlaceInPixels(hwnd_, IDC_DRIVECOMBOBOX, 24, 56, 217, 200);
-  PlaceInPixels(hwnd_, IDOK, 55, 104, 75, 25);
-  PlaceInPixels(hwnd_, IDCANCEL, 159, 104, 75, 25);
+  PlaceInPixels(hwnd_, IDC_DRIVECOMBOBOX, 24, 56, 217, 200, s);
+  PlaceInPixels(hwnd_, IDOK, 55, 104, 75, 25, s);
+  PlaceInPixels(hwnd_, IDCANCEL, 159, 104, 75, 25, s);
 }
 
 void DriveDialog::FillDriveComboBox() {

@@ -1,5 +1,6 @@
 #include "AboutWindow.h"
 
+#include "Dpi.h"
 #include "Handles.h"
 #include "Modal.h"
 
@@ -18,7 +19,17 @@ void AboutWindow::ShowModal(const std::string& picturePath) {
   // This short wait lets the user's release come before the window lies
   // under the pointer (a release it did not see go down closes nothing).
   ::Sleep(kPauseBeforeShowingMs);
-  SetClientSizeCentred(RealisatieImage.Width(), RealisatieImage.Height());
+  // At the display's scale, as the menu shows its pictures; smaller when
+  // that would not fit the work area.
+  RECT r{};
+  ::GetWindowRect(Handle(), &r);
+  const win::MonitorAreas areas = win::MonitorOf(r);
+  const menu::DisplayScale scale = menu::FitScale(win::WindowScale(Handle()), RealisatieImage.Width(),
+                                                  RealisatieImage.Height(), areas.Work.Width(), areas.Work.Height());
+  shown_.ScaleFrom(RealisatieImage, scale.Length(RealisatieImage.Width()), scale.Length(RealisatieImage.Height()));
+  const menu::ScreenRect place = menu::CentreInWorkArea(shown_.Width(), shown_.Height(), areas.Screen, areas.Work);
+  ::SetWindowPos(Handle(), nullptr, place.Left, place.Top, place.Width(), place.Height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
   win::RunModal(Handle(), closed_);
   DestroyHandle();
 }
@@ -30,7 +41,7 @@ LRESULT AboutWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
       win::PaintDc dc(Handle());
-      RealisatieImage.Draw(dc.Get(), 0, 0);
+      shown_.Draw(dc.Get(), 0, 0);
       return 0;
     }
     case WM_LBUTTONDOWN: pressed_ = true; return 0;

@@ -19,6 +19,7 @@ class AboutWindow : public win::Window {
 
  private:
   win::Picture RealisatieImage;
+  win::Picture shown_;  // the picture at the display's scale
   bool closed_ = false;
   bool pressed_ = false;
 

@@ -6,6 +6,7 @@
 
 #include "Application.h"
 #include "CourseLaunch.h"
+#include "Dpi.h"
 #include "Files.h"
 #include "Handles.h"
 #include "AboutWindow.h"
@@ -56,8 +57,21 @@ void MenuWindow::FormCreate() {
   win::Guarded([this] { LoadUiTexts(context_); });
   win::Guarded([this] {
     highLightLeft_ = -HighLightImage.Width();
-    LoadPictures();
-    SetClientSizeCentred(MainImage.Width(), MainImage.Height());
+    try {
+      LoadPictures();
+    } catch (...) {
+      // The pictures read before the failing one are still shown, as they
+      // were before the display scale mattered; the failure is what is reported.
+      try {
+        ApplyScale(win::WindowScale(Handle()));
+      } catch (...) {  // NOLINT(bugprone-empty-catch): the first failure is the one to report
+      }
+      throw;
+    }
+    // The scale of the screen the window starts on; the pictures keep their
+    // own pixels, the screen shows them resampled once for that scale.
+    ApplyScale(win::WindowScale(Handle()));
+    PlaceOnScreen();
     CheckPlayerComponents();
     launchAllowed_ = true;
     ApplyLayoutProfile(context_.ContentRoot);
@@ -169,8 +183,9 @@ menu::MenuItemSizes MenuWindow::ItemSizes() const {
           {EindeImageME.Width(), EindeImageME.Height()}};
 }
 
-void MenuWindow::MainImageMouseMove(int x, int y) {
-  const MenuItem item = menu::MenuHitTest(ItemSizes(), x, y);
+void MenuWindow::MainImageMouseMove(int x, int y) { HighlightItem(menu::MenuHitTest(ItemSizes(), x, y)); }
+
+void MenuWindow::HighlightItem(MenuItem item) {
   if (item == MenuItem::None) {
     if (highLightVisible_) {
       highLightVisible_ = false;
@@ -180,6 +195,7 @@ void MenuWindow::MainImageMouseMove(int x, int y) {
   }
   const menu::MenuItemPlace* place = menu::PlaceOf(item);
   HighLightImage.CopyFrom(*PointerOverPicture(item));
+  highLightShown_ = ShownPicture(PointerOverPicture(item));
   highLightLeft_ = place->Left;
   highLightTop_ = place->Top;
   highLightVisible_ = true;
@@ -196,6 +212,7 @@ void MenuWindow::HighLightImageMouseDown() {
   const MenuItem item = menu::ItemAtHighlightLeft(highLightLeft_);
   if (item == MenuItem::None) return;
   HighLightImage.CopyFrom(*PressedPicture(item));
+  highLightShown_ = ShownPicture(PressedPicture(item));
   ::InvalidateRect(Handle(), nullptr, FALSE);
   ::UpdateWindow(Handle());
 }
@@ -274,10 +291,11 @@ void MenuWindow::Paint(HDC dc) {
   win::SelectedObject sel(back.Get(), bitmap.Get());
   ::FillRect(back.Get(), &client, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
   if (mainStartVisible_) {
-    MainStartImage.Draw(back.Get(), 0, 0);
+    shown_.Start.Draw(back.Get(), 0, 0);
   } else {
-    MainImage.Draw(back.Get(), 0, 0);
-    if (highLightVisible_) HighLightImage.Draw(back.Get(), highLightLeft_, highLightTop_);
+    shown_.Main.Draw(back.Get(), 0, 0);
+    if (highLightVisible_ && highLightShown_)
+      highLightShown_->Draw(back.Get(), scale_.ScreenStart(highLightLeft_), scale_.ScreenStart(highLightTop_));
   }
   ::BitBlt(dc, 0, 0, client.right, client.bottom, back.Get(), 0, 0, SRCCOPY);
 }
@@ -301,11 +319,11 @@ LRESULT MenuWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         POINT p;
         ::GetCursorPos(&p);
         ::ScreenToClient(Handle(), &p);
-        ::SetCursor(OverHighLight(p.x, p.y) ? HandCursor() : ArrowCursor());
+        ::SetCursor(OverHighLight(scale_.ToPicture(p.x), scale_.ToPicture(p.y)) ? HandCursor() : ArrowCursor());
       }
       return TRUE;
     case WM_MOUSEMOVE: {
-      const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+      const int x = PictureX(lParam), y = PictureY(lParam);
       if (mainStartVisible_)
         MainStartImageMouseMove(x, y);
       else if (!highLightPressed_ && !OverHighLight(x, y))  // the highlight covers the picture
@@ -314,13 +332,18 @@ LRESULT MenuWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN: MouseDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+    case WM_MBUTTONDOWN: MouseDown(PictureX(lParam), PictureY(lParam)); return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP: MouseUp(); return 0;
     case WM_CAPTURECHANGED:
       if (reinterpret_cast<HWND>(lParam) != Handle()) highLightPressed_ = false;
       return 0;
+    case WM_KEYDOWN:
+      if (KeyDown(wParam, lParam)) return 0;
+      break;
+    case WM_GETOBJECT: return AccessibleObject(wParam, lParam);
+    case WM_DPICHANGED: DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
     case WM_CLOSE: CloseIfAllowed(); return 0;
     case WM_DESTROY:
       FormDestroy();

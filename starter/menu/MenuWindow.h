@@ -4,6 +4,7 @@
 // highlight that follows the pointer.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "ReportSaveDialog.h"
 #include "StarterContext.h"
 #include "Window.h"
+#include "menu/DisplayScale.h"
 #include "menu/MenuGeometry.h"
 
 namespace qrvl::starter {
@@ -54,6 +56,16 @@ class MenuWindow : public win::Window {
   win::Picture HighLightImage;
   ReportSaveDialog SaveDialog;
 
+  // The pictures as the screen shows them: resampled once for each scale the
+  // window takes, drawn as they are at every paint. Positions and hit tests
+  // stay in the pictures' own pixels; only drawing and the pointer convert.
+  struct ShownPictures {
+    win::Picture Start, Main, TestOver, TestPressed, PracticeOver, PracticePressed, EndOver, EndPressed;
+  };
+  ShownPictures shown_;
+  const win::Picture* highLightShown_ = nullptr;  // the shown copy of what HighLightImage holds
+  menu::DisplayScale scale_;
+
   StarterContext context_;
   LexiconWindow& lexicon_;
 
@@ -89,6 +101,28 @@ class MenuWindow : public win::Window {
   const win::Picture* PressedPicture(menu::MenuItem item) const;
 
   void Paint(HDC dc);
+
+  // Display scale (MenuWindowScale.cpp).
+  void ApplyScale(const menu::DisplayScale& scale);
+  void PlaceOnScreen();
+  void DpiChanged(int dpi, const RECT& suggested);
+  const win::Picture* ShownPicture(const win::Picture* original) const;
+  int PictureX(LPARAM lParam) const;
+  int PictureY(LPARAM lParam) const;
+
+  // Keyboard (MenuWindowKeyboard.cpp): the highlight moved by keys is the one
+  // the pointer moves; whichever moved last owns it.
+  bool KeyDown(WPARAM key, LPARAM flags);
+  void HighlightItem(menu::MenuItem item);
+  menu::MenuItem HighlightedItem() const;
+  void ActivateHighlighted();
+  void StartFromKeyboard();
+  void Announce(menu::MenuItem item);
+
+  // Accessibility (MenuWindowAccessible.cpp): the name a screen reader reads
+  // for the window's client area, shared with the objects handed out for it.
+  std::shared_ptr<std::wstring> accessibleName_ = std::make_shared<std::wstring>();
+  LRESULT AccessibleObject(WPARAM wParam, LPARAM lParam);
 
   // Closing (MenuWindowClosing.cpp): the session report is offered for
   // saving, and every close passes the close query.

@@ -1,7 +1,10 @@
 // The picture menu driven with real pointer input: hot spots, highlight,
 // course launch with stand-in browsers, the about window.
+#include <oleacc.h>
+
 #include <gtest/gtest.h>
 
+#include "Picture.h"
 #include "StarterWorld.h"
 #include "install/InstallRules.h"
 
@@ -267,4 +270,169 @@ TEST_F(MenuWorld, EndItemClosesTheStarter) {
   PressButton(true);
   PressButton(false);
   EXPECT_EQ(start_->WaitForExit(kWindowTimeout), 0u);
+}
+
+// --- the menu from the keyboard (real key input through the system) ---------
+
+namespace {
+
+// Name changes of a window's client area announced to screen readers, seen
+// as a screen reader sees them: through an event hook out of the process.
+// The name a screen reader reads for the window's client area, asked across
+// processes as a screen reader asks.
+std::string AccessibleName(HWND hwnd) {
+  static thread_local qrvl::win::ComInitializer com;
+  IAccessible* acc = nullptr;
+  const HRESULT hr =
+      ::AccessibleObjectFromWindow(hwnd, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&acc));
+  if (FAILED(hr)) return "(no accessible object: " + std::to_string(static_cast<unsigned long>(hr)) + ")";
+  VARIANT self;
+  ::VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  std::string result = "(no name)";
+  if (SUCCEEDED(acc->get_accName(self, &name)) && name) {
+    result.clear();
+    for (const wchar_t* c = name; *c; ++c) result += static_cast<char>(*c);  // the names are ASCII
+    ::SysFreeString(name);
+  }
+  acc->Release();
+  return result;
+}
+
+class NameChanges {
+ public:
+  NameChanges(DWORD pid, HWND hwnd) : hwnd_(hwnd) {
+    instance_ = this;
+    hook_ = ::SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr, &NameChanges::Seen, pid, 0,
+                              WINEVENT_OUTOFCONTEXT);
+  }
+  ~NameChanges() {
+    if (hook_) ::UnhookWinEvent(hook_);
+    instance_ = nullptr;
+  }
+  NameChanges(const NameChanges&) = delete;
+  NameChanges& operator=(const NameChanges&) = delete;
+  bool Hooked() const { return hook_ != nullptr; }
+  // Waits (handling the events meanwhile) until n announcements were seen.
+  bool WaitFor(int n) {
+    return WaitUntil([&] {
+      MSG msg;
+      while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+      return seen_ >= n;
+    });
+  }
+  int Seen() const { return seen_; }
+
+ private:
+  static void CALLBACK Seen(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+    if (instance_ && hwnd == instance_->hwnd_ && object == OBJID_CLIENT && child == CHILDID_SELF) ++instance_->seen_;
+  }
+  static inline NameChanges* instance_ = nullptr;
+  HWND hwnd_;
+  HWINEVENTHOOK hook_ = nullptr;
+  int seen_ = 0;
+};
+
+class KeyboardMenuWorld : public MenuWorld {
+ protected:
+  // The start screen in front with the keyboard focus, the pointer away from every item.
+  HWND StartWithFocus(const char* course = "QRVL_DEMO_COURSE") {
+    HWND main = StartMenu(course);
+    if (!main) return nullptr;
+    MovePointer(main, 320, 100);
+    EXPECT_TRUE(MakeForeground(main));
+    return main;
+  }
+  HWND MenuByKeyboard() {
+    HWND main = StartWithFocus();
+    if (!main) return nullptr;
+    PressKey(VK_RETURN);
+    EXPECT_TRUE(ShowsMenuWith(main, nullptr, false)) << "Enter on the start screen did not show the menu";
+    return main;
+  }
+};
+
+}  // namespace
+
+TEST_F(KeyboardMenuWorld, EnterOnTheStartScreenShowsTheMenu) {
+  HWND main = MenuByKeyboard();
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(WindowText(main), "Quorvel") << "the taskbar text is the title";
+  EXPECT_EQ(AccessibleName(main), "Quorvel") << "before any item, the window is named by its title";
+}
+
+TEST_F(KeyboardMenuWorld, TabAndArrowsMoveTheHighlightInReadingOrder) {
+  HWND main = MenuByKeyboard();
+  ASSERT_NE(main, nullptr);
+  struct Step {
+    UINT key;
+    bool shift;
+    const ItemOnScreen* item;
+    const char* announced;  // what a screen reader reads
+  };
+  // Reading order: practice and test on one row, end below; round at both ends.
+  const Step steps[] = {
+      {VK_TAB, false, &kPractice, "Oefen"}, {VK_TAB, false, &kTest, "Test"},   {VK_TAB, false, &kEnd, "Einde"},
+      {VK_TAB, false, &kPractice, "Oefen"}, {VK_TAB, true, &kEnd, "Einde"},    {VK_LEFT, false, &kTest, "Test"},
+      {VK_UP, false, &kPractice, "Oefen"},  {VK_RIGHT, false, &kTest, "Test"}, {VK_DOWN, false, &kEnd, "Einde"},
+  };
+  NameChanges announced(start_->Id(), main);
+  ASSERT_TRUE(announced.Hooked());
+  int n = 0;
+  for (const Step& s : steps) {
+    PressKey(s.key, s.shift);
+    EXPECT_TRUE(ShowsMenuWith(main, s.item, false)) << "step " << n << ": " << s.item->name;
+    ++n;
+    EXPECT_TRUE(announced.WaitFor(n)) << "step " << n << " was not announced to screen readers";
+    EXPECT_EQ(AccessibleName(main), s.announced) << "step " << n;
+  }
+  EXPECT_EQ(WindowText(main), "Quorvel") << "the taskbar text stays the title";
+  // One highlight for both: the pointer takes it to test, Tab goes on from there.
+  MovePointer(main, kTest.left + 5, kTest.top + 5);
+  ASSERT_TRUE(ShowsMenuWith(main, &kTest, false));
+  PressKey(VK_TAB);
+  EXPECT_TRUE(ShowsMenuWith(main, &kEnd, false)) << "Tab did not go on from the pointer's item";
+}
+
+TEST_F(KeyboardMenuWorld, EnterOnPracticeOpensTheBrowserOnce) {
+  const std::string browser = InstallBrowser();
+  ScopedRegistryDefault ie(HKEY_CLASSES_ROOT, kInternetExplorerServer, "\"" + browser + "\"");
+  HWND main = MenuByKeyboard();
+  ASSERT_NE(main, nullptr);
+  PressKey(VK_TAB);
+  ASSERT_TRUE(ShowsMenuWith(main, &kPractice, false));
+  PressKey(VK_RETURN);
+  ASSERT_TRUE(WaitForBrowserStarts(1));
+  EXPECT_EQ(ParametersOf(BrowserStarts()[0]), "\"" + InCourse(startup::kPracticeStartPage) + "\"");
+  EXPECT_TRUE(ShowsMenuWith(main, &kPractice, true)) << "the pressed picture stays after the activation";
+  // Space on practice again: "already open", and no second start.
+  ASSERT_TRUE(MakeForeground(main));
+  PressKey(VK_SPACE);
+  HWND box = WaitForMessage();
+  ASSERT_NE(box, nullptr) << "a second activation was not refused";
+  auto [caption, texts] = AnswerMessageBox(box);
+  EXPECT_EQ(caption, "Quorvel");
+  ASSERT_TRUE(WaitUntil([&] { return TopLevelWindows(start_->Id(), kDialogClass, true).empty(); }));
+  EXPECT_EQ(BrowserStarts().size(), 1u);
+}
+
+TEST_F(KeyboardMenuWorld, EscapeReachesTheClosingFlow) {
+  HWND main = MenuByKeyboard();
+  ASSERT_NE(main, nullptr);
+  PressKey(VK_ESCAPE);
+  // No report was opened, so the end closes at once.
+  EXPECT_EQ(start_->WaitForExit(kWindowTimeout), 0u);
+}
+
+TEST_F(KeyboardMenuWorld, F1OnTheStartScreenOpensTheHelp) {
+  const std::string browser = InstallBrowser();
+  ScopedRegistryDefault ie(HKEY_CLASSES_ROOT, kInternetExplorerServer, "\"" + browser + "\"");
+  HWND main = StartWithFocus();
+  ASSERT_NE(main, nullptr);
+  PressKey(VK_F1);
+  ASSERT_TRUE(WaitForBrowserStarts(1));
+  EXPECT_EQ(ParametersOf(BrowserStarts()[0]), "\"" + InCourse(startup::kHelpPage) + "\"");
+  EXPECT_TRUE(ShowsPicture(main, 0, 0, startup::kMainStartPicture)) << "help leaves the start screen";
 }

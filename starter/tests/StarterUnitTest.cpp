@@ -6,6 +6,8 @@
 
 #include "Errors.h"
 #include "LexiconWindowCaption.h"
+#include "MenuAccessible.h"
+#include "Picture.h"
 #include "StarterContext.h"
 #include "StartupSequence.h"
 #include "TestSupport.h"
@@ -102,4 +104,52 @@ TEST(UiTexts, MissingFileLeavesAnEmptyTable) {
 
 TEST(LexiconWindow, CaptionIsSpelledOut) {
   EXPECT_EQ(LexiconCaption(), "L O C A L   Q U O R V E L   L E X I C O N   S E R V E R");
+}
+
+// The menu window's accessible object: the system's description of the
+// client area, named by the window's text until an item is to be announced.
+TEST(MenuAccessibility, ClientAreaIsNamedByTheAnnouncedItem) {
+  qrvl::win::ComInitializer com;
+  // A plain window, as the menu window is to the system (no control class).
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = ::DefWindowProcA;
+  wc.hInstance = ::GetModuleHandleA(nullptr);
+  wc.lpszClassName = "QrvlAccessibleTestWindow";
+  ::RegisterClassA(&wc);
+  HWND window = ::CreateWindowExA(0, wc.lpszClassName, "Quorvel", WS_POPUP, 0, 0, 64, 48, nullptr, nullptr,
+                                  wc.hInstance, nullptr);
+  ASSERT_NE(window, nullptr);
+  auto name = std::make_shared<std::wstring>();
+  IAccessible* standard = nullptr;
+  const HRESULT hr =
+      ::CreateStdAccessibleObject(window, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&standard));
+  ASSERT_EQ(hr, S_OK) << "the system has no accessible object for a window";
+  standard->Release();
+  IAccessible* acc = qrvl::starter::CreateMenuAccessible(window, name);
+  ASSERT_NE(acc, nullptr);
+  VARIANT self;
+  ::VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  const auto nameOf = [&] {
+    BSTR text = nullptr;
+    std::wstring result = L"(none)";
+    if (SUCCEEDED(acc->get_accName(self, &text)) && text) result = text;
+    ::SysFreeString(text);
+    return result;
+  };
+  EXPECT_EQ(nameOf(), L"Quorvel") << "before any item: the title";
+  *name = L"Oefen";
+  EXPECT_EQ(nameOf(), L"Oefen");
+  *name = L"Einde";
+  EXPECT_EQ(nameOf(), L"Einde");
+  VARIANT role;
+  ::VariantInit(&role);
+  ASSERT_EQ(acc->get_accRole(self, &role), S_OK) << "the rest is the system's";
+  EXPECT_EQ(role.lVal, ROLE_SYSTEM_CLIENT);
+  IAccessible* again = nullptr;
+  ASSERT_EQ(acc->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&again)), S_OK);
+  EXPECT_EQ(again->Release(), 1u);
+  EXPECT_EQ(acc->Release(), 0u);
+  ::DestroyWindow(window);
 }

@@ -321,6 +321,31 @@ void ClickAt(HWND hwnd, int x, int y, bool right) {
   PressButton(false, right);
 }
 
+void PressKey(UINT virtualKey, bool shift) {
+  std::vector<INPUT> in;
+  auto key = [&](UINT vk, bool up) {
+    INPUT i{};
+    i.type = INPUT_KEYBOARD;
+    i.ki.wVk = static_cast<WORD>(vk);
+    i.ki.wScan = static_cast<WORD>(::MapVirtualKeyA(vk, MAPVK_VK_TO_VSC));
+    i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    in.push_back(i);
+  };
+  if (shift) key(VK_SHIFT, false);
+  key(virtualKey, false);
+  key(virtualKey, true);
+  if (shift) key(VK_SHIFT, true);
+  ::SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+}
+
+bool MakeForeground(HWND hwnd) {
+  return WaitUntil([&] {
+    if (::GetForegroundWindow() == hwnd) return true;
+    ::SetForegroundWindow(hwnd);
+    return false;
+  });
+}
+
 Pixels CaptureScreen(const RECT& r) {
   Pixels p;
   p.width = r.right - r.left;
@@ -362,6 +387,27 @@ Pixels LoadPicture(const std::string& path) {
   p.height = pic.Height();
   p.data.assign(pic.Pixels(), pic.Pixels() + static_cast<size_t>(p.width) * p.height);
   return p;
+}
+
+Pixels LoadScaledPicture(const std::string& path, int width, int height) {
+  static thread_local win::ComInitializer com;
+  win::Picture original, scaled;
+  original.LoadFromFile(path);
+  scaled.ScaleFrom(original, width, height);
+  Pixels p;
+  p.width = scaled.Width();
+  p.height = scaled.Height();
+  p.data.assign(scaled.Pixels(), scaled.Pixels() + static_cast<size_t>(p.width) * p.height);
+  return p;
+}
+
+void Overlay(Pixels& whole, int x, int y, const Pixels& part) {
+  for (int j = 0; j < part.height; ++j)
+    for (int i = 0; i < part.width; ++i) {
+      const int wx = x + i, wy = y + j;
+      if (wx >= 0 && wy >= 0 && wx < whole.width && wy < whole.height)
+        whole.data[static_cast<size_t>(wy) * whole.width + wx] = part.data[static_cast<size_t>(j) * part.width + i];
+    }
 }
 
 size_t CountDifferentPixels(const Pixels& whole, int x, int y, const Pixels& part, int tolerance) {

@@ -119,6 +119,11 @@ void PostKey(HWND hwnd, UINT virtualKey);
 void MovePointer(HWND hwnd, int x, int y);
 void PressButton(bool down, bool right = false);
 void ClickAt(HWND hwnd, int x, int y, bool right = false);
+// A key pressed and released through the system's input, reaching the window
+// that has the keyboard focus; with Shift held around it when asked.
+void PressKey(UINT virtualKey, bool shift = false);
+// Brings the window to the front with the keyboard focus, and waits until it has it.
+bool MakeForeground(HWND hwnd);
 
 // Pixels of the screen rectangle, top-down BGRX.
 struct Pixels {
@@ -131,6 +136,11 @@ Pixels CaptureScreen(const RECT& r);
 Pixels CaptureClient(HWND hwnd);
 // Decodes a picture file with the system's imaging component.
 Pixels LoadPicture(const std::string& path);
+// The picture resampled to width by height by the imaging component's
+// high-quality scaler: what a program shows of it on a scaled display.
+Pixels LoadScaledPicture(const std::string& path, int width, int height);
+// `part` laid over `whole` with its top left corner at (x, y), clipped to `whole`.
+void Overlay(Pixels& whole, int x, int y, const Pixels& part);
 // How many pixels differ by more than tolerance in any channel, comparing
 // `part` with the region of `whole` at (x, y).
 size_t CountDifferentPixels(const Pixels& whole, int x, int y, const Pixels& part, int tolerance = 0);
