@@ -13,7 +13,10 @@ namespace qrvl::bytes {
 
 // True when [offset, offset + length) lies inside a buffer of `size` bytes.
 // Written so that no sum can overflow: offset and length come from the file.
-constexpr bool Fits(size_t size, size_t offset, size_t length) { return offset <= size && length <= size - offset; }
+// In 64 bits, so that it also holds for files larger than a 32-bit size_t.
+constexpr bool Fits(uint64_t size, uint64_t offset, uint64_t length) {
+  return offset <= size && length <= size - offset;
+}
 
 // Readers of a field whose place the caller has checked with Fits.
 inline uint16_t ReadLe16(std::span<const uint8_t> b, size_t at) {

@@ -4,20 +4,11 @@
 #include <array>
 
 #include "bytes/ByteReader.h"
+#include "dbase/MemoFormat.h"
 
 namespace qrvl::dbase {
 
-namespace {
-
-constexpr uint32_t kDbaseIIIBlockSize = 512;
-constexpr uint8_t kEndOfMemo = 0x1A;
-constexpr size_t kBlockHeaderSize = 8;
-
-// dBASE IV's block size sits at bytes 20-21; FoxPro's at bytes 6-7.
-constexpr size_t kDbaseIVHeaderNeeded = 22;
-constexpr size_t kFoxProHeaderNeeded = 8;
-
-}  // namespace
+using namespace memo_format;
 
 DbaseError MemoFile::Open(std::span<const uint8_t> file, MemoLayout layout, MemoFile& memo) {
   memo = MemoFile();

@@ -6,20 +6,17 @@
 #include <utility>
 
 #include "bytes/ByteReader.h"
+#include "dbase/MemoFormat.h"
 
 namespace qrvl::dbase {
 
+using bytes::Fits;
+using namespace memo_format;
+
 namespace {
 
-constexpr uint32_t kDbaseIIIBlockSize = 512;
-constexpr uint8_t kEndOfMemo = 0x1A;
-constexpr size_t kBlockHeaderSize = 8;
-constexpr size_t kDbaseIVHeaderNeeded = 22;
-constexpr size_t kFoxProHeaderNeeded = 8;
 // dBASE III memos are searched for their end mark a piece at a time.
 constexpr size_t kSearchPiece = size_t{64} * 1024;
-
-bool Fits(uint64_t size, uint64_t start, uint64_t length) { return start <= size && length <= size - start; }
 
 }  // namespace
 

@@ -107,28 +107,39 @@ std::string LookupTextReply(std::span<const uint8_t> dbf, std::string_view categ
   return reply;
 }
 
+namespace {
+
+// The streamed search both lookups share: the run of records that holds the
+// first match, and its place in the run. Run by run, the search meets the
+// records in the order it meets them in the whole table, and a missing field
+// shows in the first run with a visible record, as it would in the whole
+// table. False: no such entry, a missing field, or the file could not be read.
+bool FindInStream(dbase::DbfRecordScanner& scanner, std::string_view category, std::string_view word, DbfTable& run,
+                  size_t& record) {
+  if (scanner.Open() != DbaseError::None) return false;
+  size_t first = 0;
+  while (scanner.Next(run, first)) {
+    switch (FindLexiconEntry(run, category, word, record)) {
+      case SearchResult::NotFound: continue;
+      case SearchResult::MissingField: return false;
+      case SearchResult::Found: return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string LookupTextReplyFromStream(const dbase::StreamReader& read, std::string_view category, std::string_view word,
                                       ZEUSScrambler& scrambler, size_t runBytes) {
   dbase::DbfRecordScanner scanner(read, runBytes);
-  if (scanner.Open() != DbaseError::None) return std::string(kRefused);
   DbfTable run;
-  size_t first = 0;
-  // Run by run, the search meets the records in the order it meets them in
-  // the whole table, and a missing field shows in the first run with a
-  // visible record, as it would in the whole table.
-  while (scanner.Next(run, first)) {
-    size_t record = 0;
-    switch (FindLexiconEntry(run, category, word, record)) {
-      case SearchResult::NotFound: continue;
-      case SearchResult::MissingField: return std::string(kRefused);
-      case SearchResult::Found: {
-        std::string reply;
-        if (!MakeTextAnswer(run, record, scrambler, reply)) return std::string(kRefused);
-        return reply;
-      }
-    }
+  size_t record = 0;
+  std::string reply;
+  if (!FindInStream(scanner, category, word, run, record) || !MakeTextAnswer(run, record, scrambler, reply)) {
+    return std::string(kRefused);
   }
-  return std::string(kRefused);  // no such entry, or the file could not be read
+  return reply;
 }
 
 bool LookupMedia(std::span<const uint8_t> dbf, std::span<const uint8_t> memo, std::string_view category,
@@ -180,20 +191,9 @@ bool LookupMediaFromStream(const dbase::StreamReader& read, const MemoOpener& op
                            std::string_view word, MediaAnswer& answer, size_t runBytes) {
   answer = MediaAnswer();
   dbase::DbfRecordScanner scanner(read, runBytes);
-  if (scanner.Open() != DbaseError::None) return false;
   DbfTable run;
-  size_t first = 0;
-  // As for the text lookup: the runs meet the records, and a missing field,
-  // as the whole table would.
-  while (scanner.Next(run, first)) {
-    size_t record = 0;
-    switch (FindLexiconEntry(run, category, word, record)) {
-      case SearchResult::NotFound: continue;
-      case SearchResult::MissingField: return false;
-      case SearchResult::Found: return ReadMediaOfRecord(run, record, openMemo, answer);
-    }
-  }
-  return false;  // no such entry, or the table could not be read
+  size_t record = 0;
+  return FindInStream(scanner, category, word, run, record) && ReadMediaOfRecord(run, record, openMemo, answer);
 }
 
 }  // namespace qrvl::lexicon
