@@ -5,6 +5,7 @@
 
 #include "bytes/ByteReader.h"
 #include "dbase/MemoFormat.h"
+#include "dbase/RecordMemo.h"
 
 namespace qrvl::dbase {
 
@@ -119,12 +120,7 @@ const char* MemoFileExtension(MemoLayout layout) {
 
 DbaseError ReadRecordMemo(const DbfTable& table, const MemoFile& memo, size_t record, const DbfField& field,
                           std::vector<uint8_t>& data) {
-  data.clear();
-  if (table.Memo() == MemoLayout::None) return DbaseError::NoMemoFile;
-  if (memo.Layout() != table.Memo()) return DbaseError::BadMemoHeader;
-  uint32_t block = 0;
-  if (DbaseError e = table.MemoBlock(record, field, block); e != DbaseError::None) return e;
-  return memo.Read(block, data);
+  return detail::ReadRecordMemoWith(table, memo, record, field, data);
 }
 
 }  // namespace qrvl::dbase

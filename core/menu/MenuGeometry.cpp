@@ -13,8 +13,8 @@ StartScreenSpots SpotsOfProfile(const LayoutProfile& p) {
   s.HelpSpot = {9, 66, 10, 25};
   s.AboutSpot = {p.AboutLeft, 623, 7, 25};
   s.PublisherSpot = {11, 101, 456, 469};
-  s.MakerSpot = {p.Maker.Left, p.Maker.Right, p.Maker.Top, p.Maker.Bottom};
-  s.StartSpot = {p.Start.Left, p.Start.Right, p.Start.Top, p.Start.Bottom};
+  s.MakerSpot = p.Maker;
+  s.StartSpot = p.Start;
   return s;
 }
 

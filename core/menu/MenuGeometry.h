@@ -10,16 +10,6 @@
 
 namespace qrvl::menu {
 
-// All four bounds inclusive; all zero until a profile is applied.
-struct SpotRect {
-  int Left = 0;
-  int Right = 0;
-  int Top = 0;
-  int Bottom = 0;
-  bool Contains(int x, int y) const { return x >= Left && x <= Right && y >= Top && y <= Bottom; }
-  bool operator==(const SpotRect&) const = default;
-};
-
 struct StartScreenSpots {
   SpotRect HelpSpot;
   SpotRect AboutSpot;

@@ -9,11 +9,15 @@
 
 namespace qrvl::menu {
 
-struct SpotBounds {
+// A hot spot or menu item in picture pixels, origin at the picture's top
+// left; all four bounds inclusive; all zero until a profile is applied.
+struct SpotRect {
   int Left = 0;
   int Right = 0;
   int Top = 0;
   int Bottom = 0;
+  bool Contains(int x, int y) const { return x >= Left && x <= Right && y >= Top && y <= Bottom; }
+  bool operator==(const SpotRect&) const = default;
 };
 
 struct LayoutProfile {
@@ -21,8 +25,8 @@ struct LayoutProfile {
   std::string_view Title;
   bool TestOnly = false;
   int AboutLeft = 0;
-  SpotBounds Maker;
-  SpotBounds Start;
+  SpotRect Maker;
+  SpotRect Start;
 };
 
 // Rows 1 to 11, in the order they are tried.
