@@ -63,8 +63,10 @@ xdotool mousemove --window "$id" 100 330
 shoot "$id" "$out/menu-screen.png" practice_lit
 # The same menu on a display at 150%: a prefix of its own whose LogPixels is
 # 144, so everything is half as large again (the click and the pointer too).
+# It gets a display of its own as well: on the first one, the search for the
+# starter's window would find the starter already running there.
 state150="$out/wine-150"
-"$harness" setup "$state150" --dpi 144 >/dev/null
+env -u DISPLAY "$harness" setup "$state150" --dpi 144 >/dev/null
 (
   # shellcheck disable=SC1091
   source "$state150/harness.env"
