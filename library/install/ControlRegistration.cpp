@@ -12,11 +12,6 @@
 namespace qrvl::library {
 namespace {
 
-// What the control writes about itself: its class name, its type library and
-// the one interface the library describes.
-constexpr std::string_view kClassName = "QuorvelActiveForm Object";
-constexpr std::string_view kTypeLibId = "{6B1D9F40-3C2A-4E57-8D11-0A7C5E2F9B64}";
-constexpr std::string_view kInterfaceId = "{3F8E2B17-95C4-4D0A-B6E3-71C9A0D45E28}";
 // The type library registers its file for the platform of the process that
 // registered it: the tool of our own bitness.
 constexpr std::string_view kTypeLibPlatform = sizeof(void*) == 8 ? "win64" : "win32";
@@ -51,17 +46,17 @@ bool ControlRegistrationIsCurrent(const std::string& server) {
   const std::string clsid(install::kActiveXClassId);
   const std::string progId(install::kActiveXProgId);
   const std::string classKey = "CLSID\\" + clsid;
-  const std::string typeLib(kTypeLibId);
+  const std::string typeLib(install::kActiveXTypeLibId);
   const Entry entries[] = {
-      {classKey, nullptr, std::string(kClassName)},
+      {classKey, nullptr, std::string(install::kActiveXClassName)},
       {classKey + "\\InprocServer32", nullptr, server},
       {classKey + "\\InprocServer32", "ThreadingModel", "Apartment"},
       {classKey + "\\ProgID", nullptr, progId},
       {classKey + "\\TypeLib", nullptr, typeLib},
-      {progId, nullptr, std::string(kClassName)},
+      {progId, nullptr, std::string(install::kActiveXClassName)},
       {progId + "\\CLSID", nullptr, clsid},
       {"TypeLib\\" + typeLib + "\\1.0\\0\\" + std::string(kTypeLibPlatform), nullptr, server, true},
-      {"Interface\\" + std::string(kInterfaceId) + "\\TypeLib", nullptr, typeLib},
+      {"Interface\\" + std::string(install::kActiveXInterfaceId) + "\\TypeLib", nullptr, typeLib},
   };
   for (const Entry& entry : entries)
     if (!ReadsBackAs(entry)) return false;
