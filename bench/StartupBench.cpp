@@ -79,6 +79,17 @@ double Median(std::vector<double> v) {
   return v.empty() ? -1 : v[v.size() / 2];
 }
 
+// "median M ms over N runs (from A to B ms)": the spread says how far a
+// median on a shared machine can be trusted.
+std::string Spread(const std::vector<double>& v) {
+  if (v.empty()) return "no runs";
+  const auto [low, high] = std::minmax_element(v.begin(), v.end());
+  char text[96];
+  std::snprintf(text, sizeof text, "median %.1f ms over %zu runs (from %.1f to %.1f ms)", Median(v), v.size(), *low,
+                *high);
+  return text;
+}
+
 double MedianMs(int runs, const std::function<void()>& step) {
   std::vector<double> ms;
   for (int i = 0; i < runs; ++i) {
@@ -173,8 +184,8 @@ int main(int argc, char** argv) {
     registering.push_back(TimeToWindow(argv[1]));
   }
   const double s = Median(start), m = Median(floor), r = Median(registering);
-  std::printf("Start.exe to first painted window: median %.1f ms over %d runs\n", s, runs);
-  std::printf("minimal window program:            median %.1f ms over %d runs\n", m, runs);
+  std::printf("Start.exe to first painted window: %s\n", Spread(start).c_str());
+  std::printf("minimal window program:            %s\n", Spread(floor).c_str());
   std::printf("ratio Start / floor: %.2f\n", m > 0 ? s / m : 0.0);
   std::printf("Start.exe when it runs the registration tool (one entry removed first): median %.1f ms (%+.1f ms)\n", r,
               r - s);

@@ -2,17 +2,16 @@
 // The player installer: lists the browsers' plug-in folders and installs the
 // player components into the chosen ones.
 #include <windows.h>
-#include <commctrl.h>
 
 #include "Application.h"
 #include "Picture.h"
 #include "InstallerWindow.h"
+#include "SystemLibraries.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   try {
     qrvl::win::ComInitializer com;
-    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES};
-    ::InitCommonControlsEx(&icc);
+    qrvl::win::LoadCommonControls();  // its list and button show at once
     qrvl::win::Application& app = qrvl::win::Application::Instance();
     app.SetTitle("Player Installer");
     qrvl::installer::InstallerWindow main;

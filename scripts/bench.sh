@@ -11,7 +11,7 @@
 #            lookup (fails on a mismatch); the working set during "M" lookups
 #            with a 200 MB memo file, streamed and whole-file
 #   startup  startup_bench: Start.exe on the demo course to its first painted
-#            window against a minimal window program (7 runs each), and where
+#            window against a minimal window program (15 runs each), and where
 #            the time goes (component check, registration tool, pictures, pause)
 #   report   report_store_bench: a store into a report archive of 1,000 entries
 #            against one into an archive of 10 (median of 40 stores each), with
@@ -60,7 +60,7 @@ if want startup; then
   rm -rf "$course"
   cp -r "$build/demo-course" "$course" && cp "$build/bin/Start.exe" "$course/" || exit 1
   "$harness" run "$state" "$build/bin/startup_bench.exe" "$(winpath "$course/Start.exe")" \
-    "$(winpath "$build/bin/minimal_window.exe")" 7 || status=1
+    "$(winpath "$build/bin/minimal_window.exe")" 15 || status=1
 fi
 if want report; then
   echo "== report_store_bench"

@@ -4,6 +4,9 @@
 
 #include <vector>
 
+#include "Errors.h"
+#include "SystemLibraries.h"
+
 namespace qrvl::starter {
 namespace {
 
@@ -25,7 +28,11 @@ bool ReportSaveDialog::Execute(HWND owner) {
   ofn.lpstrDefExt = "qrvlrpt";
   // OFN_NOCHANGEDIR: the starter keeps no hold on the user's folder.
   ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
-  if (!::GetSaveFileNameA(&ofn)) return false;
+  // Linked on first use: only the end of a session needs the dialog.
+  using SaveFileNameFunction = BOOL(WINAPI*)(OPENFILENAMEA*);
+  const auto getSaveFileName = win::SystemFunctionAs<SaveFileNameFunction>("comdlg32.dll", "GetSaveFileNameA");
+  if (getSaveFileName == nullptr) win::ThrowLastError("Cannot show the save dialog");
+  if (!getSaveFileName(&ofn)) return false;
   fileName_ = name.data();
   return true;
 }

@@ -1,7 +1,6 @@
 #include "StartupSequence.h"
 
 #include <windows.h>
-#include <commctrl.h>
 
 #include "TempFiles.h"
 #include "SingleInstance.h"
@@ -11,6 +10,7 @@
 #include "LexiconWindow.h"
 #include "MenuWindow.h"
 #include "Picture.h"
+#include "SystemLibraries.h"
 #include "StarterContext.h"
 #include "ErrorDialog.h"
 #include "UserLocale.h"
@@ -74,6 +74,7 @@ bool ResolveContentRoot(StarterContext& context) {
     context.KnownCdLabel = ::GetDriveTypeA((drive + "\\").c_str()) == DRIVE_CDROM && IsKnownCdLabel(drive);
     return true;
   }
+  win::LoadCommonControls();
   DriveDialog form;
   if (form.ShowModal() && !form.DriveLetter.empty()) {
     context.ContentRoot = form.DriveLetter + ":";
@@ -95,8 +96,6 @@ int RunStarter() {
   // An empty CD-ROM drive answers with an error, not with a system dialog.
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   win::ComInitializer com;
-  INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
-  ::InitCommonControlsEx(&icc);
 
   win::Application& app = win::Application::Instance();
   app.SetTitle("Quorvel");
@@ -105,6 +104,7 @@ int RunStarter() {
   if (!ResolveContentRoot(context)) return 0;
   if (!CheckContent(context.ContentRoot, context.TestOnly)) {
     const startup::StartupErrorTexts texts = startup::MissingContentTexts(GetUserLanguageId());
+    win::LoadCommonControls();
     ShowErrorDialog(texts.Caption, texts.Message);
     return 0;
   }
@@ -124,6 +124,9 @@ int RunStarter() {
   ::Sleep(kPauseBeforeShowingMs);
   app.ProcessMessages();
   mainForm.Show();
+  // Not before: the dialogs that need them come later, and the first paint
+  // should not wait for a library it does not use.
+  win::LoadCommonControls();
   return app.Run();
 }
 
