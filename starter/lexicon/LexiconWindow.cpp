@@ -79,6 +79,7 @@ void LexiconWindow::Create() {
 void LexiconWindow::FormCreate() {
   ::SetWindowTextA(Handle(), LexiconCaption().c_str());
   lexiconTableName_ = LexiconTablePath(programFolder_);
+  timingLog_ = RequestTimingLog::FromEnvironment();
 }
 
 void LexiconWindow::FormDestroy() {
@@ -95,6 +96,7 @@ void LexiconWindow::SendReply(HWND target, const std::string& text) {
   data.cbData = static_cast<DWORD>(text.size());
   data.lpData = const_cast<char*>(text.data());
   DWORD_PTR result = 0;
+  if (currentRequest_) currentRequest_->ReplyStarts();
   // SMTO_NORMAL: a request the player sends while it handles this reply is
   // served meanwhile, as with a plain send.
   ::SendMessageTimeoutA(target, WM_COPYDATA, reinterpret_cast<WPARAM>(Handle()), reinterpret_cast<LPARAM>(&data),
@@ -206,6 +208,7 @@ LRESULT LexiconWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       // and a reply may bring a nested request before we are done.
       const std::string text(static_cast<const char*>(data->lpData), data->cbData);
       const HWND replyTarget = reinterpret_cast<HWND>(wParam);
+      RequestTimer timer(timingLog_.get(), currentRequest_, reportFiles_.Times, text);
       win::Guarded([&] { HandleRequest(replyTarget, text); });
       return 0;
     }

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "LexiconWindowCaption.h"
 #include "ReportArchiveFiles.h"
+#include "RequestTimer.h"
 #include "StarterContext.h"
 #include "Window.h"
 #include "lexicon/LexiconRequest.h"
@@ -45,6 +47,8 @@ class LexiconWindow : public win::Window {
   lexicon::PlaybackState Playback;
   std::string programFolder_;
   std::string lexiconTableName_;  // set at creation
+  std::unique_ptr<RequestTimingLog> timingLog_;  // null unless asked for
+  RequestTimer* currentRequest_ = nullptr;       // the innermost request being served
 
   void FormCreate();
   void FormDestroy();

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <chrono>
+
 #include "Files.h"
 #include "Handles.h"
 
@@ -15,18 +17,28 @@ namespace {
 constexpr int kRenameAttempts = 5;
 constexpr DWORD kRenamePauseMs = 100;
 
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
 class FileWriter : public lexicon::ReportFileWriter {
  public:
-  explicit FileWriter(win::UniqueFile file) : file_(std::move(file)) {}
+  FileWriter(win::UniqueFile file, ArchiveFileTimes& times) : file_(std::move(file)), times_(times) {}
   bool Write(std::span<const uint8_t> bytes) override {
     size_t written = 0;
     return win::WriteAllBytes(file_.Get(), bytes, written);
   }
-  bool Flush() override { return ::FlushFileBuffers(file_.Get()) != 0; }
+  bool Flush() override {
+    const Clock::time_point t0 = Clock::now();
+    const bool flushed = ::FlushFileBuffers(file_.Get()) != 0;
+    times_.FlushMs += MsSince(t0);
+    return flushed;
+  }
   bool Close() override { return ::CloseHandle(file_.Detach()) != 0; }
 
  private:
   win::UniqueFile file_;
+  ArchiveFileTimes& times_;
 };
 
 }  // namespace
@@ -41,15 +53,19 @@ std::unique_ptr<lexicon::ReportFileWriter> WindowsReportFiles::Create(const std:
   win::UniqueFile file(
       ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return nullptr;
-  return std::make_unique<FileWriter>(std::move(file));
+  return std::make_unique<FileWriter>(std::move(file), Times);
 }
 
 bool WindowsReportFiles::Rename(const std::string& from, const std::string& to) {
-  for (int attempt = 1;; ++attempt) {
-    if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-    if (attempt == kRenameAttempts) return false;
+  const Clock::time_point t0 = Clock::now();
+  bool renamed = false;
+  for (int attempt = 1; !renamed; ++attempt) {
+    renamed = ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (renamed || attempt == kRenameAttempts) break;
     ::Sleep(kRenamePauseMs);
   }
+  Times.RenameMs += MsSince(t0);
+  return renamed;
 }
 
 bool WindowsReportFiles::Delete(const std::string& path) { return ::DeleteFileA(path.c_str()) != 0; }

@@ -2,6 +2,7 @@
 // The report archive's file operations on the Windows file system.
 #pragma once
 
+#include "RequestTimer.h"
 #include "lexicon/ReportArchive.h"
 
 namespace qrvl::starter {
@@ -15,6 +16,9 @@ class WindowsReportFiles : public lexicon::ReportFiles {
   // the change is given up (and the old archive stays as it was).
   bool Rename(const std::string& from, const std::string& to) override;
   bool Delete(const std::string& path) override;
+
+  // What flushing and renaming took, for the request timing.
+  ArchiveFileTimes Times;
 };
 
 // The local time now, as zip entries carry it.

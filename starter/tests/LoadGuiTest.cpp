@@ -8,14 +8,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <regex>
+#include <sstream>
 
 #include "PlayerClient.h"
 #include "StarterWorld.h"
+#include "lexicon/RequestTiming.h"
 
 using namespace qrvl::test;
+using qrvl::lexicon::RequestTiming;
 
 namespace {
 
@@ -80,6 +85,61 @@ std::vector<std::string> MediaFilesLeft() {
   return names;
 }
 
+
+// Nearest-rank percentile of sorted values.
+double Rank(const std::vector<double>& sorted, double p) {
+  if (sorted.empty()) return 0;
+  const size_t at = static_cast<size_t>(std::ceil(p * static_cast<double>(sorted.size())));
+  return sorted[std::max<size_t>(at, 1) - 1];
+}
+
+std::string Figures(std::vector<double> ms) {
+  std::sort(ms.begin(), ms.end());
+  char text[120];
+  std::snprintf(text, sizeof text, "p50 %.1f ms, p99 %.1f ms, max %.1f ms", Rank(ms, 0.5), Rank(ms, 0.99),
+                ms.empty() ? 0.0 : ms.back());
+  return text;
+}
+
+// The starter's own account of every request (QRVL_REQUEST_TIMING): per kind
+// the time from arrival to answer and the work alone, the archive's flushes
+// apart, and each request over 100 ms with where its time went.
+void PrintStarterTimings(const std::string& file) {
+  std::istringstream lines(ReadFileText(file));
+  std::vector<RequestTiming> all;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.ends_with('\r')) line.pop_back();
+    RequestTiming t;
+    if (ParseRequestTiming(line, t)) all.push_back(t);
+  }
+  std::map<std::string, std::vector<double>> total, service;
+  std::vector<double> flush, rename;
+  int deepest = 0;
+  for (const RequestTiming& t : all) {
+    total[t.Kind].push_back(t.TotalMs);
+    service[t.Kind].push_back(t.ServiceMs);
+    if (t.FlushMs > 0) flush.push_back(t.FlushMs);
+    if (t.RenameMs > 0) rename.push_back(t.RenameMs);
+    deepest = std::max(deepest, t.Depth);
+  }
+  std::cout << "starter: " << all.size() << " requests timed, nested at most " << deepest << " deep\n";
+  for (const auto& [kind, ms] : total)
+    std::cout << "starter kind " << kind << ": until answered " << Figures(ms) << "; work " << Figures(service[kind])
+              << "\n";
+  std::cout << "starter archive flush: " << flush.size() << " flushes, " << Figures(flush) << "\n";
+  std::cout << "starter archive rename: " << rename.size() << " renames, " << Figures(rename) << "\n";
+  for (const RequestTiming& t : all) {
+    if (t.TotalMs <= 100) continue;
+    char line[300];
+    std::snprintf(line, sizeof line,
+                  "starter slow: kind %s at %.0f ms, depth %d: %.1f ms = work %.1f (flush %.1f, rename %.1f) + "
+                  "reply %.1f (other requests served meanwhile %.1f)",
+                  t.Kind.c_str(), t.AtMs, t.Depth, t.TotalMs, t.ServiceMs, t.FlushMs, t.RenameMs, t.ReplyMs,
+                  t.NestedMs);
+    std::cout << line << "\n";
+  }
+}
+
 }  // namespace
 
 TEST_F(StarterWorld, FourPlayersAtOnceGetEveryReplyRight) {
@@ -89,7 +149,11 @@ TEST_F(StarterWorld, FourPlayersAtOnceGetEveryReplyRight) {
   const char* simulators = std::getenv("QRVL_LOAD_SIMULATORS");
   const int count = simulators ? std::clamp(std::atoi(simulators), 1, 16) : kDefaultSimulators;
   MakeCourse();
+  // The starter times every request it serves into this file.
+  const std::string timings = world_ / "timing.txt";
+  ASSERT_TRUE(::SetEnvironmentVariableA("QRVL_REQUEST_TIMING", timings.c_str()));
   ChildProcess start(Exe(), "", world_.Path());
+  ::SetEnvironmentVariableA("QRVL_REQUEST_TIMING", nullptr);
   ASSERT_NE(WaitForWindow(start.Id(), kMainClass), nullptr);
   HWND lexicon = WaitForLexiconWindow();
   ASSERT_NE(lexicon, nullptr);
@@ -142,4 +206,5 @@ TEST_F(StarterWorld, FourPlayersAtOnceGetEveryReplyRight) {
 
   if (const std::optional<std::string> archive = player.Ask(lexicon, "0\tV\tx\tx")) ::DeleteFileA(archive->c_str());
   start.Kill();
+  PrintStarterTimings(timings);
 }

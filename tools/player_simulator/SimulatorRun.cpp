@@ -1,7 +1,6 @@
 #include "SimulatorRun.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +9,7 @@
 #include "Files.h"
 #include "LexiconWindowCaption.h"
 #include "Handles.h"
+#include "lexicon/RequestTiming.h"
 
 namespace qrvl::simulator {
 namespace {
@@ -63,8 +63,10 @@ LRESULT TPlayerWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     std::string text;
     if (cds && cds->lpData && cds->cbData > 0) text.assign(static_cast<const char*>(cds->lpData), cds->cbData);
     const std::string shown = ShowText(text);
+    const Clock::time_point came = Clock::now();
     const bool reply = log_.Receive(std::move(text)) == ReplyLog::Arrival::Reply;
     PrintLine(out_, (reply ? "reply: " : "notice: ") + shown);
+    if (reply) reply_ = ReplyTimes{came, Clock::now()};
     return TRUE;
   }
   return Window::HandleMessage(msg, wParam, lParam);
@@ -135,19 +137,27 @@ void SimulatorRun::ReportKinds() {
   for (const std::string& slow : slowReplies_) PrintLine(out_, slow);
 }
 
-void SimulatorRun::Record(const std::string& text, double tookMs, double atMs) {
-  // The kind is the second field of the request, as the starter reads it.
-  const size_t tab = text.find('\t');
-  std::string kind = tab == std::string::npos ? "?" : text.substr(tab + 1, text.find('\t', tab + 1) - tab - 1);
-  for (char& c : kind) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (kind.empty()) kind = "?";
+void SimulatorRun::Record(const std::string& text, double tookMs, const std::optional<ReplyTimes>& reply,
+                          Clock::time_point sentAt) {
+  const std::string kind = lexicon::RequestKind(text);
   replyMs_[kind].push_back(tookMs);
-  if (tookMs > kSlowReplyMs) {
-    char line[200];
-    std::snprintf(line, sizeof line, "slow reply: kind %s, %.1f ms, sent %.0f ms into the run", kind.c_str(), tookMs,
-                  atMs);
-    slowReplies_.push_back(line);
+  if (tookMs <= kSlowReplyMs) return;
+  // Where the time went, as this side sees it: until the reply came, the
+  // starter worked on this request or on others ahead of it; then this
+  // window handled the reply; after that, until the send returned, the
+  // starter served requests that came while it delivered the reply.
+  const auto ms = [](Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+  };
+  char split[120] = "no reply";
+  if (reply) {
+    std::snprintf(split, sizeof split, "reply after %.1f ms, handled in %.1f ms, then %.1f ms until the send returned",
+                  ms(sentAt, reply->Came), ms(reply->Came, reply->Handled), tookMs - ms(sentAt, reply->Handled));
   }
+  char line[300];
+  std::snprintf(line, sizeof line, "slow reply: kind %s, %.1f ms (%s), sent %.0f ms into the run", kind.c_str(),
+                tookMs, split, ms(start_, sentAt));
+  slowReplies_.push_back(line);
 }
 
 int SimulatorRun::Write(const std::string& written) {
@@ -199,6 +209,7 @@ int SimulatorRun::Send(const std::string& written) {
   cds.lpData = text.empty() ? nullptr : text.data();
   DWORD_PTR result = 0;
   log_.BeginRequest();
+  window_.ForgetReply();
   ++requests_;
   const Clock::time_point sentAt = Clock::now();
   ::SetLastError(0);
@@ -213,7 +224,7 @@ int SimulatorRun::Send(const std::string& written) {
     slowestMs_ = tookMs;
     slowestRequest_ = ShowText(text);
   }
-  Record(text, tookMs, std::chrono::duration<double, std::milli>(sentAt - start_).count());
+  Record(text, tookMs, window_.Reply(), sentAt);
   if (!sent) {
     std::string why;
     if (!::IsWindow(lexicon_))

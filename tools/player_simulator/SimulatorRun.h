@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ namespace qrvl::simulator {
 // Looks again until findTimeoutMs has passed; null when it never appears.
 HWND FindLexiconWindow(int findTimeoutMs);
 
+struct ReplyTimes {
+  std::chrono::steady_clock::time_point Came, Handled;
+};
+
 // A hidden top-level window standing for the player: it receives the
 // replies and notices and prints each as it arrives.
 class TPlayerWindow : public win::Window {
@@ -29,6 +34,10 @@ class TPlayerWindow : public win::Window {
   void Destroy() { DestroyHandle(); }
   // The handle in decimal, as {window} is replaced.
   std::string HandleText() const;
+  // When the reply to the request being sent came and when this window was
+  // done with it; empty until it has come.
+  const std::optional<ReplyTimes>& Reply() const { return reply_; }
+  void ForgetReply() { reply_.reset(); }
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -36,6 +45,7 @@ class TPlayerWindow : public win::Window {
  private:
   ReplyLog& log_;
   std::FILE* out_;
+  std::optional<ReplyTimes> reply_;
 };
 
 class SimulatorRun {
@@ -71,7 +81,8 @@ class SimulatorRun {
   // The "stats:" line; kExitExpectationFailed when the protocol was broken.
   int ReportStats(int code, double elapsedMs);
   void ReportKinds();
-  void Record(const std::string& text, double tookMs, double atMs);
+  void Record(const std::string& text, double tookMs, const std::optional<ReplyTimes>& reply,
+              std::chrono::steady_clock::time_point sentAt);
   std::string Expand(const std::string& written) const;
   // Takes the thread's messages until the time is up or done() holds.
   template <typename Done>
