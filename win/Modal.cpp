@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "SystemLibraries.h"
+
 namespace qrvl::win {
 namespace {
 
@@ -22,6 +24,7 @@ BOOL CALLBACK DisableOne(HWND hwnd, LPARAM lp) {
 }  // namespace
 
 void RunModal(HWND hwnd, const bool& done) {
+  LoadCommonControls();  // for what the window shows; loaded with the first one
   Disabled disabled{hwnd, {}};
   ::EnumThreadWindows(::GetCurrentThreadId(), &DisableOne, reinterpret_cast<LPARAM>(&disabled));
   ::ShowWindow(hwnd, SW_SHOW);

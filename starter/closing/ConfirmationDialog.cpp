@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Dpi.h"
 #include "Modal.h"
+#include "SystemLibraries.h"
 #include "UiTexts.h"
 
 namespace qrvl::starter {
@@ -73,6 +74,7 @@ void ConfirmationDialog::CreateControls(const menu::DisplayScale& scale) {
   JaKnop.OnClick = [this] { JaKnopClick(); };
   NeenKnop.OnClick = [this] { NeenKnopClick(); };
 
+  win::LoadCommonControls();  // before the first edit and button this program makes
   HINSTANCE instance = ::GetModuleHandleA(nullptr);
   const Place tekstVak = Scaled(kTekstVakPlace, scale), dummy = Scaled(kDummyButtonPlace, scale);
   TekstVak = ::CreateWindowExA(

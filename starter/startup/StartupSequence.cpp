@@ -124,9 +124,6 @@ int RunStarter() {
   ::Sleep(kPauseBeforeShowingMs);
   app.ProcessMessages();
   mainForm.Show();
-  // Not before: the dialogs that need them come later, and the first paint
-  // should not wait for a library it does not use.
-  win::LoadCommonControls();
   return app.Run();
 }
 
