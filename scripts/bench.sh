@@ -58,7 +58,11 @@ if want startup; then
   echo "== startup_bench"
   course=$state/course
   rm -rf "$course"
-  cp -r "$build/demo-course" "$course" && cp "$build/bin/Start.exe" "$course/" || exit 1
+  # Start.exe without the debug sections of this build, as the release build
+  # ships it: Wine reads every section of a program at its start, and the
+  # 13 MB of debug sections would be timed as if users paid for them.
+  cp -r "$build/demo-course" "$course" &&
+    x86_64-w64-mingw32-strip --strip-debug -o "$course/Start.exe" "$build/bin/Start.exe" || exit 1
   "$harness" run "$state" "$build/bin/startup_bench.exe" "$(winpath "$course/Start.exe")" \
     "$(winpath "$build/bin/minimal_window.exe")" 15 || status=1
 fi

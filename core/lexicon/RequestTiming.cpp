@@ -19,9 +19,8 @@ struct NumberField {
   double RequestTiming::*Value;
 };
 constexpr NumberField kNumbers[] = {
-    {"at", &RequestTiming::AtMs},           {"service", &RequestTiming::ServiceMs},
-    {"flush", &RequestTiming::FlushMs},     {"rename", &RequestTiming::RenameMs},
-    {"reply", &RequestTiming::ReplyMs},     {"nested", &RequestTiming::NestedMs},
+    {"at", &RequestTiming::AtMs},         {"service", &RequestTiming::ServiceMs}, {"flush", &RequestTiming::FlushMs},
+    {"rename", &RequestTiming::RenameMs}, {"reply", &RequestTiming::ReplyMs},     {"nested", &RequestTiming::NestedMs},
     {"total", &RequestTiming::TotalMs},
 };
 

@@ -14,8 +14,8 @@ std::string RequestKind(std::string_view request);
 
 struct RequestTiming {
   std::string Kind;
-  double AtMs = 0;      // when it came, from the first request timed
-  int Depth = 1;        // 1, or more when it came while a reply was being delivered
+  double AtMs = 0;       // when it came, from the first request timed
+  int Depth = 1;         // 1, or more when it came while a reply was being delivered
   double ServiceMs = 0;  // from its arrival until its reply went out: the work
   double FlushMs = 0;    // of that, flushing the report archive to the disk
   double RenameMs = 0;   // and putting the new archive in place

@@ -46,7 +46,7 @@ class LexiconWindow : public win::Window {
   lexicon::ReportSession Report;
   lexicon::PlaybackState Playback;
   std::string programFolder_;
-  std::string lexiconTableName_;  // set at creation
+  std::string lexiconTableName_;                 // set at creation
   std::unique_ptr<RequestTimingLog> timingLog_;  // null unless asked for
   RequestTimer* currentRequest_ = nullptr;       // the innermost request being served
 

@@ -23,8 +23,8 @@ std::unique_ptr<RequestTimingLog> RequestTimingLog::FromEnvironment() {
   char path[MAX_PATH * 2] = {};
   const DWORD n = ::GetEnvironmentVariableA("QRVL_REQUEST_TIMING", path, sizeof path);
   if (n == 0 || n >= sizeof path) return nullptr;
-  win::UniqueFile file(::CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+  win::UniqueFile file(
+      ::CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return nullptr;
   return std::make_unique<RequestTimingLog>(std::move(file));
 }
@@ -33,8 +33,8 @@ void RequestTimingLog::Write(const lexicon::RequestTiming& timing) {
   const std::string line = lexicon::FormatRequestTiming(timing) + "\r\n";
   size_t written = 0;
   // A line that cannot be written is a gap in the figures, not a fault of the service.
-  static_cast<void>(win::WriteAllBytes(
-      file_.Get(), std::span(reinterpret_cast<const uint8_t*>(line.data()), line.size()), written));
+  static_cast<void>(
+      win::WriteAllBytes(file_.Get(), std::span(reinterpret_cast<const uint8_t*>(line.data()), line.size()), written));
 }
 
 double RequestTimingLog::MsSinceStart(Clock::time_point t) const { return MsBetween(start_, t); }

@@ -89,9 +89,9 @@ namespace {
 // The menu's pictures in the order they are read; a failure names the first
 // one that cannot be read, and those before it are shown.
 constexpr std::string_view kMenuPictures[] = {
-    startup::kMainStartPicture,     startup::kMainPicture,       startup::kPracticeOverPicture,
-    startup::kPracticePressedPicture, startup::kTestOverPicture, startup::kTestPressedPicture,
-    startup::kEndOverPicture,       startup::kEndPressedPicture,
+    startup::kMainStartPicture,       startup::kMainPicture,       startup::kPracticeOverPicture,
+    startup::kPracticePressedPicture, startup::kTestOverPicture,   startup::kTestPressedPicture,
+    startup::kEndOverPicture,         startup::kEndPressedPicture,
 };
 
 }  // namespace
@@ -103,13 +103,12 @@ std::unique_ptr<win::PictureBatch> MenuWindow::StartDecodingPictures() const {
 }
 
 void MenuWindow::LoadPictures() {
-  win::Picture* const pictures[] = {&MainStartImage, &MainImage,   &OefenImageME,  &OefenImageMD,
+  win::Picture* const pictures[] = {&MainStartImage, &MainImage,   &OefenImageME, &OefenImageMD,
                                     &TestImageME,    &TestImageMD, &EindeImageME, &EindeImageMD};
   static_assert(std::size(pictures) == std::size(kMenuPictures));
   // Taken over here, so that the batch and its thread are gone when this
   // returns, whether the pictures could be read or not.
-  const std::unique_ptr<win::PictureBatch> batch =
-      pictureBatch_ ? std::move(pictureBatch_) : StartDecodingPictures();
+  const std::unique_ptr<win::PictureBatch> batch = pictureBatch_ ? std::move(pictureBatch_) : StartDecodingPictures();
   for (size_t i = 0; i < std::size(pictures); ++i) *pictures[i] = batch->Take(i);
 }
 

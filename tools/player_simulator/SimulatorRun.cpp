@@ -155,8 +155,8 @@ void SimulatorRun::Record(const std::string& text, double tookMs, const std::opt
                   ms(sentAt, reply->Came), ms(reply->Came, reply->Handled), tookMs - ms(sentAt, reply->Handled));
   }
   char line[300];
-  std::snprintf(line, sizeof line, "slow reply: kind %s, %.1f ms (%s), sent %.0f ms into the run", kind.c_str(),
-                tookMs, split, ms(start_, sentAt));
+  std::snprintf(line, sizeof line, "slow reply: kind %s, %.1f ms (%s), sent %.0f ms into the run", kind.c_str(), tookMs,
+                split, ms(start_, sentAt));
   slowReplies_.push_back(line);
 }
 

@@ -10,9 +10,14 @@ TEST(RequestKind, IsTheSecondFieldInCapitals) {
   const struct {
     std::string request, kind;
   } cases[] = {
-      {"0\tT\t \thuis", "T"},     {"0\tm\t \tzee", "M"}, {"123\t3\tSTART\tx", "3"},
-      {"0\tST\tx", "ST"},          {"0\t\tx", "?"},       {"no tabs", "?"},
-      {"0\tv", "V"},               {"", "?"},
+      {"0\tT\t \thuis", "T"},
+      {"0\tm\t \tzee", "M"},
+      {"123\t3\tSTART\tx", "3"},
+      {"0\tST\tx", "ST"},
+      {"0\t\tx", "?"},
+      {"no tabs", "?"},
+      {"0\tv", "V"},
+      {"", "?"},
   };
   for (const auto& c : cases) EXPECT_EQ(RequestKind(c.request), c.kind) << c.request;
 }
