@@ -117,12 +117,7 @@ TEST(DiscValidator, AMissingPracticePageMakesATestOnlyCourse) {
 }
 
 TEST(UiTextsCheck, LinesTheStarterReads) {
-  struct Case {
-    const char* what;
-    std::function<void(MemoryDiscFiles&)> change;
-    const char* error;    // part of the error, empty: none
-    const char* warning;  // part of a warning, empty: none
-  };
+  using Case = ChangeCase<MemoryDiscFiles>;
   const auto text = [](std::string t) { return [t](MemoryDiscFiles& f) { f.Put(kUiText, t); }; };
   const auto other = [](PathState state) {
     return [state](MemoryDiscFiles& f) {
@@ -156,13 +151,8 @@ TEST(UiTextsCheck, LinesTheStarterReads) {
       {"behind a loop", other(PathState{PathState::Unreachable, "the folder \\UI cannot be read: Too many levels"}),
        "UI.txt cannot be reached: the folder \\UI cannot be read: Too many levels", ""},
   };
-  for (const Case& c : cases) {
-    MemoryDiscFiles files = GoodCourse();
-    c.change(files);
-    Findings f;
-    CheckUiTexts(files, f);
-    ExpectFindings(f, c.what, c.error, c.warning);
-  }
+  ExpectFindingsOfChanges(cases, GoodCourse(),
+                          [](MemoryDiscFiles& files, const Case&, Findings& f) { CheckUiTexts(files, f); });
 }
 
 // The scan keeps only what the checks need, piece by piece; it counts lines
@@ -298,13 +288,9 @@ TEST(MenuLayoutCheck, HotSpotsAndItemsAgainstThePictures) {
        },
        false, "", ""},
   };
-  for (const Case& c : cases) {
-    MenuPictureSizes sizes = good();
-    c.change(sizes);
-    Findings f;
+  ExpectFindingsOfChanges(cases, good(), [](const MenuPictureSizes& sizes, const Case& c, Findings& f) {
     CheckMenuLayout(sizes, menu::DefaultLayoutProfile(), c.testOnly, f);
-    ExpectFindings(f, c.what, c.error, c.warning);
-  }
+  });
 }
 
 TEST(PictureCheck, TheDecoderDecidesAndTheStructureAddsWhatItHides) {
@@ -356,22 +342,28 @@ TEST(PictureCheck, TheDecoderDecidesAndTheStructureAddsWhatItHides) {
 TEST(LexiconCheck, TheTableTheLookupsRead) {
   using dbase::testing::MakeDbf;
   using dbase::testing::MemoRef;
-  struct Case {
-    const char* what;
-    std::function<void(MemoryDiscFiles&)> change;
-    const char* error;
-    const char* warning;
-  };
-  const auto withoutField = [](std::string name) {
-    return [name](MemoryDiscFiles& f) {
-      std::vector<dbase::testing::FixtureField> fields = {
-          {"VELD1", 'C', 50},   {"VELD2", 'C', 254},  {"VELD3", 'C', 254}, {"VELD4", 'C', 100},
-          {"LEXTYPE", 'C', 40}, {"BLOBTYPE", 'C', 4}, {"BLOB", 'M', 10}};
-      std::erase_if(fields, [&](const auto& x) { return x.Name == name; });
+  using Case = ChangeCase<MemoryDiscFiles>;
+  using Fields = std::vector<dbase::testing::FixtureField>;
+  // A table of one record ("huis") with the lexicon's fields, changed by `edit`.
+  const auto fieldsChanged = [](std::function<void(Fields&)> edit) {
+    return [edit](MemoryDiscFiles& f) {
+      Fields fields = {{"VELD1", 'C', 50},   {"VELD2", 'C', 254},  {"VELD3", 'C', 254}, {"VELD4", 'C', 100},
+                       {"LEXTYPE", 'C', 40}, {"BLOBTYPE", 'C', 4}, {"BLOB", 'M', 10}};
+      edit(fields);
       std::vector<std::string> values(fields.size(), "");
       values[0] = "huis";
       f.Files[kTable] = MakeDbf(0x8B, fields, {{false, values}});
     };
+  };
+  const auto withoutField = [&](std::string name) {
+    return fieldsChanged(
+        [name](Fields& fields) { std::erase_if(fields, [&](const auto& x) { return x.Name == name; }); });
+  };
+  const auto withType = [&](std::string name, char type) {
+    return fieldsChanged([name, type](Fields& fields) {
+      for (auto& x : fields)
+        if (x.Name == name) x.Type = type;
+    });
   };
   const auto patch = [](size_t record, const char* field, std::string value) {
     return [=](MemoryDiscFiles& f) { PatchField(f.Files[kTable], record, field, value); };
@@ -392,32 +384,8 @@ TEST(LexiconCheck, TheTableTheLookupsRead) {
       {"no BlobType", withoutField("BLOBTYPE"), "has no field BlobType", ""},
       {"no LEXTYPE", withoutField("LEXTYPE"), "has no field LEXTYPE: every lookup with a category", ""},
       {"no Blob", withoutField("BLOB"), "has no field Blob: every media lookup", ""},
-      {"Blob not a memo",
-       [](MemoryDiscFiles& f) {
-         f.Files[kTable] = MakeDbf(0x8B,
-                                   {{"VELD1", 'C', 9},
-                                    {"VELD2", 'C', 9},
-                                    {"VELD3", 'C', 9},
-                                    {"VELD4", 'C', 9},
-                                    {"LEXTYPE", 'C', 9},
-                                    {"BLOBTYPE", 'C', 4},
-                                    {"BLOB", 'C', 10}},
-                                   {{false, {"huis"}}});
-       },
-       "field Blob has the type C, not memo", ""},
-      {"a type that is a control byte",
-       [](MemoryDiscFiles& f) {
-         f.Files[kTable] = MakeDbf(0x8B,
-                                   {{"VELD1", 'C', 9},
-                                    {"VELD2", 'C', 9},
-                                    {"VELD3", 'C', 9},
-                                    {"VELD4", '\x1b', 9},
-                                    {"LEXTYPE", 'C', 9},
-                                    {"BLOBTYPE", 'C', 4},
-                                    {"BLOB", 'M', 10}},
-                                   {{false, {"huis"}}});
-       },
-       "", "field Veld4 has the type \\x1B, not character"},
+      {"Blob not a memo", withType("BLOB", 'C'), "field Blob has the type C, not memo", ""},
+      {"a type that is a control byte", withType("VELD4", '\x1b'), "", "field Veld4 has the type \\x1B, not character"},
       {"a table without memo file", [](MemoryDiscFiles& f) { f.Files[kTable][0] = 0x03; },
        "is a table without memo file", ""},
       {"cut short", [](MemoryDiscFiles& f) { f.Files[kTable].resize(f.Files[kTable].size() - 300); },
@@ -447,13 +415,8 @@ TEST(LexiconCheck, TheTableTheLookupsRead) {
        "", ""},
       {"no records", [](MemoryDiscFiles& f) { PutLexicon(f, {}); }, "", "holds no records: every lookup answers"},
   };
-  for (const Case& c : cases) {
-    MemoryDiscFiles files = GoodCourse();
-    c.change(files);
-    Findings f;
-    CheckLexicon(files, f);
-    ExpectFindings(f, c.what, c.error, c.warning);
-  }
+  ExpectFindingsOfChanges(cases, GoodCourse(),
+                          [](MemoryDiscFiles& files, const Case&, Findings& f) { CheckLexicon(files, f); });
 }
 
 TEST(LexiconCheck, FaultsOfManyRecordsAreCountedPastTheFirst) {
