@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "bytes/ByteReader.h"
 #include "dbase/MemoFormat.h"
@@ -33,32 +34,33 @@ DbaseError MemoFile::Open(std::span<const uint8_t> file, MemoLayout layout, Memo
 
 DbaseError MemoFile::Read(uint32_t block, std::vector<uint8_t>& data) const {
   data.clear();
-  if (layout_ == MemoLayout::None) return DbaseError::NoMemoFile;
-  if (block == 0) return DbaseError::None;
-  // 64-bit product: a 32-bit block number times the block size cannot overflow it.
-  const uint64_t start = static_cast<uint64_t>(block) * blockSize_;
-  if (start >= bytes_.size()) return DbaseError::MemoOutsideFile;
+  std::optional<uint64_t> start;
+  if (const DbaseError e = FindMemoStart(layout_, block, blockSize_, bytes_.size(), start); e != DbaseError::None) {
+    return e;
+  }
+  if (!start) return DbaseError::None;
   switch (layout_) {
-    case MemoLayout::DbaseIII: return ReadDbaseIII(static_cast<size_t>(start), data);
+    case MemoLayout::DbaseIII: return ReadDbaseIII(static_cast<size_t>(*start), data);
     case MemoLayout::DbaseIV:
-    case MemoLayout::FoxPro: return ReadWithLength(static_cast<size_t>(start), data);
+    case MemoLayout::FoxPro: return ReadWithLength(static_cast<size_t>(*start), data);
     case MemoLayout::None: break;
   }
   return DbaseError::NoMemoFile;
 }
 
 DbaseError MemoFile::Check(uint32_t block) const {
-  if (layout_ == MemoLayout::None) return DbaseError::NoMemoFile;
-  if (block == 0) return DbaseError::None;
-  const uint64_t start = static_cast<uint64_t>(block) * blockSize_;
-  if (start >= bytes_.size()) return DbaseError::MemoOutsideFile;
+  std::optional<uint64_t> start;
+  if (const DbaseError e = FindMemoStart(layout_, block, blockSize_, bytes_.size(), start); e != DbaseError::None) {
+    return e;
+  }
+  if (!start) return DbaseError::None;
   if (layout_ == MemoLayout::DbaseIII) {
     // A pair is found if there is one after the start, else a single mark:
     // either way the memo ends when any mark follows.
-    return start < endMarksUpTo_ ? DbaseError::None : DbaseError::MemoNotTerminated;
+    return *start < endMarksUpTo_ ? DbaseError::None : DbaseError::MemoNotTerminated;
   }
   size_t skip = 0, length = 0;
-  return Locate(static_cast<size_t>(start), skip, length);
+  return Locate(static_cast<size_t>(*start), skip, length);
 }
 
 DbaseError MemoFile::Locate(size_t start, size_t& skip, size_t& length) const {

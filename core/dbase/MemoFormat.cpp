@@ -46,6 +46,18 @@ DbaseError ReadBlockSize(MemoLayout layout, uint64_t fileSize,
   return DbaseError::NoMemoFile;
 }
 
+DbaseError FindMemoStart(MemoLayout layout, uint32_t block, uint32_t blockSize, uint64_t fileSize,
+                         std::optional<uint64_t>& start) {
+  start.reset();
+  if (layout == MemoLayout::None) return DbaseError::NoMemoFile;
+  if (block == 0) return DbaseError::None;
+  // 64-bit product: a 32-bit block number times the block size cannot overflow it.
+  const uint64_t at = static_cast<uint64_t>(block) * blockSize;
+  if (at >= fileSize) return DbaseError::MemoOutsideFile;
+  start = at;
+  return DbaseError::None;
+}
+
 DbaseError MemoLengthFromBlockHeader(MemoLayout layout, std::span<const uint8_t, kBlockHeaderSize> header,
                                      uint64_t start, uint64_t fileSize, uint64_t& length) {
   if (layout == MemoLayout::DbaseIV) {

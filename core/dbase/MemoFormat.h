@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 
 #include "dbase/DbaseError.h"
@@ -27,6 +28,12 @@ inline constexpr size_t kFoxProHeaderNeeded = 8;
 // size of 0; ReadError when the header cannot be read.
 DbaseError ReadBlockSize(MemoLayout layout, uint64_t fileSize,
                          const std::function<bool(std::span<uint8_t> header)>& readHeader, uint32_t& blockSize);
+
+// Where the memo of `block` starts in a file of `fileSize` bytes: nothing for
+// block 0 (the file's header: the field has no memo); NoMemoFile for no
+// layout; MemoOutsideFile for a block at or past the end.
+DbaseError FindMemoStart(MemoLayout layout, uint32_t block, uint32_t blockSize, uint64_t fileSize,
+                         std::optional<uint64_t>& start);
 
 // The length of the memo in a dBASE IV or FoxPro block at `start` of a file of
 // `fileSize` bytes, from the block's header. The memo's data follows the

@@ -46,11 +46,12 @@ DbaseError MemoStream::Open(MemoSource source, MemoLayout layout, MemoStream& me
 
 DbaseError MemoStream::Read(uint32_t block, std::vector<uint8_t>& data) const {
   data.clear();
-  if (layout_ == MemoLayout::None) return DbaseError::NoMemoFile;
-  if (block == 0) return DbaseError::None;
-  const uint64_t start = static_cast<uint64_t>(block) * blockSize_;
-  if (start >= source_.Size) return DbaseError::MemoOutsideFile;
-  const DbaseError e = layout_ == MemoLayout::DbaseIII ? ReadDbaseIII(start, data) : ReadWithLength(start, data);
+  std::optional<uint64_t> start;
+  if (const DbaseError e = FindMemoStart(layout_, block, blockSize_, source_.Size, start); e != DbaseError::None) {
+    return e;
+  }
+  if (!start) return DbaseError::None;
+  const DbaseError e = layout_ == MemoLayout::DbaseIII ? ReadDbaseIII(*start, data) : ReadWithLength(*start, data);
   if (e != DbaseError::None) data.clear();  // a failed read gives no part of a memo
   return e;
 }
