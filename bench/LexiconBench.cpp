@@ -216,6 +216,31 @@ std::array<std::vector<double>, 3> TimeTakingTurns(int rounds, const std::array<
   return times;
 }
 
+// The lines that name what a timing against the floor measured.
+struct TimingLabels {
+  char letter;             // the measured run's letter in the ratio (the floor is b)
+  const char* measured;    // before its median
+  const char* floor;       // before the floor's median
+  const char* floorNote;   // after it
+  const char* comparison;  // the run shown for comparison
+};
+
+// A run timed against the floor under it, with a third run for comparison:
+// `runs` are the measured run, the compared one and the floor, timed taking
+// turns. Prints their medians and the ratio measured/floor with its goal
+// (at most 1.0).
+void TimeAgainstFloor(const TimingLabels& labels, int rounds, const std::array<std::function<bool()>, 3>& runs,
+                      bool& allRead) {
+  const auto [measured, compared, floor] = TimeTakingTurns(rounds, runs, allRead);
+  const double m = Median(measured), b = Median(floor), c = Median(compared);
+  std::printf("%s median %8.2f ms per lookup (%d rounds)\n", labels.measured, m, rounds);
+  std::printf("%s median %8.2f ms%s\n", labels.floor, b, labels.floorNote);
+  std::printf("    for comparison, %s: median %.2f ms (%c/that %.2f)\n", labels.comparison, c, labels.letter,
+              c > 0 ? m / c : 0.0);
+  const double ratio = b > 0 ? m / b : 0.0;
+  std::printf("ratio %c/b: %.2f (goal at most 1.0: %s)\n", labels.letter, ratio, ratio <= 1.0 ? "met" : "NOT met");
+}
+
 // ---------------------------------------------------------------------------
 // The plain scan the replies are checked against: the file read whole, the
 // records walked one by one, the fields found by name in the descriptors.
@@ -521,19 +546,16 @@ double Mb(double bytes) { return bytes / (1024.0 * 1024.0); }
 void TimeMediaLookup(const std::string& dbfPath, std::vector<uint8_t>& kept, int rounds, bool& allRead) {
   lexicon::MediaAnswer a;
   static_cast<void>(starter::LookupMediaFromTable(dbfPath, "", kAbsentWord, a));
-  const auto [streamed, whole, reused] =
-      TimeTakingTurns(rounds,
-                      {[&] { return !starter::LookupMediaFromTable(dbfPath, "", kAbsentWord, a); },
-                       [&] { return !WholeFileMedia(dbfPath, "", kAbsentWord, a); },
-                       [&] { return ReadIntoKeptBuffer(dbfPath, kept) == kept.size(); }},
-                      allRead);
-  const double a2 = Median(streamed), b = Median(reused), w = Median(whole);
-  std::printf("(c) LookupMediaFromTable (\"M\"), absent word: median %8.2f ms per lookup (%d rounds)\n", a2, rounds);
-  std::printf("    ReadFile of the whole .DBF (b), same rounds: median %8.2f ms\n", b);
-  std::printf("    for comparison, \"M\" over both files read whole: median %.2f ms (c/that %.2f)\n", w,
-              w > 0 ? a2 / w : 0.0);
-  const double ratio = b > 0 ? a2 / b : 0.0;
-  std::printf("ratio c/b: %.2f (goal at most 1.0: %s)\n", ratio, ratio <= 1.0 ? "met" : "NOT met");
+  TimeAgainstFloor({.letter = 'c',
+                    .measured = "(c) LookupMediaFromTable (\"M\"), absent word:",
+                    .floor = "    ReadFile of the whole .DBF (b), same rounds:",
+                    .floorNote = "",
+                    .comparison = "\"M\" over both files read whole"},
+                   rounds,
+                   {[&] { return !starter::LookupMediaFromTable(dbfPath, "", kAbsentWord, a); },
+                    [&] { return !WholeFileMedia(dbfPath, "", kAbsentWord, a); },
+                    [&] { return ReadIntoKeptBuffer(dbfPath, kept) == kept.size(); }},
+                   allRead);
 }
 
 // The working set during "M" lookups on the 200 MB memo file, streamed and whole.
@@ -619,19 +641,16 @@ int main(int argc, char** argv) {
   ReadIntoNewBuffer(dbfPath);
   starter::LookupTextFromTable(dbfPath, "", kAbsentWord);
   bool allRead = true;
-  const auto [lookup, allocated, reused] =
-      TimeTakingTurns(rounds,
-                      {[&] { return starter::LookupTextFromTable(dbfPath, "", kAbsentWord) == "*"; },
-                       [&] { return ReadIntoNewBuffer(dbfPath) == t.files.Dbf.size(); },
-                       [&] { return ReadIntoKeptBuffer(dbfPath, kept) == t.files.Dbf.size(); }},
-                      allRead);
-  const double a = Median(lookup), b = Median(reused), fresh = Median(allocated);
-  std::printf("(a) LookupTextFromTable, absent word:  median %8.2f ms per lookup (%d rounds)\n", a, rounds);
-  std::printf("(b) ReadFile of the whole .DBF:        median %8.2f ms (into a buffer allocated before)\n", b);
-  std::printf("    for comparison, ReadFile into a new buffer each time: median %.2f ms (a/that %.2f)\n", fresh,
-              fresh > 0 ? a / fresh : 0.0);
-  const double ratio = b > 0 ? a / b : 0.0;
-  std::printf("ratio a/b: %.2f (goal at most 1.0: %s)\n", ratio, ratio <= 1.0 ? "met" : "NOT met");
+  TimeAgainstFloor({.letter = 'a',
+                    .measured = "(a) LookupTextFromTable, absent word: ",
+                    .floor = "(b) ReadFile of the whole .DBF:       ",
+                    .floorNote = " (into a buffer allocated before)",
+                    .comparison = "ReadFile into a new buffer each time"},
+                   rounds,
+                   {[&] { return starter::LookupTextFromTable(dbfPath, "", kAbsentWord) == "*"; },
+                    [&] { return ReadIntoNewBuffer(dbfPath) == t.files.Dbf.size(); },
+                    [&] { return ReadIntoKeptBuffer(dbfPath, kept) == t.files.Dbf.size(); }},
+                   allRead);
   TimeMediaLookup(dbfPath, kept, rounds, allRead);
 
   // The replies, byte for byte.
