@@ -235,6 +235,10 @@ TEST(MenuLayoutCheck, HotSpotsAndItemsAgainstThePictures) {
     const char* error;
     const char* warning;
   };
+  // Both pictures of item `i`, pointer-over and pressed, of another size.
+  const auto itemSize = [](size_t i, PictureSize size) {
+    return [i, size](MenuPictureSizes& s) { s.Over[i] = s.Pressed[i] = size; };
+  };
   const Case cases[] = {
       {"as the menu wants them", [](MenuPictureSizes&) {}, false, "", ""},
       {"start picture too small for the start area",
@@ -249,32 +253,17 @@ TEST(MenuLayoutCheck, HotSpotsAndItemsAgainstThePictures) {
          s.Main = PictureSize{600, 480};
        },
        false, "", "the maker's web-site spot (x 468 to 630, y 456 to 468) runs past"},
-      {"test item past the right edge",
-       [](MenuPictureSizes& s) {
-         s.Over[0] = s.Pressed[0] = PictureSize{200, 36};
-       },
-       false, "the test item's picture \\UI\\images\\ME_Test.jpg (200x36 at 456,313) runs past the menu picture", ""},
-      {"end item past the bottom",
-       [](MenuPictureSizes& s) {
-         s.Over[2] = s.Pressed[2] = PictureSize{96, 60};
-       },
-       false, "the end item's picture", ""},
+      {"test item past the right edge", itemSize(0, {200, 36}), false,
+       "the test item's picture \\UI\\images\\ME_Test.jpg (200x36 at 456,313) runs past the menu picture", ""},
+      {"end item past the bottom", itemSize(2, {96, 60}), false, "the end item's picture", ""},
       {"pressed picture of another size",
        [](MenuPictureSizes& s) {
          s.Pressed[1] = PictureSize{110, 36};
        },
        false,
        "the practice item's pressed picture \\UI\\images\\MD_Oefen.jpg is 110x36, its pointer-over picture 120x36", ""},
-      {"items that overlap",
-       [](MenuPictureSizes& s) {
-         s.Over[1] = s.Pressed[1] = PictureSize{400, 36};
-       },
-       false, "", "the test and practice items overlap"},
-      {"test-only: the menu's faults do no harm",
-       [](MenuPictureSizes& s) {
-         s.Over[0] = s.Pressed[0] = PictureSize{200, 36};
-       },
-       true, "", "the test item's picture"},
+      {"items that overlap", itemSize(1, {400, 36}), false, "", "the test and practice items overlap"},
+      {"test-only: the menu's faults do no harm", itemSize(0, {200, 36}), true, "", "the test item's picture"},
       {"test-only: the end area must be on the start picture",
        [](MenuPictureSizes& s) {
          s.MainStart = s.Main = PictureSize{640, 420};
