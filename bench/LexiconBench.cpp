@@ -26,6 +26,7 @@
 #undef OemToAnsi
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -86,6 +87,18 @@ std::string Sentence(Random& r, size_t most) {
   return s;
 }
 
+// A text whose scrambled form ends with a blank cannot be stored: the entry's
+// texts get a letter more at their end until the builder takes it. False, with
+// the builder's error, when no letter helps.
+bool MakeStorable(LexiconEntry& e, lexiconbuilder::MemoFormat format, std::string& error) {
+  for (char extra = 'a';; ++extra) {
+    lexiconbuilder::TableFiles probe;
+    if (lexiconbuilder::WriteLexiconTable({e}, format, {}, probe, error)) return true;
+    if (extra == 'z') return false;
+    for (std::string& text : e.Texts) text += extra;
+  }
+}
+
 struct Table {
   std::vector<LexiconEntry> entries;
   std::vector<bool> deleted;
@@ -111,16 +124,9 @@ bool MakeTable(Table& t) {
     if (i % 20000 == 7) {  // a few memos
       for (size_t k = 0; k < 600 + i % 100; ++k) e.Blob.push_back(static_cast<uint8_t>(k % 25 == 0 ? 0 : 1 + k % 200));
     }
-    // A text whose scrambled form ends with a blank cannot be stored: change its end.
-    for (char extra = 'a';; ++extra) {
-      lexiconbuilder::TableFiles probe;
-      std::string error;
-      if (lexiconbuilder::WriteLexiconTable({e}, lexiconbuilder::MemoFormat::DbaseIII, {}, probe, error)) break;
-      if (extra == 'z') {
-        std::fprintf(stderr, "cannot store entry %zu: %s\n", i, error.c_str());
-        return false;
-      }
-      for (std::string& text : e.Texts) text += extra;
+    if (std::string error; !MakeStorable(e, lexiconbuilder::MemoFormat::DbaseIII, error)) {
+      std::fprintf(stderr, "cannot store entry %zu: %s\n", i, error.c_str());
+      return false;
     }
     t.entries.push_back(std::move(e));
   }
@@ -191,6 +197,48 @@ double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? -1 : v[v.size() / 2];
+}
+
+// Three runs timed side by side for `rounds` rounds, each round begun by
+// another of them, so that none always goes first. Each run's times in ms, in
+// the order of `runs`; `allRead` turns false once a run returns false.
+std::array<std::vector<double>, 3> TimeTakingTurns(int rounds, const std::array<std::function<bool()>, 3>& runs,
+                                                   bool& allRead) {
+  std::array<std::vector<double>, 3> times;
+  for (int i = 0; i < rounds; ++i) {
+    for (int k = 0; k < 3; ++k) {
+      const size_t which = static_cast<size_t>((k + i) % 3);
+      const auto t0 = std::chrono::steady_clock::now();
+      allRead &= runs[which]();
+      times[which].push_back(Ms(std::chrono::steady_clock::now() - t0));
+    }
+  }
+  return times;
+}
+
+// The lines that name what a timing against the floor measured.
+struct TimingLabels {
+  char letter;             // the measured run's letter in the ratio (the floor is b)
+  const char* measured;    // before its median
+  const char* floor;       // before the floor's median
+  const char* floorNote;   // after it
+  const char* comparison;  // the run shown for comparison
+};
+
+// A run timed against the floor under it, with a third run for comparison:
+// `runs` are the measured run, the compared one and the floor, timed taking
+// turns. Prints their medians and the ratio measured/floor with its goal
+// (at most 1.0).
+void TimeAgainstFloor(const TimingLabels& labels, int rounds, const std::array<std::function<bool()>, 3>& runs,
+                      bool& allRead) {
+  const auto [measured, compared, floor] = TimeTakingTurns(rounds, runs, allRead);
+  const double m = Median(measured), b = Median(floor), c = Median(compared);
+  std::printf("%s median %8.2f ms per lookup (%d rounds)\n", labels.measured, m, rounds);
+  std::printf("%s median %8.2f ms%s\n", labels.floor, b, labels.floorNote);
+  std::printf("    for comparison, %s: median %.2f ms (%c/that %.2f)\n", labels.comparison, c, labels.letter,
+              c > 0 ? m / c : 0.0);
+  const double ratio = b > 0 ? m / b : 0.0;
+  std::printf("ratio %c/b: %.2f (goal at most 1.0: %s)\n", labels.letter, ratio, ratio <= 1.0 ? "met" : "NOT met");
 }
 
 // ---------------------------------------------------------------------------
@@ -408,16 +456,9 @@ bool MakeMediaTable(Table& t) {
     e.Word = "media" + std::to_string(i);
     for (std::string& text : e.Texts) text = "m" + std::to_string(i);
     e.BlobType = i % 2 == 0 ? "mp3" : "jpg";
-    // A text whose scrambled form ends with a blank cannot be stored: change its end.
-    for (char extra = 'a';; ++extra) {
-      lexiconbuilder::TableFiles probe;
-      std::string error;
-      if (lexiconbuilder::WriteLexiconTable({e}, lexiconbuilder::MemoFormat::DbaseIV, {}, probe, error)) break;
-      if (extra == 'z') {
-        std::fprintf(stderr, "cannot store media entry %zu: %s\n", i, error.c_str());
-        return false;
-      }
-      for (std::string& text : e.Texts) text += extra;
+    if (std::string error; !MakeStorable(e, lexiconbuilder::MemoFormat::DbaseIV, error)) {
+      std::fprintf(stderr, "cannot store media entry %zu: %s\n", i, error.c_str());
+      return false;
     }
     e.Blob.resize(kMediaBytes);
     for (uint8_t& b : e.Blob) b = static_cast<uint8_t>(r.Next());
@@ -505,29 +546,16 @@ double Mb(double bytes) { return bytes / (1024.0 * 1024.0); }
 void TimeMediaLookup(const std::string& dbfPath, std::vector<uint8_t>& kept, int rounds, bool& allRead) {
   lexicon::MediaAnswer a;
   static_cast<void>(starter::LookupMediaFromTable(dbfPath, "", kAbsentWord, a));
-  std::vector<double> streamed, whole, reused;
-  for (int i = 0; i < rounds; ++i) {
-    for (int k = 0; k < 3; ++k) {
-      const int which = (k + i) % 3;
-      const auto t0 = std::chrono::steady_clock::now();
-      if (which == 0) {
-        allRead &= !starter::LookupMediaFromTable(dbfPath, "", kAbsentWord, a);
-      } else if (which == 1) {
-        allRead &= !WholeFileMedia(dbfPath, "", kAbsentWord, a);
-      } else {
-        allRead &= ReadIntoKeptBuffer(dbfPath, kept) == kept.size();
-      }
-      const double ms = Ms(std::chrono::steady_clock::now() - t0);
-      (which == 0 ? streamed : which == 1 ? whole : reused).push_back(ms);
-    }
-  }
-  const double a2 = Median(streamed), b = Median(reused), w = Median(whole);
-  std::printf("(c) LookupMediaFromTable (\"M\"), absent word: median %8.2f ms per lookup (%d rounds)\n", a2, rounds);
-  std::printf("    ReadFile of the whole .DBF (b), same rounds: median %8.2f ms\n", b);
-  std::printf("    for comparison, \"M\" over both files read whole: median %.2f ms (c/that %.2f)\n", w,
-              w > 0 ? a2 / w : 0.0);
-  const double ratio = b > 0 ? a2 / b : 0.0;
-  std::printf("ratio c/b: %.2f (goal at most 1.0: %s)\n", ratio, ratio <= 1.0 ? "met" : "NOT met");
+  TimeAgainstFloor({.letter = 'c',
+                    .measured = "(c) LookupMediaFromTable (\"M\"), absent word:",
+                    .floor = "    ReadFile of the whole .DBF (b), same rounds:",
+                    .floorNote = "",
+                    .comparison = "\"M\" over both files read whole"},
+                   rounds,
+                   {[&] { return !starter::LookupMediaFromTable(dbfPath, "", kAbsentWord, a); },
+                    [&] { return !WholeFileMedia(dbfPath, "", kAbsentWord, a); },
+                    [&] { return ReadIntoKeptBuffer(dbfPath, kept) == kept.size(); }},
+                   allRead);
 }
 
 // The working set during "M" lookups on the 200 MB memo file, streamed and whole.
@@ -612,30 +640,17 @@ int main(int argc, char** argv) {
   ReadIntoKeptBuffer(dbfPath, kept);
   ReadIntoNewBuffer(dbfPath);
   starter::LookupTextFromTable(dbfPath, "", kAbsentWord);
-  std::vector<double> lookup, allocated, reused;
   bool allRead = true;
-  for (int i = 0; i < rounds; ++i) {
-    for (int k = 0; k < 3; ++k) {
-      const int which = (k + i) % 3;
-      const auto t0 = std::chrono::steady_clock::now();
-      if (which == 0) {
-        allRead &= starter::LookupTextFromTable(dbfPath, "", kAbsentWord) == "*";
-      } else if (which == 1) {
-        allRead &= ReadIntoNewBuffer(dbfPath) == t.files.Dbf.size();
-      } else {
-        allRead &= ReadIntoKeptBuffer(dbfPath, kept) == t.files.Dbf.size();
-      }
-      const double ms = Ms(std::chrono::steady_clock::now() - t0);
-      (which == 0 ? lookup : which == 1 ? allocated : reused).push_back(ms);
-    }
-  }
-  const double a = Median(lookup), b = Median(reused), fresh = Median(allocated);
-  std::printf("(a) LookupTextFromTable, absent word:  median %8.2f ms per lookup (%d rounds)\n", a, rounds);
-  std::printf("(b) ReadFile of the whole .DBF:        median %8.2f ms (into a buffer allocated before)\n", b);
-  std::printf("    for comparison, ReadFile into a new buffer each time: median %.2f ms (a/that %.2f)\n", fresh,
-              fresh > 0 ? a / fresh : 0.0);
-  const double ratio = b > 0 ? a / b : 0.0;
-  std::printf("ratio a/b: %.2f (goal at most 1.0: %s)\n", ratio, ratio <= 1.0 ? "met" : "NOT met");
+  TimeAgainstFloor({.letter = 'a',
+                    .measured = "(a) LookupTextFromTable, absent word: ",
+                    .floor = "(b) ReadFile of the whole .DBF:       ",
+                    .floorNote = " (into a buffer allocated before)",
+                    .comparison = "ReadFile into a new buffer each time"},
+                   rounds,
+                   {[&] { return starter::LookupTextFromTable(dbfPath, "", kAbsentWord) == "*"; },
+                    [&] { return ReadIntoNewBuffer(dbfPath) == t.files.Dbf.size(); },
+                    [&] { return ReadIntoKeptBuffer(dbfPath, kept) == t.files.Dbf.size(); }},
+                   allRead);
   TimeMediaLookup(dbfPath, kept, rounds, allRead);
 
   // The replies, byte for byte.

@@ -56,20 +56,27 @@ void DeleteKeyIfEmpty(const std::string& key) {
   if (subkeys == 0 && values == 0) ::RegDeleteKeyA(HKEY_CLASSES_ROOT, key.c_str());
 }
 
+// QueryInterface of an object that answers IUnknown and one interface of its
+// own, `Interface` with the identifier `own`.
+template <typename Interface>
+HRESULT QueryOwnInterface(Interface* self, REFIID own, REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, own)) {
+    *out = self;
+    self->AddRef();
+    return S_OK;
+  }
+  *out = nullptr;
+  return E_NOINTERFACE;
+}
+
 class QuorvelActiveForm final : public IDispatch {
  public:
   QuorvelActiveForm() { ++g_objects; }
   ~QuorvelActiveForm() { --g_objects; }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch)) {
-      *out = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return QueryOwnInterface<IDispatch>(this, IID_IDispatch, iid, out);
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++refs_); }
   ULONG STDMETHODCALLTYPE Release() override {
@@ -97,14 +104,7 @@ class QuorvelActiveForm final : public IDispatch {
 class ClassFactory final : public IClassFactory {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
-      *out = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return QueryOwnInterface<IClassFactory>(this, IID_IClassFactory, iid, out);
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return 2; }  // a static object
   ULONG STDMETHODCALLTYPE Release() override { return 1; }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,12 @@ void Write(const std::string& target, const std::string& name, const Bytes& byte
 
 Bytes Of(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
+// Texts written by hand, one seed each, named `prefix` and its number in the list.
+void WriteTexts(const std::string& target, const std::string& prefix, std::span<const char* const> texts) {
+  int i = 0;
+  for (const char* t : texts) Write(target, prefix + std::to_string(i++), Of(t));
+}
+
 void Requests() {
   const char* const texts[] = {
       "123\tT\tA\thuis",
@@ -77,8 +84,7 @@ void Requests() {
       "1\t\ta\tb",
       "+7\tTT\ta\tb",
   };
-  int i = 0;
-  for (const char* t : texts) Write("fuzz_request", "request-" + std::to_string(i++), Of(t));
+  WriteTexts("fuzz_request", "request-", texts);
 }
 
 // The dbase target's input: 4 bytes (the .DBF part's length, options in the top byte), .DBF, memo.
@@ -281,8 +287,7 @@ void CsvFiles() {
       "\xE2\x82\xAC,\xF0\x9F\x98\x80,\xC3,\xED\xA0\x80,,,\n",
   };
   // NOLINTEND(bugprone-suspicious-missing-comma)
-  int i = 0;
-  for (const char* t : texts) Write("fuzz_csv", "csv-" + std::to_string(i++), Of(t));
+  WriteTexts("fuzz_csv", "csv-", texts);
 }
 
 void SkinFiles() {

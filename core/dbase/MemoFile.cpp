@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "bytes/ByteReader.h"
 #include "dbase/MemoFormat.h"
@@ -16,25 +17,16 @@ DbaseError MemoFile::Open(std::span<const uint8_t> file, MemoLayout layout, Memo
   MemoFile m;
   m.bytes_ = file;
   m.layout_ = layout;
-  switch (layout) {
-    case MemoLayout::None: return DbaseError::NoMemoFile;
-    case MemoLayout::DbaseIII: {
-      m.blockSize_ = kDbaseIIIBlockSize;
-      const auto last = std::find(file.rbegin(), file.rend(), kEndOfMemo);
-      m.endMarksUpTo_ = static_cast<size_t>(file.rend() - last);
-      break;
-    }
-    case MemoLayout::DbaseIV:
-      if (file.size() < kDbaseIVHeaderNeeded) return DbaseError::BadMemoHeader;
-      m.blockSize_ = bytes::ReadLe16(file, 20);
-      // Files that leave the field 0 use dBASE's only size before block sizes became settable.
-      if (m.blockSize_ == 0) m.blockSize_ = kDbaseIIIBlockSize;
-      break;
-    case MemoLayout::FoxPro:
-      if (file.size() < kFoxProHeaderNeeded) return DbaseError::BadMemoHeader;
-      m.blockSize_ = bytes::ReadBe16(file, 6);
-      if (m.blockSize_ == 0) return DbaseError::BadMemoHeader;
-      break;
+  const auto readHeader = [file](std::span<uint8_t> header) {
+    std::copy_n(file.begin(), header.size(), header.begin());
+    return true;
+  };
+  if (const DbaseError e = ReadBlockSize(layout, file.size(), readHeader, m.blockSize_); e != DbaseError::None) {
+    return e;
+  }
+  if (layout == MemoLayout::DbaseIII) {
+    const auto last = std::find(file.rbegin(), file.rend(), kEndOfMemo);
+    m.endMarksUpTo_ = static_cast<size_t>(file.rend() - last);
   }
   memo = m;
   return DbaseError::None;
@@ -42,50 +34,43 @@ DbaseError MemoFile::Open(std::span<const uint8_t> file, MemoLayout layout, Memo
 
 DbaseError MemoFile::Read(uint32_t block, std::vector<uint8_t>& data) const {
   data.clear();
-  if (layout_ == MemoLayout::None) return DbaseError::NoMemoFile;
-  if (block == 0) return DbaseError::None;
-  // 64-bit product: a 32-bit block number times the block size cannot overflow it.
-  const uint64_t start = static_cast<uint64_t>(block) * blockSize_;
-  if (start >= bytes_.size()) return DbaseError::MemoOutsideFile;
+  std::optional<uint64_t> start;
+  if (const DbaseError e = FindMemoStart(layout_, block, blockSize_, bytes_.size(), start); e != DbaseError::None) {
+    return e;
+  }
+  if (!start) return DbaseError::None;
   switch (layout_) {
-    case MemoLayout::DbaseIII: return ReadDbaseIII(static_cast<size_t>(start), data);
+    case MemoLayout::DbaseIII: return ReadDbaseIII(static_cast<size_t>(*start), data);
     case MemoLayout::DbaseIV:
-    case MemoLayout::FoxPro: return ReadWithLength(static_cast<size_t>(start), data);
+    case MemoLayout::FoxPro: return ReadWithLength(static_cast<size_t>(*start), data);
     case MemoLayout::None: break;
   }
   return DbaseError::NoMemoFile;
 }
 
 DbaseError MemoFile::Check(uint32_t block) const {
-  if (layout_ == MemoLayout::None) return DbaseError::NoMemoFile;
-  if (block == 0) return DbaseError::None;
-  const uint64_t start = static_cast<uint64_t>(block) * blockSize_;
-  if (start >= bytes_.size()) return DbaseError::MemoOutsideFile;
+  std::optional<uint64_t> start;
+  if (const DbaseError e = FindMemoStart(layout_, block, blockSize_, bytes_.size(), start); e != DbaseError::None) {
+    return e;
+  }
+  if (!start) return DbaseError::None;
   if (layout_ == MemoLayout::DbaseIII) {
     // A pair is found if there is one after the start, else a single mark:
     // either way the memo ends when any mark follows.
-    return start < endMarksUpTo_ ? DbaseError::None : DbaseError::MemoNotTerminated;
+    return *start < endMarksUpTo_ ? DbaseError::None : DbaseError::MemoNotTerminated;
   }
   size_t skip = 0, length = 0;
-  return Locate(static_cast<size_t>(start), skip, length);
+  return Locate(static_cast<size_t>(*start), skip, length);
 }
 
 DbaseError MemoFile::Locate(size_t start, size_t& skip, size_t& length) const {
   if (!bytes::Fits(bytes_.size(), start, kBlockHeaderSize)) return DbaseError::MemoOutsideFile;
   skip = kBlockHeaderSize;
-  if (layout_ == MemoLayout::DbaseIV) {
-    if (bytes_[start] != 0xFF || bytes_[start + 1] != 0xFF || bytes::ReadLe16(bytes_, start + 2) != 8) {
-      return DbaseError::BadMemoBlock;
-    }
-    const uint32_t total = bytes::ReadLe32(bytes_, start + 4);  // counts the 8 header bytes
-    if (total < kBlockHeaderSize) return DbaseError::BadMemoBlock;
-    if (!bytes::Fits(bytes_.size(), start, total)) return DbaseError::MemoOutsideFile;
-    length = total - kBlockHeaderSize;
-  } else {
-    length = bytes::ReadBe32(bytes_, start + 4);  // data only
-    if (!bytes::Fits(bytes_.size(), start + kBlockHeaderSize, length)) return DbaseError::MemoOutsideFile;
-  }
-  return DbaseError::None;
+  uint64_t memoLength = 0;
+  const DbaseError e = MemoLengthFromBlockHeader(layout_, bytes_.subspan(start).first<kBlockHeaderSize>(), start,
+                                                 bytes_.size(), memoLength);
+  length = static_cast<size_t>(memoLength);  // inside the file, so it fits
+  return e;
 }
 
 DbaseError MemoFile::ReadDbaseIII(size_t start, std::vector<uint8_t>& data) const {

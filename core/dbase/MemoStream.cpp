@@ -36,27 +36,9 @@ DbaseError MemoStream::Open(MemoSource source, MemoLayout layout, MemoStream& me
   MemoStream m;
   m.source_ = std::move(source);
   m.layout_ = layout;
-  const uint64_t size = m.source_.Size;
-  switch (layout) {
-    case MemoLayout::None: return DbaseError::NoMemoFile;
-    case MemoLayout::DbaseIII: m.blockSize_ = kDbaseIIIBlockSize; break;
-    case MemoLayout::DbaseIV: {
-      if (size < kDbaseIVHeaderNeeded) return DbaseError::BadMemoHeader;
-      std::array<uint8_t, kDbaseIVHeaderNeeded> header{};
-      if (!m.ReadFully(0, header)) return DbaseError::ReadError;
-      m.blockSize_ = bytes::ReadLe16(header, 20);
-      // Files that leave the field 0 use dBASE's only size before block sizes became settable.
-      if (m.blockSize_ == 0) m.blockSize_ = kDbaseIIIBlockSize;
-      break;
-    }
-    case MemoLayout::FoxPro: {
-      if (size < kFoxProHeaderNeeded) return DbaseError::BadMemoHeader;
-      std::array<uint8_t, kFoxProHeaderNeeded> header{};
-      if (!m.ReadFully(0, header)) return DbaseError::ReadError;
-      m.blockSize_ = bytes::ReadBe16(header, 6);
-      if (m.blockSize_ == 0) return DbaseError::BadMemoHeader;
-      break;
-    }
+  const auto readHeader = [&m](std::span<uint8_t> header) { return m.ReadFully(0, header); };
+  if (const DbaseError e = ReadBlockSize(layout, m.source_.Size, readHeader, m.blockSize_); e != DbaseError::None) {
+    return e;
   }
   memo = std::move(m);
   return DbaseError::None;
@@ -64,11 +46,12 @@ DbaseError MemoStream::Open(MemoSource source, MemoLayout layout, MemoStream& me
 
 DbaseError MemoStream::Read(uint32_t block, std::vector<uint8_t>& data) const {
   data.clear();
-  if (layout_ == MemoLayout::None) return DbaseError::NoMemoFile;
-  if (block == 0) return DbaseError::None;
-  const uint64_t start = static_cast<uint64_t>(block) * blockSize_;
-  if (start >= source_.Size) return DbaseError::MemoOutsideFile;
-  const DbaseError e = layout_ == MemoLayout::DbaseIII ? ReadDbaseIII(start, data) : ReadWithLength(start, data);
+  std::optional<uint64_t> start;
+  if (const DbaseError e = FindMemoStart(layout_, block, blockSize_, source_.Size, start); e != DbaseError::None) {
+    return e;
+  }
+  if (!start) return DbaseError::None;
+  const DbaseError e = layout_ == MemoLayout::DbaseIII ? ReadDbaseIII(*start, data) : ReadWithLength(*start, data);
   if (e != DbaseError::None) data.clear();  // a failed read gives no part of a memo
   return e;
 }
@@ -113,15 +96,9 @@ DbaseError MemoStream::ReadWithLength(uint64_t start, std::vector<uint8_t>& data
   std::array<uint8_t, kBlockHeaderSize> header{};
   if (!ReadFully(start, header)) return DbaseError::ReadError;
   uint64_t length = 0;
-  if (layout_ == MemoLayout::DbaseIV) {
-    if (header[0] != 0xFF || header[1] != 0xFF || bytes::ReadLe16(header, 2) != 8) return DbaseError::BadMemoBlock;
-    const uint32_t total = bytes::ReadLe32(header, 4);  // counts the 8 header bytes
-    if (total < kBlockHeaderSize) return DbaseError::BadMemoBlock;
-    if (!Fits(source_.Size, start, total)) return DbaseError::MemoOutsideFile;
-    length = total - kBlockHeaderSize;
-  } else {
-    length = bytes::ReadBe32(header, 4);  // data only
-    if (!Fits(source_.Size, start + kBlockHeaderSize, length)) return DbaseError::MemoOutsideFile;
+  if (const DbaseError e = MemoLengthFromBlockHeader(layout_, header, start, source_.Size, length);
+      e != DbaseError::None) {
+    return e;
   }
   data.resize(static_cast<size_t>(length));
   return ReadFully(start + kBlockHeaderSize, data) ? DbaseError::None : DbaseError::ReadError;

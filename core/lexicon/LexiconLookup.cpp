@@ -142,6 +142,27 @@ std::string LookupTextReplyFromStream(const dbase::StreamReader& read, std::stri
   return reply;
 }
 
+namespace {
+
+// The media answer of a found record, the same for both memo readers
+// (dbase::MemoFile, dbase::MemoStream): `openMemo` opens the memo file into
+// the reader, and is not called when the table lacks a media field. The
+// answer is left as it was when anything fails.
+template <typename MemoReader, typename OpenMemo>
+bool ReadMediaOfRecord(const DbfTable& table, size_t record, const OpenMemo& openMemo, MediaAnswer& answer) {
+  const DbfField* blobType = table.FindField(kBlobTypeField);
+  const DbfField* blob = table.FindField(kBlobField);
+  MemoReader memo;
+  if (blobType == nullptr || blob == nullptr || !openMemo(memo)) return false;
+  MediaAnswer a;
+  if (dbase::ReadRecordMemo(table, memo, record, *blob, a.Blob) != DbaseError::None) return false;
+  a.BlobType = text::Trim(table.FieldText(record, *blobType));
+  answer = std::move(a);
+  return true;
+}
+
+}  // namespace
+
 bool LookupMedia(std::span<const uint8_t> dbf, std::span<const uint8_t> memo, std::string_view category,
                  std::string_view word, MediaAnswer& answer) {
   answer = MediaAnswer();
@@ -151,41 +172,13 @@ bool LookupMedia(std::span<const uint8_t> dbf, std::span<const uint8_t> memo, st
       FindLexiconEntry(table, category, word, record) != SearchResult::Found) {
     return false;
   }
-  const DbfField* blobType = table.FindField(kBlobTypeField);
-  const DbfField* blob = table.FindField(kBlobField);
-  dbase::MemoFile memoFile;
-  if (blobType == nullptr || blob == nullptr ||
-      dbase::MemoFile::Open(memo, table.Memo(), memoFile) != DbaseError::None) {
-    return false;
-  }
-  MediaAnswer a;
-  if (dbase::ReadRecordMemo(table, memoFile, record, *blob, a.Blob) != DbaseError::None) return false;
-  a.BlobType = text::Trim(table.FieldText(record, *blobType));
-  answer = std::move(a);
-  return true;
+  return ReadMediaOfRecord<dbase::MemoFile>(
+      table, record,
+      [&](dbase::MemoFile& memoFile) {
+        return dbase::MemoFile::Open(memo, table.Memo(), memoFile) == DbaseError::None;
+      },
+      answer);
 }
-
-namespace {
-
-// The media answer of a found record, its memo read from the memo file.
-bool ReadMediaOfRecord(const DbfTable& run, size_t record, const MemoOpener& openMemo, MediaAnswer& answer) {
-  const DbfField* blobType = run.FindField(kBlobTypeField);
-  const DbfField* blob = run.FindField(kBlobField);
-  if (blobType == nullptr || blob == nullptr || run.Memo() == dbase::MemoLayout::None) return false;
-  dbase::MemoSource source;
-  dbase::MemoStream memo;
-  if (!openMemo(run.Memo(), source) ||
-      dbase::MemoStream::Open(std::move(source), run.Memo(), memo) != DbaseError::None) {
-    return false;
-  }
-  MediaAnswer a;
-  if (dbase::ReadRecordMemo(run, memo, record, *blob, a.Blob) != DbaseError::None) return false;
-  a.BlobType = text::Trim(run.FieldText(record, *blobType));
-  answer = std::move(a);
-  return true;
-}
-
-}  // namespace
 
 bool LookupMediaFromStream(const dbase::StreamReader& read, const MemoOpener& openMemo, std::string_view category,
                            std::string_view word, MediaAnswer& answer, size_t runBytes) {
@@ -193,7 +186,17 @@ bool LookupMediaFromStream(const dbase::StreamReader& read, const MemoOpener& op
   dbase::DbfRecordScanner scanner(read, runBytes);
   DbfTable run;
   size_t record = 0;
-  return FindInStream(scanner, category, word, run, record) && ReadMediaOfRecord(run, record, openMemo, answer);
+  if (!FindInStream(scanner, category, word, run, record)) return false;
+  return ReadMediaOfRecord<dbase::MemoStream>(
+      run, record,
+      [&](dbase::MemoStream& memo) {
+        // No memo file to ask for: the caller's opener is not called.
+        if (run.Memo() == dbase::MemoLayout::None) return false;
+        dbase::MemoSource source;
+        return openMemo(run.Memo(), source) &&
+               dbase::MemoStream::Open(std::move(source), run.Memo(), memo) == DbaseError::None;
+      },
+      answer);
 }
 
 }  // namespace qrvl::lexicon

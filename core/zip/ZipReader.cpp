@@ -99,6 +99,28 @@ ZipError CompareHeaders(std::span<const uint8_t> local, std::string_view localNa
 // only buffer.
 constexpr size_t kExtractBuffer = 1u << 16;
 
+// The piece of stored data at `pos`, at most kExtractBuffer bytes; for an
+// encrypted entry decrypted into `buffer`, which must hold the piece.
+std::span<const uint8_t> PieceAt(std::span<const uint8_t> stored, size_t pos, std::optional<PkwareCipher>& cipher,
+                                 std::vector<uint8_t>& buffer) {
+  const std::span<const uint8_t> piece = stored.subspan(pos, std::min(kExtractBuffer, stored.size() - pos));
+  if (!cipher) return piece;
+  std::copy(piece.begin(), piece.end(), buffer.begin());
+  cipher->Decrypt(std::span<uint8_t>(buffer.data(), piece.size()));
+  return {buffer.data(), piece.size()};
+}
+
+// The fixed part of a local header or directory record at `pos`: Truncated
+// when it runs past `bytes`, BadFormat when it lacks its signature.
+ZipError FixedRecordAt(std::span<const uint8_t> bytes, size_t pos, size_t size, uint32_t signature,
+                       std::span<const uint8_t>& record) {
+  if (!Fits(bytes.size(), pos, size)) {
+    return ZipError::Truncated;
+  }
+  record = bytes.subspan(pos, size);
+  return ReadLe32(record, 0) == signature ? ZipError::None : ZipError::BadFormat;
+}
+
 }  // namespace
 
 ZipError ZipReader::FindEnd(size_t& endOffset) const {
@@ -125,12 +147,9 @@ ZipError ZipReader::ReadCentralDirectory(size_t offset, size_t size, size_t coun
   const auto dir = data_.subspan(0, offset + size);  // records may not run past the directory
   size_t pos = offset;
   for (size_t i = 0; i < count; ++i) {
-    if (!Fits(dir.size(), pos, kCentralSize)) {
-      return ZipError::Truncated;
-    }
-    const auto rec = dir.subspan(pos, kCentralSize);
-    if (ReadLe32(rec, 0) != kCentralSignature) {
-      return ZipError::BadFormat;
+    std::span<const uint8_t> rec;
+    if (ZipError err = FixedRecordAt(dir, pos, kCentralSize, kCentralSignature, rec); err != ZipError::None) {
+      return err;
     }
     const size_t nameLength = ReadLe16(rec, central::kNameLength);
     const size_t variable = nameLength + ReadLe16(rec, central::kExtraLength) + ReadLe16(rec, central::kCommentLength);
@@ -160,9 +179,8 @@ ZipError ZipReader::CheckLayout(size_t directoryOffset, size_t directorySize, si
   std::vector<std::pair<uint64_t, uint64_t>> extents;
   extents.reserve(entries_.size() + 2);
   for (const ZipEntry& e : entries_) {
-    if (!Fits(data_.size(), e.LocalHeaderOffset, kLocalSize)) continue;
-    const auto rec = data_.subspan(e.LocalHeaderOffset, kLocalSize);
-    if (ReadLe32(rec, 0) != kLocalSignature) continue;
+    std::span<const uint8_t> rec;
+    if (FixedRecordAt(data_, e.LocalHeaderOffset, kLocalSize, kLocalSignature, rec) != ZipError::None) continue;
     const uint64_t begin = e.LocalHeaderOffset;
     uint64_t end =
         begin + kLocalSize + ReadLe16(rec, local::kNameLength) + ReadLe16(rec, local::kExtraLength) + e.CompressedSize;
@@ -320,13 +338,7 @@ bool ZipReader::InflatedLength(size_t dataStart, const ZipEntry& e, std::string_
   std::vector<uint8_t> buffer(cipher ? kExtractBuffer : 0);
   const ByteSink discard = [](std::span<const uint8_t>) { return true; };
   for (size_t pos = header; pos < rest.size();) {
-    const size_t n = std::min(kExtractBuffer, rest.size() - pos);
-    std::span<const uint8_t> piece = rest.subspan(pos, n);
-    if (cipher) {
-      std::copy(piece.begin(), piece.end(), buffer.begin());
-      cipher->Decrypt(std::span<uint8_t>(buffer.data(), n));
-      piece = std::span<const uint8_t>(buffer.data(), n);
-    }
+    const std::span<const uint8_t> piece = PieceAt(rest, pos, cipher, buffer);
     size_t consumed = 0;
     const RawInflater::State state = inflater.Feed(piece, discard, consumed);
     if (state == RawInflater::State::End) {
@@ -334,7 +346,7 @@ bool ZipReader::InflatedLength(size_t dataStart, const ZipEntry& e, std::string_
       return true;
     }
     if (state != RawInflater::State::More) return false;  // not deflate (or the wrong password)
-    pos += n;
+    pos += piece.size();
   }
   cut = true;  // the stream goes on past the end of the bytes
   return false;
@@ -466,12 +478,9 @@ int ZipReader::Find(std::string_view name) const {
 
 ZipError ZipReader::LocateData(const ZipEntry& e, bool compare, size_t& dataOffset, uint16_t& localTime) const {
   const size_t pos = e.LocalHeaderOffset;
-  if (!Fits(data_.size(), pos, kLocalSize)) {
-    return ZipError::Truncated;
-  }
-  const auto rec = data_.subspan(pos, kLocalSize);
-  if (ReadLe32(rec, 0) != kLocalSignature) {
-    return ZipError::BadFormat;
+  std::span<const uint8_t> rec;
+  if (ZipError err = FixedRecordAt(data_, pos, kLocalSize, kLocalSignature, rec); err != ZipError::None) {
+    return err;
   }
   // Name and extra field are taken from the local header: the extra field
   // often differs in length from the one in the central directory.
@@ -548,14 +557,8 @@ ZipError ZipReader::ExtractTo(size_t index, const ByteSink& sink, std::string_vi
   RawInflater::State state = RawInflater::State::More;
   std::vector<uint8_t> buffer(cipher ? std::min(kExtractBuffer, stored.size()) : 0);
   for (size_t pos = 0; pos < stored.size() && state == RawInflater::State::More;) {
-    const size_t n = std::min(kExtractBuffer, stored.size() - pos);
-    std::span<const uint8_t> piece = stored.subspan(pos, n);
-    if (cipher) {
-      std::copy(piece.begin(), piece.end(), buffer.begin());
-      cipher->Decrypt(std::span<uint8_t>(buffer.data(), n));
-      piece = std::span<const uint8_t>(buffer.data(), n);
-    }
-    pos += n;
+    const std::span<const uint8_t> piece = PieceAt(stored, pos, cipher, buffer);
+    pos += piece.size();
     if (deflated) {
       size_t consumed = 0;
       state = inflater.Feed(piece, counted, consumed);

@@ -1,6 +1,7 @@
 // The plug-in installation library against the real system: version
 // resources of our own components, folders, the registry and regsvr32.
 #include <gtest/gtest.h>
+#include <objbase.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -384,6 +385,60 @@ TEST_F(ActiveX, EmptyFolderAndNoRegistrationTouchesNothing) {
   EXPECT_TRUE(InstallActiveXControl("", code));
   EXPECT_EQ(code, install::InstallResult::Ok);
   EXPECT_FALSE(win::RegistryKey::Open(HKEY_CLASSES_ROOT, ".qrvl").Valid());
+}
+
+// The control's objects as Internet Explorer meets them through COM: the class
+// factory and the form each answer IUnknown and their own interface, refuse
+// any other, and count their references.
+TEST(ActiveXControl, ObjectsAnswerIUnknownAndTheirOwnInterfaceOnly) {
+  const HMODULE control = ::LoadLibraryA(Carried(install::kActiveXFileName).c_str());
+  ASSERT_NE(control, nullptr);
+  using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+  using CanUnloadNow = HRESULT(STDAPICALLTYPE*)();
+  const auto getClassObject =
+      reinterpret_cast<GetClassObject>(reinterpret_cast<void*>(::GetProcAddress(control, "DllGetClassObject")));
+  const auto canUnloadNow =
+      reinterpret_cast<CanUnloadNow>(reinterpret_cast<void*>(::GetProcAddress(control, "DllCanUnloadNow")));
+  ASSERT_TRUE(getClassObject && canUnloadNow);
+  const std::wstring classIdText(install::kActiveXClassId.begin(), install::kActiveXClassId.end());
+  CLSID classId{};
+  ASSERT_EQ(::CLSIDFromString(classIdText.c_str(), &classId), S_OK);
+  int notNull = 0;
+  void* out = &notNull;  // a refusal must clear what it was given
+  EXPECT_EQ(getClassObject(IID_IDispatch, IID_IClassFactory, &out), CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(out, nullptr);
+
+  IClassFactory* factory = nullptr;
+  ASSERT_EQ(getClassObject(classId, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+  ASSERT_NE(factory, nullptr);
+  IUnknown* unknown = nullptr;
+  EXPECT_EQ(factory->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)), S_OK);
+  EXPECT_EQ(unknown, static_cast<IUnknown*>(factory));
+  if (unknown) unknown->Release();
+  out = &notNull;
+  EXPECT_EQ(factory->QueryInterface(IID_IDispatch, &out), E_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(factory->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
+  out = &notNull;
+  EXPECT_EQ(factory->CreateInstance(factory, IID_IUnknown, &out), CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(out, nullptr);
+
+  IDispatch* form = nullptr;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&form)), S_OK);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(canUnloadNow(), S_FALSE) << "a form is alive";
+  IUnknown* formUnknown = nullptr;
+  ASSERT_EQ(form->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&formUnknown)), S_OK);
+  EXPECT_EQ(formUnknown, static_cast<IUnknown*>(form));
+  out = &notNull;
+  EXPECT_EQ(form->QueryInterface(IID_IClassFactory, &out), E_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(form->QueryInterface(IID_IDispatch, nullptr), E_POINTER);
+  EXPECT_EQ(formUnknown->Release(), 1u) << "the answered interface was counted";
+  EXPECT_EQ(form->Release(), 0u);
+  EXPECT_EQ(canUnloadNow(), S_OK);
+  factory->Release();
+  ::FreeLibrary(control);
 }
 
 TEST(Discovery, BrowsersFromTheirRegistryEntries) {

@@ -86,20 +86,7 @@ class PlayerSimulator {
 class ClosingWorld : public StarterWorld {
  protected:
   // Start.exe on a test-only course: the end area of its start screen ends the session.
-  HWND StartStarter(const char* course = "QRVL_DEMO_COURSE_TESTONLY") {
-    MakeCourse(course);
-    start_ = std::make_unique<ChildProcess>(Exe(), "", world_.Path());
-    HWND main = WaitForWindow(start_->Id(), kMainClass);
-    EXPECT_NE(main, nullptr);
-    if (main) {
-      EXPECT_TRUE(Shows(main, 0, 0, startup::kMainStartPicture));
-    }
-    return main;
-  }
-  bool Shows(HWND main, int x, int y, std::string_view picture) {
-    const Pixels expected = LoadPicture(InCourse(picture));
-    return WaitUntil([&] { return CountDifferentPixels(CaptureClient(main), x, y, expected) == 0; });
-  }
+  HWND StartStarter() { return StartAtStartScreen("QRVL_DEMO_COURSE_TESTONLY"); }
   void ClickEndArea(HWND main) { ClickAt(main, 340, 433); }
 
   // A report as the player leaves it: opened, one rehearsal entry, one
@@ -175,7 +162,6 @@ class ClosingWorld : public StarterWorld {
     ::SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &r);
   }
 
-  std::unique_ptr<ChildProcess> start_;
   std::string archive_;
   std::string archiveBytes_;
 };
@@ -330,8 +316,7 @@ TEST_F(ClosingWorld, WholeSessionIsSavedAsAReport) {
   char temp[MAX_PATH + 1] = {};
   ::GetTempPathA(sizeof temp, temp);
 
-  start_ = std::make_unique<ChildProcess>(Exe(), "", world_.Path());
-  HWND main = WaitForWindow(start_->Id(), kMainClass);
+  HWND main = RunStarter();
   ASSERT_NE(main, nullptr);
   PlayerSimulator player(world_.Path(), {"0\tI\tlearner 7\tcourse A\t{window}",
                                          "expect OK",
@@ -370,11 +355,11 @@ TEST_F(ClosingWorld, WholeSessionIsSavedAsAReport) {
   ASSERT_FALSE(archiveBytes_.empty()) << archive_;
 
   // The end item of the menu, as a user reaches it.
-  ASSERT_TRUE(Shows(main, 0, 0, startup::kMainStartPicture));
+  ASSERT_TRUE(ShowsPicture(main, 0, 0, startup::kMainStartPicture));
   ClickAt(main, 460, 295);
-  ASSERT_TRUE(Shows(main, 0, 0, startup::kMainPicture));
+  ASSERT_TRUE(ShowsPicture(main, 0, 0, startup::kMainPicture));
   MovePointer(main, 295, 428);
-  ASSERT_TRUE(Shows(main, 290, 423, startup::kEndOverPicture));
+  ASSERT_TRUE(ShowsPicture(main, 290, 423, startup::kEndOverPicture));
   PressButton(true);
   PressButton(false);
   AnswerQuestion(kSaveQuestion, true);

@@ -71,23 +71,6 @@ std::pair<int, int> TextExtent(const Pixels& client, const RECT& band) {
   return {first, last};
 }
 
-// A key pressed and released through the system's input, with Alt held when asked.
-void PressKey(WORD vk, bool alt = false) {
-  std::vector<INPUT> in;
-  auto key = [&](WORD k, bool up) {
-    INPUT i{};
-    i.type = INPUT_KEYBOARD;
-    i.ki.wVk = k;
-    i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    in.push_back(i);
-  };
-  if (alt) key(VK_MENU, false);
-  key(vk, false);
-  key(vk, true);
-  if (alt) key(VK_MENU, true);
-  ::SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
-}
-
 class ConfirmationWorld : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -306,7 +289,7 @@ TEST_F(ConfirmationWorld, ButtonKeysAnswerAndAltF4IsNoYes) {
     HWND dialog = Ask("Save?");
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(FocusOnDummyButton());
-    PressKey(c.vk, /*alt=*/true);
+    PressKey(c.vk, HeldKey::Alt);
     EXPECT_EQ(Answer(), c.answer) << c.vk;
   }
 }

@@ -84,8 +84,7 @@ class LexiconService : public StarterWorld {
   }
   // Starts Start.exe and waits for its lexicon window.
   HWND StartStarter() {
-    start_ = std::make_unique<ChildProcess>(Exe(), "", world_.Path());
-    EXPECT_NE(WaitForWindow(start_->Id(), kMainClass), nullptr) << "no menu window";
+    EXPECT_NE(RunStarter(), nullptr) << "no menu window";
     HWND lexicon = WaitForLexiconWindow();
     EXPECT_NE(lexicon, nullptr) << "no lexicon window";
     return lexicon;
@@ -105,8 +104,24 @@ class LexiconService : public StarterWorld {
     auto windows = TopLevelWindows(start_->Id(), cls);
     return windows.empty() ? nullptr : windows.front();
   }
+};
 
-  std::unique_ptr<ChildProcess> start_;
+// A running starter with a report open for the player, as before the player
+// stores results; result_ is where the player writes a result file.
+class ReportService : public LexiconService {
+ protected:
+  void SetUp() override {
+    LexiconService::SetUp();
+    lexicon_ = StartStarter();
+    ASSERT_NE(lexicon_, nullptr);
+    archive_ = OpenReport(player_, lexicon_);
+    ASSERT_TRUE(archive_);
+  }
+
+  PlayerClient player_;
+  HWND lexicon_ = nullptr;
+  std::optional<std::string> archive_;
+  const std::string result_ = world_ / "result.txt";
 };
 
 }  // namespace
@@ -453,28 +468,22 @@ TEST_F(LexiconService, AReportKeepsTheRehearsalListAndResultFiles) {
   if (second) ::DeleteFileA(second->c_str());
 }
 
-TEST_F(LexiconService, AStoreIntoAnArchiveThePlayerHoldsOpenFailsSafely) {
-  HWND lexicon = StartStarter();
-  ASSERT_NE(lexicon, nullptr);
-  PlayerClient player;
-  const std::optional<std::string> archive = OpenReport(player, lexicon);
-  ASSERT_TRUE(archive);
-  const std::string result = world_ / "result.txt";
-  WriteFile(result, "first");
-  ASSERT_EQ(player.Ask(lexicon, "0\tS\tex\t" + result), "OK");
-  const std::string before = ReadFileText(*archive);
+TEST_F(ReportService, AStoreIntoAnArchiveThePlayerHoldsOpenFailsSafely) {
+  WriteFile(result_, "first");
+  ASSERT_EQ(player_.Ask(lexicon_, "0\tS\tex\t" + result_), "OK");
+  const std::string before = ReadFileText(*archive_);
 
   // The player reads the archive without letting anyone replace it.
-  HANDLE held = ::CreateFileA(archive->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE held = ::CreateFileA(archive_->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  WriteFile(result, "second");
-  EXPECT_EQ(player.Ask(lexicon, "0\tS\tex\t" + result), "*");
-  EXPECT_TRUE(Exists(result)) << "a result that was not stored stays";
+  WriteFile(result_, "second");
+  EXPECT_EQ(player_.Ask(lexicon_, "0\tS\tex\t" + result_), "*");
+  EXPECT_TRUE(Exists(result_)) << "a result that was not stored stays";
   ::CloseHandle(held);
-  EXPECT_EQ(ReadFileText(*archive), before) << "the archive is as it was";
-  EXPECT_FALSE(Exists(*archive + ".new"));
-  EXPECT_EQ(player.Ask(lexicon, "0\tS\tex\t" + result), "OK");
-  ::DeleteFileA(archive->c_str());
+  EXPECT_EQ(ReadFileText(*archive_), before) << "the archive is as it was";
+  EXPECT_FALSE(Exists(*archive_ + ".new"));
+  EXPECT_EQ(player_.Ask(lexicon_, "0\tS\tex\t" + result_), "OK");
+  ::DeleteFileA(archive_->c_str());
 }
 
 // The demo course's lexicon, made by the lexicon builder from its CSV file,
@@ -504,33 +513,27 @@ TEST_F(StarterWorld, DemoCourseLexiconAnswersFromItsTable) {
 
 // A store whose new archive cannot be written (here: a folder sits where it
 // would go) keeps the old archive with every earlier result, and the result.
-TEST_F(LexiconService, AStoreThatCannotWriteKeepsEverything) {
-  HWND lexicon = StartStarter();
-  ASSERT_NE(lexicon, nullptr);
-  PlayerClient player;
-  const std::optional<std::string> archive = OpenReport(player, lexicon);
-  ASSERT_TRUE(archive);
-  const std::string result = world_ / "result.txt";
+TEST_F(ReportService, AStoreThatCannotWriteKeepsEverything) {
   for (const char* text : {"one", "two"}) {
-    WriteFile(result, text);
-    ASSERT_EQ(player.Ask(lexicon, "0\tS\tex\t" + result), "OK");
+    WriteFile(result_, text);
+    ASSERT_EQ(player_.Ask(lexicon_, "0\tS\tex\t" + result_), "OK");
   }
-  const std::string before = ReadFileText(*archive);
-  ASSERT_TRUE(::CreateDirectoryA((*archive + ".new").c_str(), nullptr));
-  WriteFile(result, "three");
-  EXPECT_EQ(player.Ask(lexicon, "0\tS\tex\t" + result), "*");
+  const std::string before = ReadFileText(*archive_);
+  ASSERT_TRUE(::CreateDirectoryA((*archive_ + ".new").c_str(), nullptr));
+  WriteFile(result_, "three");
+  EXPECT_EQ(player_.Ask(lexicon_, "0\tS\tex\t" + result_), "*");
   // The list cannot be saved: the user is told, the player gets no reply.
-  EXPECT_TRUE(player.Send(lexicon, "0\tR\ta\tb", nullptr, std::chrono::seconds(2)).empty());
+  EXPECT_TRUE(player_.Send(lexicon_, "0\tR\ta\tb", nullptr, std::chrono::seconds(2)).empty());
   HWND box = WaitForWindow(start_->Id(), kDialogClass);
   ASSERT_NE(box, nullptr);
   const auto [caption, texts] = AnswerMessageBox(box);
   EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
                           [](const std::string& t) { return t.find("rehearsal list") != std::string::npos; }));
-  EXPECT_EQ(ReadFileText(result), "three");
-  EXPECT_EQ(ReadFileText(*archive), before);
-  ::RemoveDirectoryA((*archive + ".new").c_str());
-  EXPECT_EQ(player.Ask(lexicon, "0\tS\tex\t" + result), "OK");
-  const std::string bytes = ReadFileText(*archive);
+  EXPECT_EQ(ReadFileText(result_), "three");
+  EXPECT_EQ(ReadFileText(*archive_), before);
+  ::RemoveDirectoryA((*archive_ + ".new").c_str());
+  EXPECT_EQ(player_.Ask(lexicon_, "0\tS\tex\t" + result_), "OK");
+  const std::string bytes = ReadFileText(*archive_);
   const std::vector<uint8_t> data(bytes.begin(), bytes.end());
   qrvl::zip::ZipReader reader;
   ASSERT_EQ(reader.Open(data), qrvl::zip::ZipError::None);
@@ -541,5 +544,5 @@ TEST_F(LexiconService, AStoreThatCannotWriteKeepsEverything) {
   }
   ASSERT_EQ(reader.Extract("rehearsal.txt", out, qrvl::lexicon::kReportPassword), qrvl::zip::ZipError::None);
   EXPECT_EQ(std::string(out.begin(), out.end()), " \r\n") << "the list was not saved";
-  ::DeleteFileA(archive->c_str());
+  ::DeleteFileA(archive_->c_str());
 }

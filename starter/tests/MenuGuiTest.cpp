@@ -35,6 +35,11 @@ class MenuWorld : public StarterWorld {
     EXPECT_TRUE(::CopyFileA(PathFromEnvironment("QRVL_FAKE_BROWSER").c_str(), browser_.c_str(), FALSE));
     return browser_;
   }
+  // The stand-in browser registered as Internet Explorer, its path quoted, for
+  // as long as the result lives.
+  [[nodiscard]] ScopedRegistryDefault BrowserAsInternetExplorer() {
+    return {HKEY_CLASSES_ROOT, kInternetExplorerServer, "\"" + InstallBrowser() + "\""};
+  }
   std::vector<std::string> BrowserStarts() const { return ReadLines(browser_ + ".log"); }
   bool WaitForBrowserStarts(size_t n) {
     return WaitUntil([&] { return BrowserStarts().size() >= n; });
@@ -51,34 +56,14 @@ class MenuWorld : public StarterWorld {
     return first == std::string::npos ? std::string() : commandLine.substr(first);
   }
 
-  HWND StartMenu(const char* course = "QRVL_DEMO_COURSE") {
-    MakeCourse(course);
-    start_ = std::make_unique<ChildProcess>(Exe(), "", world_.Path());
-    HWND main = WaitForWindow(start_->Id(), kMainClass);
-    EXPECT_NE(main, nullptr);
-    if (main) {
-      EXPECT_TRUE(ShowsPicture(main, 0, 0, startup::kMainStartPicture));
-    }
-    return main;
-  }
-  bool ShowsPicture(HWND main, int x, int y, std::string_view picture) {
-    const Pixels expected = LoadPicture(InCourse(picture));
-    return WaitUntil([&] { return CountDifferentPixels(CaptureClient(main), x, y, expected) == 0; });
-  }
   // Whole screen: the menu picture with the item picture laid over at its place.
   bool ShowsMenuWith(HWND main, const ItemOnScreen* item, bool pressed) {
     Pixels expected = LoadPicture(InCourse(startup::kMainPicture));
-    if (item) {
-      const Pixels over = LoadPicture(InCourse(pressed ? item->pressed : item->over));
-      for (int j = 0; j < over.height; ++j)
-        for (int i = 0; i < over.width; ++i)
-          expected.data[static_cast<size_t>(item->top + j) * expected.width + item->left + i] =
-              over.data[static_cast<size_t>(j) * over.width + i];
-    }
+    if (item) Overlay(expected, item->left, item->top, LoadPicture(InCourse(pressed ? item->pressed : item->over)));
     return WaitUntil([&] { return CountDifferentPixels(CaptureClient(main), 0, 0, expected) == 0; });
   }
   HWND GoToMenu() {
-    HWND main = StartMenu();
+    HWND main = StartAtStartScreen();
     if (!main) return nullptr;
     ClickAt(main, 460, 295);  // the start area of the default layout
     EXPECT_TRUE(ShowsMenuWith(main, nullptr, false)) << "start did not lead to the menu";
@@ -91,17 +76,25 @@ class MenuWorld : public StarterWorld {
     MovePointer(main, 320, 100);
     EXPECT_TRUE(ShowsMenuWith(main, nullptr, false));
   }
+  // A click on an item, pressed once its highlight shows (pressed before, the
+  // button would go down on the bare menu picture). False, and no click, when
+  // the highlight does not show.
+  bool ClickItem(HWND main, const ItemOnScreen& item) {
+    MovePointer(main, item.left + 10, item.top + 10);
+    if (!ShowsMenuWith(main, &item, false)) return false;
+    PressButton(true);
+    PressButton(false);
+    return true;
+  }
   HWND WaitForMessage() { return WaitForWindow(start_->Id(), kDialogClass); }
 
   std::string browser_;
-  std::unique_ptr<ChildProcess> start_;
 };
 
 }  // namespace
 
 TEST_F(MenuWorld, HighlightFollowsThePointerOverEachItem) {
-  const std::string browser = InstallBrowser();
-  ScopedRegistryDefault ie(HKEY_CLASSES_ROOT, kInternetExplorerServer, "\"" + browser + "\"");
+  const ScopedRegistryDefault ie = BrowserAsInternetExplorer();
   HWND main = GoToMenu();
   ASSERT_NE(main, nullptr);
   for (const ItemOnScreen* item : {&kTest, &kPractice, &kEnd}) {
@@ -120,8 +113,7 @@ TEST_F(MenuWorld, HighlightFollowsThePointerOverEachItem) {
 }
 
 TEST_F(MenuWorld, PressDragOffAndReleaseOpensPracticeOnce) {
-  const std::string browser = InstallBrowser();
-  ScopedRegistryDefault ie(HKEY_CLASSES_ROOT, kInternetExplorerServer, "\"" + browser + "\"");
+  const ScopedRegistryDefault ie = BrowserAsInternetExplorer();
   HWND main = GoToMenu();
   ASSERT_NE(main, nullptr);
   MovePointer(main, kPractice.left + 10, kPractice.top + 10);
@@ -133,15 +125,12 @@ TEST_F(MenuWorld, PressDragOffAndReleaseOpensPracticeOnce) {
   ASSERT_TRUE(WaitForBrowserStarts(1)) << "the release after dragging off did not open practice";
   const auto starts = BrowserStarts();
   EXPECT_EQ(ParametersOf(starts[0]), "\"" + InCourse(startup::kPracticeStartPage) + "\"") << starts[0];
-  EXPECT_EQ(starts[0].find("\"" + browser + "\""), 0u) << "the registered Internet Explorer is used";
+  EXPECT_EQ(starts[0].find("\"" + browser_ + "\""), 0u) << "the registered Internet Explorer is used";
 
   // Practice or test a second time: the message of lines 13 and 14, no start.
   for (const ItemOnScreen* item : {&kPractice, &kTest}) {
     MoveOffTheItems(main);
-    MovePointer(main, item->left + 10, item->top + 10);
-    ASSERT_TRUE(ShowsMenuWith(main, item, false)) << item->name;
-    PressButton(true);
-    PressButton(false);
+    ASSERT_TRUE(ClickItem(main, *item)) << item->name;
     HWND box = WaitForMessage();
     ASSERT_NE(box, nullptr) << item->name;
     auto [caption, texts] = AnswerMessageBox(box);
@@ -155,7 +144,7 @@ TEST_F(MenuWorld, PressDragOffAndReleaseOpensPracticeOnce) {
 }
 
 TEST_F(MenuWorld, RightButtonOnTheStartAreaActsLikeTheLeft) {
-  HWND main = StartMenu();
+  HWND main = StartAtStartScreen();
   ASSERT_NE(main, nullptr);
   ClickAt(main, 460, 295, /*right=*/true);
   EXPECT_TRUE(ShowsMenuWith(main, nullptr, false));
@@ -166,7 +155,7 @@ TEST_F(MenuWorld, WithoutInternetExplorerTheAssociatedProgramOpensHelp) {
   ScopedRegistryDefault ie(HKEY_CLASSES_ROOT, kInternetExplorerServer, std::nullopt);
   ScopedRegistryDefault html(HKEY_CLASSES_ROOT, ".html", "QrvlTest.Page");
   ScopedRegistryDefault open(HKEY_CLASSES_ROOT, "QrvlTest.Page\\shell\\open\\command", "\"" + browser + "\" \"%1\"");
-  HWND main = StartMenu();
+  HWND main = StartAtStartScreen();
   ASSERT_NE(main, nullptr);
   ClickAt(main, 30, 15);  // help
   ASSERT_TRUE(WaitForBrowserStarts(1));
@@ -177,7 +166,7 @@ TEST_F(MenuWorld, WithoutInternetExplorerTheAssociatedProgramOpensHelp) {
 TEST_F(MenuWorld, WebSitesOpenWithTheAddressAlone) {
   const std::string browser = InstallBrowser();
   ScopedRegistryDefault ie(HKEY_CLASSES_ROOT, kInternetExplorerServer, browser);
-  HWND main = StartMenu();
+  HWND main = StartAtStartScreen();
   ASSERT_NE(main, nullptr);
   ClickAt(main, 50, 462);  // publisher
   ASSERT_TRUE(WaitForBrowserStarts(1));
@@ -194,10 +183,7 @@ TEST_F(MenuWorld, BrowserThatCannotStartShowsLine12AndPracticeCanBeTriedAgain) {
                                                     "\"" + world_.Path() + "\\missing\\iexplore.exe\"");
   HWND main = GoToMenu();
   ASSERT_NE(main, nullptr);
-  MovePointer(main, kPractice.left + 10, kPractice.top + 10);
-  ASSERT_TRUE(ShowsMenuWith(main, &kPractice, false));
-  PressButton(true);
-  PressButton(false);
+  ASSERT_TRUE(ClickItem(main, kPractice));
   HWND box = WaitForMessage();
   ASSERT_NE(box, nullptr);
   auto [caption, texts] = AnswerMessageBox(box);
@@ -208,15 +194,12 @@ TEST_F(MenuWorld, BrowserThatCannotStartShowsLine12AndPracticeCanBeTriedAgain) {
   ie.reset();
   ScopedRegistryDefault working(HKEY_CLASSES_ROOT, kInternetExplorerServer, browser);
   MoveOffTheItems(main);
-  MovePointer(main, kPractice.left + 10, kPractice.top + 10);
-  ASSERT_TRUE(ShowsMenuWith(main, &kPractice, false));
-  PressButton(true);
-  PressButton(false);
+  ASSERT_TRUE(ClickItem(main, kPractice));
   EXPECT_TRUE(WaitForBrowserStarts(1));
 }
 
 TEST_F(MenuWorld, AboutWindowOpensCentredAndClosesOnAClick) {
-  HWND main = StartMenu();
+  HWND main = StartAtStartScreen();
   ASSERT_NE(main, nullptr);
   ClickAt(main, 580, 15);  // about
   HWND about = WaitForWindow(start_->Id(), "TRealisatieForm");
@@ -243,7 +226,7 @@ TEST_F(MenuWorld, AboutWindowOpensCentredAndClosesOnAClick) {
 TEST_F(MenuWorld, TestOnlyDiscOpensTheTestFromStartAndTheEndAreaCloses) {
   const std::string browser = InstallBrowser();
   ScopedRegistryDefault ie(HKEY_CLASSES_ROOT, kInternetExplorerServer, browser);
-  HWND main = StartMenu("QRVL_DEMO_COURSE_TESTONLY");
+  HWND main = StartAtStartScreen("QRVL_DEMO_COURSE_TESTONLY");
   ASSERT_NE(main, nullptr);
   ClickAt(main, 460, 295);
   ASSERT_TRUE(WaitForBrowserStarts(1));
@@ -254,7 +237,7 @@ TEST_F(MenuWorld, TestOnlyDiscOpensTheTestFromStartAndTheEndAreaCloses) {
 }
 
 TEST_F(MenuWorld, EndAreaDoesNothingWhenThereIsAPracticePart) {
-  HWND main = StartMenu();
+  HWND main = StartAtStartScreen();
   ASSERT_NE(main, nullptr);
   ClickAt(main, 340, 433);
   ClickAt(main, 460, 295);  // the start area still works afterwards
@@ -265,10 +248,7 @@ TEST_F(MenuWorld, EndAreaDoesNothingWhenThereIsAPracticePart) {
 TEST_F(MenuWorld, EndItemClosesTheStarter) {
   HWND main = GoToMenu();
   ASSERT_NE(main, nullptr);
-  MovePointer(main, kEnd.left + 5, kEnd.top + 5);
-  ASSERT_TRUE(ShowsMenuWith(main, &kEnd, false));
-  PressButton(true);
-  PressButton(false);
+  ASSERT_TRUE(ClickItem(main, kEnd));
   EXPECT_EQ(start_->WaitForExit(kWindowTimeout), 0u);
 }
 
@@ -339,7 +319,7 @@ class KeyboardMenuWorld : public MenuWorld {
  protected:
   // The start screen in front with the keyboard focus, the pointer away from every item.
   HWND StartWithFocus(const char* course = "QRVL_DEMO_COURSE") {
-    HWND main = StartMenu(course);
+    HWND main = StartAtStartScreen(course);
     if (!main) return nullptr;
     MovePointer(main, 320, 100);
     EXPECT_TRUE(MakeForeground(main));
@@ -382,7 +362,7 @@ TEST_F(KeyboardMenuWorld, TabAndArrowsMoveTheHighlightInReadingOrder) {
   ASSERT_TRUE(announced.Hooked());
   int n = 0;
   for (const Step& s : steps) {
-    PressKey(s.key, s.shift);
+    PressKey(s.key, s.shift ? HeldKey::Shift : HeldKey::None);
     EXPECT_TRUE(ShowsMenuWith(main, s.item, false)) << "step " << n << ": " << s.item->name;
     ++n;
     EXPECT_TRUE(announced.WaitFor(n)) << "step " << n << " was not announced to screen readers";
@@ -397,8 +377,7 @@ TEST_F(KeyboardMenuWorld, TabAndArrowsMoveTheHighlightInReadingOrder) {
 }
 
 TEST_F(KeyboardMenuWorld, EnterOnPracticeOpensTheBrowserOnce) {
-  const std::string browser = InstallBrowser();
-  ScopedRegistryDefault ie(HKEY_CLASSES_ROOT, kInternetExplorerServer, "\"" + browser + "\"");
+  const ScopedRegistryDefault ie = BrowserAsInternetExplorer();
   HWND main = MenuByKeyboard();
   ASSERT_NE(main, nullptr);
   PressKey(VK_TAB);
@@ -427,8 +406,7 @@ TEST_F(KeyboardMenuWorld, EscapeReachesTheClosingFlow) {
 }
 
 TEST_F(KeyboardMenuWorld, F1OnTheStartScreenOpensTheHelp) {
-  const std::string browser = InstallBrowser();
-  ScopedRegistryDefault ie(HKEY_CLASSES_ROOT, kInternetExplorerServer, "\"" + browser + "\"");
+  const ScopedRegistryDefault ie = BrowserAsInternetExplorer();
   HWND main = StartWithFocus();
   ASSERT_NE(main, nullptr);
   PressKey(VK_F1);

@@ -38,8 +38,7 @@ class ScaledMenu : public StarterWorld {
 
   HWND StartMenu() {
     MakeCourse();
-    start_ = std::make_unique<ChildProcess>(Exe(), "", world_.Path());
-    return WaitForWindow(start_->Id(), kMainClass);
+    return RunStarter();
   }
   Pixels Scaled(std::string_view picture) const {
     const Pixels original = LoadPicture(InCourse(picture));
@@ -60,7 +59,6 @@ class ScaledMenu : public StarterWorld {
   }
 
   Scale scale_{};
-  std::unique_ptr<ChildProcess> start_;
 };
 
 }  // namespace

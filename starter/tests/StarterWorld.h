@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,28 @@ class StarterWorld : public ::testing::Test {
   // A course file of the world, given relative to the content root (startup::k...).
   std::string InCourse(std::string_view relative) const { return startup::ContentPath(world_.Path(), relative); }
 
+  // Starts Start.exe in the world (start_); its menu window once shown, null when none came.
+  HWND RunStarter() {
+    start_ = std::make_unique<ChildProcess>(Exe(), "", world_.Path());
+    return WaitForWindow(start_->Id(), kMainClass);
+  }
+  // The course of the variable copied into the world and Start.exe started on
+  // it; its menu window, checked to show the start picture.
+  HWND StartAtStartScreen(const char* courseVar = "QRVL_DEMO_COURSE") {
+    MakeCourse(courseVar);
+    HWND main = RunStarter();
+    EXPECT_NE(main, nullptr);
+    if (main) {
+      EXPECT_TRUE(ShowsPicture(main, 0, 0, startup::kMainStartPicture));
+    }
+    return main;
+  }
+  // Waits until the window shows the course's picture at (x, y), pixel for pixel.
+  bool ShowsPicture(HWND main, int x, int y, std::string_view picture) {
+    const Pixels expected = LoadPicture(InCourse(picture));
+    return WaitUntil([&] { return CountDifferentPixels(CaptureClient(main), x, y, expected) == 0; });
+  }
+
   // Closes an error box with its OK button; returns its caption and texts.
   static std::pair<std::string, std::vector<std::string>> AnswerMessageBox(HWND box) {
     auto texts = ChildTexts(box, "Static");
@@ -45,6 +68,7 @@ class StarterWorld : public ::testing::Test {
   }
 
   TempFolder world_;
+  std::unique_ptr<ChildProcess> start_;  // the starter a test started; ended before the world goes
 };
 
 

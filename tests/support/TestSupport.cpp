@@ -321,7 +321,7 @@ void ClickAt(HWND hwnd, int x, int y, bool right) {
   PressButton(false, right);
 }
 
-void PressKey(UINT virtualKey, bool shift) {
+void PressKey(UINT virtualKey, HeldKey held) {
   std::vector<INPUT> in;
   auto key = [&](UINT vk, bool up) {
     INPUT i{};
@@ -331,10 +331,10 @@ void PressKey(UINT virtualKey, bool shift) {
     i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
     in.push_back(i);
   };
-  if (shift) key(VK_SHIFT, false);
+  if (held != HeldKey::None) key(static_cast<UINT>(held), false);
   key(virtualKey, false);
   key(virtualKey, true);
-  if (shift) key(VK_SHIFT, true);
+  if (held != HeldKey::None) key(static_cast<UINT>(held), true);
   ::SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
 }
 

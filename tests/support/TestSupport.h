@@ -119,9 +119,11 @@ void PostKey(HWND hwnd, UINT virtualKey);
 void MovePointer(HWND hwnd, int x, int y);
 void PressButton(bool down, bool right = false);
 void ClickAt(HWND hwnd, int x, int y, bool right = false);
+// A key held down around another one: Shift, or Alt (the menu key).
+enum class HeldKey : UINT { None = 0, Shift = VK_SHIFT, Alt = VK_MENU };
 // A key pressed and released through the system's input, reaching the window
-// that has the keyboard focus; with Shift held around it when asked.
-void PressKey(UINT virtualKey, bool shift = false);
+// that has the keyboard focus; with another key held around it when asked.
+void PressKey(UINT virtualKey, HeldKey held = HeldKey::None);
 // Brings the window to the front with the keyboard focus, and waits until it has it.
 bool MakeForeground(HWND hwnd);
 

@@ -117,12 +117,7 @@ TEST(DiscValidator, AMissingPracticePageMakesATestOnlyCourse) {
 }
 
 TEST(UiTextsCheck, LinesTheStarterReads) {
-  struct Case {
-    const char* what;
-    std::function<void(MemoryDiscFiles&)> change;
-    const char* error;    // part of the error, empty: none
-    const char* warning;  // part of a warning, empty: none
-  };
+  using Case = ChangeCase<MemoryDiscFiles>;
   const auto text = [](std::string t) { return [t](MemoryDiscFiles& f) { f.Put(kUiText, t); }; };
   const auto other = [](PathState state) {
     return [state](MemoryDiscFiles& f) {
@@ -156,13 +151,8 @@ TEST(UiTextsCheck, LinesTheStarterReads) {
       {"behind a loop", other(PathState{PathState::Unreachable, "the folder \\UI cannot be read: Too many levels"}),
        "UI.txt cannot be reached: the folder \\UI cannot be read: Too many levels", ""},
   };
-  for (const Case& c : cases) {
-    MemoryDiscFiles files = GoodCourse();
-    c.change(files);
-    Findings f;
-    CheckUiTexts(files, f);
-    ExpectFindings(f, c.what, c.error, c.warning);
-  }
+  ExpectFindingsOfChanges(cases, GoodCourse(),
+                          [](MemoryDiscFiles& files, const Case&, Findings& f) { CheckUiTexts(files, f); });
 }
 
 // The scan keeps only what the checks need, piece by piece; it counts lines
@@ -245,6 +235,10 @@ TEST(MenuLayoutCheck, HotSpotsAndItemsAgainstThePictures) {
     const char* error;
     const char* warning;
   };
+  // Both pictures of item `i`, pointer-over and pressed, of another size.
+  const auto itemSize = [](size_t i, PictureSize size) {
+    return [i, size](MenuPictureSizes& s) { s.Over[i] = s.Pressed[i] = size; };
+  };
   const Case cases[] = {
       {"as the menu wants them", [](MenuPictureSizes&) {}, false, "", ""},
       {"start picture too small for the start area",
@@ -259,32 +253,17 @@ TEST(MenuLayoutCheck, HotSpotsAndItemsAgainstThePictures) {
          s.Main = PictureSize{600, 480};
        },
        false, "", "the maker's web-site spot (x 468 to 630, y 456 to 468) runs past"},
-      {"test item past the right edge",
-       [](MenuPictureSizes& s) {
-         s.Over[0] = s.Pressed[0] = PictureSize{200, 36};
-       },
-       false, "the test item's picture \\UI\\images\\ME_Test.jpg (200x36 at 456,313) runs past the menu picture", ""},
-      {"end item past the bottom",
-       [](MenuPictureSizes& s) {
-         s.Over[2] = s.Pressed[2] = PictureSize{96, 60};
-       },
-       false, "the end item's picture", ""},
+      {"test item past the right edge", itemSize(0, {200, 36}), false,
+       "the test item's picture \\UI\\images\\ME_Test.jpg (200x36 at 456,313) runs past the menu picture", ""},
+      {"end item past the bottom", itemSize(2, {96, 60}), false, "the end item's picture", ""},
       {"pressed picture of another size",
        [](MenuPictureSizes& s) {
          s.Pressed[1] = PictureSize{110, 36};
        },
        false,
        "the practice item's pressed picture \\UI\\images\\MD_Oefen.jpg is 110x36, its pointer-over picture 120x36", ""},
-      {"items that overlap",
-       [](MenuPictureSizes& s) {
-         s.Over[1] = s.Pressed[1] = PictureSize{400, 36};
-       },
-       false, "", "the test and practice items overlap"},
-      {"test-only: the menu's faults do no harm",
-       [](MenuPictureSizes& s) {
-         s.Over[0] = s.Pressed[0] = PictureSize{200, 36};
-       },
-       true, "", "the test item's picture"},
+      {"items that overlap", itemSize(1, {400, 36}), false, "", "the test and practice items overlap"},
+      {"test-only: the menu's faults do no harm", itemSize(0, {200, 36}), true, "", "the test item's picture"},
       {"test-only: the end area must be on the start picture",
        [](MenuPictureSizes& s) {
          s.MainStart = s.Main = PictureSize{640, 420};
@@ -298,13 +277,9 @@ TEST(MenuLayoutCheck, HotSpotsAndItemsAgainstThePictures) {
        },
        false, "", ""},
   };
-  for (const Case& c : cases) {
-    MenuPictureSizes sizes = good();
-    c.change(sizes);
-    Findings f;
+  ExpectFindingsOfChanges(cases, good(), [](const MenuPictureSizes& sizes, const Case& c, Findings& f) {
     CheckMenuLayout(sizes, menu::DefaultLayoutProfile(), c.testOnly, f);
-    ExpectFindings(f, c.what, c.error, c.warning);
-  }
+  });
 }
 
 TEST(PictureCheck, TheDecoderDecidesAndTheStructureAddsWhatItHides) {
@@ -356,22 +331,28 @@ TEST(PictureCheck, TheDecoderDecidesAndTheStructureAddsWhatItHides) {
 TEST(LexiconCheck, TheTableTheLookupsRead) {
   using dbase::testing::MakeDbf;
   using dbase::testing::MemoRef;
-  struct Case {
-    const char* what;
-    std::function<void(MemoryDiscFiles&)> change;
-    const char* error;
-    const char* warning;
-  };
-  const auto withoutField = [](std::string name) {
-    return [name](MemoryDiscFiles& f) {
-      std::vector<dbase::testing::FixtureField> fields = {
-          {"VELD1", 'C', 50},   {"VELD2", 'C', 254},  {"VELD3", 'C', 254}, {"VELD4", 'C', 100},
-          {"LEXTYPE", 'C', 40}, {"BLOBTYPE", 'C', 4}, {"BLOB", 'M', 10}};
-      std::erase_if(fields, [&](const auto& x) { return x.Name == name; });
+  using Case = ChangeCase<MemoryDiscFiles>;
+  using Fields = std::vector<dbase::testing::FixtureField>;
+  // A table of one record ("huis") with the lexicon's fields, changed by `edit`.
+  const auto fieldsChanged = [](std::function<void(Fields&)> edit) {
+    return [edit](MemoryDiscFiles& f) {
+      Fields fields = {{"VELD1", 'C', 50},   {"VELD2", 'C', 254},  {"VELD3", 'C', 254}, {"VELD4", 'C', 100},
+                       {"LEXTYPE", 'C', 40}, {"BLOBTYPE", 'C', 4}, {"BLOB", 'M', 10}};
+      edit(fields);
       std::vector<std::string> values(fields.size(), "");
       values[0] = "huis";
       f.Files[kTable] = MakeDbf(0x8B, fields, {{false, values}});
     };
+  };
+  const auto withoutField = [&](std::string name) {
+    return fieldsChanged(
+        [name](Fields& fields) { std::erase_if(fields, [&](const auto& x) { return x.Name == name; }); });
+  };
+  const auto withType = [&](std::string name, char type) {
+    return fieldsChanged([name, type](Fields& fields) {
+      for (auto& x : fields)
+        if (x.Name == name) x.Type = type;
+    });
   };
   const auto patch = [](size_t record, const char* field, std::string value) {
     return [=](MemoryDiscFiles& f) { PatchField(f.Files[kTable], record, field, value); };
@@ -392,32 +373,8 @@ TEST(LexiconCheck, TheTableTheLookupsRead) {
       {"no BlobType", withoutField("BLOBTYPE"), "has no field BlobType", ""},
       {"no LEXTYPE", withoutField("LEXTYPE"), "has no field LEXTYPE: every lookup with a category", ""},
       {"no Blob", withoutField("BLOB"), "has no field Blob: every media lookup", ""},
-      {"Blob not a memo",
-       [](MemoryDiscFiles& f) {
-         f.Files[kTable] = MakeDbf(0x8B,
-                                   {{"VELD1", 'C', 9},
-                                    {"VELD2", 'C', 9},
-                                    {"VELD3", 'C', 9},
-                                    {"VELD4", 'C', 9},
-                                    {"LEXTYPE", 'C', 9},
-                                    {"BLOBTYPE", 'C', 4},
-                                    {"BLOB", 'C', 10}},
-                                   {{false, {"huis"}}});
-       },
-       "field Blob has the type C, not memo", ""},
-      {"a type that is a control byte",
-       [](MemoryDiscFiles& f) {
-         f.Files[kTable] = MakeDbf(0x8B,
-                                   {{"VELD1", 'C', 9},
-                                    {"VELD2", 'C', 9},
-                                    {"VELD3", 'C', 9},
-                                    {"VELD4", '\x1b', 9},
-                                    {"LEXTYPE", 'C', 9},
-                                    {"BLOBTYPE", 'C', 4},
-                                    {"BLOB", 'M', 10}},
-                                   {{false, {"huis"}}});
-       },
-       "", "field Veld4 has the type \\x1B, not character"},
+      {"Blob not a memo", withType("BLOB", 'C'), "field Blob has the type C, not memo", ""},
+      {"a type that is a control byte", withType("VELD4", '\x1b'), "", "field Veld4 has the type \\x1B, not character"},
       {"a table without memo file", [](MemoryDiscFiles& f) { f.Files[kTable][0] = 0x03; },
        "is a table without memo file", ""},
       {"cut short", [](MemoryDiscFiles& f) { f.Files[kTable].resize(f.Files[kTable].size() - 300); },
@@ -447,13 +404,8 @@ TEST(LexiconCheck, TheTableTheLookupsRead) {
        "", ""},
       {"no records", [](MemoryDiscFiles& f) { PutLexicon(f, {}); }, "", "holds no records: every lookup answers"},
   };
-  for (const Case& c : cases) {
-    MemoryDiscFiles files = GoodCourse();
-    c.change(files);
-    Findings f;
-    CheckLexicon(files, f);
-    ExpectFindings(f, c.what, c.error, c.warning);
-  }
+  ExpectFindingsOfChanges(cases, GoodCourse(),
+                          [](MemoryDiscFiles& files, const Case&, Findings& f) { CheckLexicon(files, f); });
 }
 
 TEST(LexiconCheck, FaultsOfManyRecordsAreCountedPastTheFirst) {

@@ -81,12 +81,7 @@ TEST(ProgramFile, VersionStringsOfADamagedBlockAreNotThere) {
 
 namespace {
 
-struct ProgramCase {
-  const char* name;
-  std::function<void(MemoryDiscFiles&)> change;
-  const char* error;
-  const char* warning;
-};
+using DiscChange = std::function<void(MemoryDiscFiles&)>;
 
 MemoryDiscFiles DiscWithPrograms() {
   MemoryDiscFiles f;
@@ -95,16 +90,27 @@ MemoryDiscFiles DiscWithPrograms() {
   return f;
 }
 
-void SetStarter(MemoryDiscFiles& f, const std::function<void(ProgramSpec&)>& change) {
-  ProgramSpec s = StarterSpec();
-  change(s);
-  f.Files[kDiscStarter] = Program(s);
+// The starter replaced by one made from its spec changed by `change`.
+DiscChange StarterWith(std::function<void(ProgramSpec&)> change) {
+  return [change](MemoryDiscFiles& f) {
+    ProgramSpec s = StarterSpec();
+    change(s);
+    f.Files[kDiscStarter] = Program(s);
+  };
+}
+
+// The starter with other bytes in one of the resources that carry the components.
+DiscChange StarterCarrying(uint32_t resource, std::vector<uint8_t> bytes) {
+  return StarterWith([resource, bytes](ProgramSpec& s) { s.Resources[{kResourceRcData, resource}] = bytes; });
 }
 
 }  // namespace
 
 TEST(DiscPrograms, TheStarterAndInstallerAndWhatTheyCarry) {
-  const ProgramCase cases[] = {
+  using Case = ChangeCase<MemoryDiscFiles>;
+  ProgramSpec versionless;
+  versionless.Dll = true;
+  const Case cases[] = {
       {"both sound", [](MemoryDiscFiles&) {}, "", ""},
       {"no installer", [](MemoryDiscFiles& f) { f.Files.erase(kDiscInstaller); }, "", ""},
       {"no starter", [](MemoryDiscFiles& f) { f.Files.erase(kDiscStarter); },
@@ -113,7 +119,7 @@ TEST(DiscPrograms, TheStarterAndInstallerAndWhatTheyCarry) {
        "\\Start.exe cannot be read", ""},
       {"a text file", [](MemoryDiscFiles& f) { f.Put(kDiscStarter, "MZ but no more"); },
        "\\Start.exe is not a Windows program (no MZ header)", ""},
-      {"64-bit starter", [](MemoryDiscFiles& f) { SetStarter(f, [](ProgramSpec& s) { s.Machine = kMachineAmd64; }); },
+      {"64-bit starter", StarterWith([](ProgramSpec& s) { s.Machine = kMachineAmd64; }),
        "\\Start.exe is a 64-bit x64 program, which 32-bit Windows cannot start: the disc needs the 32-bit release "
        "build",
        ""},
@@ -124,63 +130,29 @@ TEST(DiscPrograms, TheStarterAndInstallerAndWhatTheyCarry) {
          f.Files[kDiscInstaller] = Program(s);
        },
        "\\QuorvelPlayerInstaller.exe is a 64-bit x64 program", ""},
-      {"a DLL", [](MemoryDiscFiles& f) { SetStarter(f, [](ProgramSpec& s) { s.Dll = true; }); },
-       "\\Start.exe is a DLL, not a program", ""},
-      {"a console program",
-       [](MemoryDiscFiles& f) { SetStarter(f, [](ProgramSpec& s) { s.Subsystem = kSubsystemConsole; }); }, "",
+      {"a DLL", StarterWith([](ProgramSpec& s) { s.Dll = true; }), "\\Start.exe is a DLL, not a program", ""},
+      {"a console program", StarterWith([](ProgramSpec& s) { s.Subsystem = kSubsystemConsole; }), "",
        "\\Start.exe is not a windowed program"},
-      {"no resource 2",
-       [](MemoryDiscFiles& f) { SetStarter(f, [](ProgramSpec& s) {
-                                  s.Resources.erase({kResourceRcData, 2});
-                                }); },
+      {"no resource 2", StarterWith([](ProgramSpec& s) {
+         s.Resources.erase({kResourceRcData, 2});
+       }),
        "\\Start.exe resource 2 (QuorvelActiveX.ocx) is missing: the program cannot install that player component", ""},
-      {"resource 1 no zip",
-       [](MemoryDiscFiles& f) {
-         SetStarter(f, [](ProgramSpec& s) { s.Resources[{kResourceRcData, 1}] = {'P', 'K', 1, 2}; });
-       },
+      {"resource 1 no zip", StarterCarrying(1, {'P', 'K', 1, 2}),
        "\\Start.exe resource 1 (NPQRVL32.dll) does not give the component", ""},
-      {"the wrong member",
-       [](MemoryDiscFiles& f) {
-         SetStarter(f, [](ProgramSpec& s) {
-           s.Resources[{kResourceRcData, 1}] = ComponentArchive("npqrvl32.dll.bak", Component("1.7.9.116"));
-         });
-       },
+      {"the wrong member", StarterCarrying(1, ComponentArchive("npqrvl32.dll.bak", Component("1.7.9.116"))),
        "\\Start.exe resource 1 (NPQRVL32.dll) does not give the component: ", ""},
       {"a 64-bit component",
-       [](MemoryDiscFiles& f) {
-         SetStarter(f, [](ProgramSpec& s) {
-           s.Resources[{kResourceRcData, 2}] =
-               ComponentArchive("QuorvelActiveX.ocx", Component("1.7.9.116", kMachineAmd64));
-         });
-       },
+       StarterCarrying(2, ComponentArchive("QuorvelActiveX.ocx", Component("1.7.9.116", kMachineAmd64))),
        "\\Start.exe resource 2 (QuorvelActiveX.ocx) is not a 32-bit DLL (64-bit x64)", ""},
-      {"a component without version",
-       [](MemoryDiscFiles& f) {
-         SetStarter(f, [](ProgramSpec& s) {
-           ProgramSpec dll;
-           dll.Dll = true;
-           s.Resources[{kResourceRcData, 1}] = ComponentArchive("NPQRVL32.dll", Program(dll));
-         });
-       },
+      {"a component without version", StarterCarrying(1, ComponentArchive("NPQRVL32.dll", Program(versionless))),
        "\\Start.exe resource 1 (NPQRVL32.dll) has no ProductVersion", ""},
-      {"two versions",
-       [](MemoryDiscFiles& f) {
-         SetStarter(f, [](ProgramSpec& s) {
-           s.Resources[{kResourceRcData, 2}] = ComponentArchive("QuorvelActiveX.ocx", Component("1.7.9.117"));
-         });
-       },
-       "", "\\Start.exe carries the two player components in different versions (1.7.9.116, 1.7.9.117)"},
-      {"a version the program does not name",
-       [](MemoryDiscFiles& f) { SetStarter(f, [](ProgramSpec& s) { s.Extra = "1.7.9.115"; }); }, "",
+      {"two versions", StarterCarrying(2, ComponentArchive("QuorvelActiveX.ocx", Component("1.7.9.117"))), "",
+       "\\Start.exe carries the two player components in different versions (1.7.9.116, 1.7.9.117)"},
+      {"a version the program does not name", StarterWith([](ProgramSpec& s) { s.Extra = "1.7.9.115"; }), "",
        "\\Start.exe does not name version 1.7.9.116 of its components"},
   };
-  for (const ProgramCase& c : cases) {
-    MemoryDiscFiles f = DiscWithPrograms();
-    c.change(f);
-    Findings out;
-    CheckDiscPrograms(f, out);
-    ExpectFindings(out, c.name, c.error, c.warning);
-  }
+  ExpectFindingsOfChanges(cases, DiscWithPrograms(),
+                          [](MemoryDiscFiles& f, const Case&, Findings& out) { CheckDiscPrograms(f, out); });
   MemoryDiscFiles f = DiscWithPrograms();
   Findings out;
   CheckDiscPrograms(f, out);

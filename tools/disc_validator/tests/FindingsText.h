@@ -1,9 +1,11 @@
 // The validator's findings as the tests read them: the lines of one severity,
-// and a table case's expected error and warning.
+// a table case's expected error and warning, and the runner of tables whose
+// cases each damage a good subject.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +28,31 @@ inline void ExpectFindings(const Findings& f, std::string_view what, const char*
   const std::string errors = Lines(f, Severity::Error), warnings = Lines(f, Severity::Warning);
   EXPECT_TRUE(*error ? Has(errors, error) : errors.empty()) << what << ":\n" << errors;
   EXPECT_TRUE(*warning ? Has(warnings, warning) : warnings.empty()) << what << ":\n" << warnings;
+}
+
+// A case that changes a good subject (a course's files, the menu's picture
+// sizes), and the error and warning a check must then find, as for
+// ExpectFindings.
+template <typename Subject>
+struct ChangeCase {
+  const char* what;
+  std::function<void(Subject&)> change;
+  const char* error;
+  const char* warning;
+};
+
+// Each case changes its own copy of `good`, `check` finds on the changed copy
+// (and may read what else the case holds), and the findings must be the
+// case's. `Cases` holds ChangeCase or any struct with the same four members.
+template <typename Cases, typename Subject, typename Check>
+void ExpectFindingsOfChanges(const Cases& cases, const Subject& good, const Check& check) {
+  for (const auto& c : cases) {
+    Subject changed = good;
+    c.change(changed);
+    Findings f;
+    check(changed, c, f);
+    ExpectFindings(f, c.what, c.error, c.warning);
+  }
 }
 
 }  // namespace qrvl::discvalidator::test

@@ -70,6 +70,14 @@ TEST(JpegStructure, DamagedStructuresNameTheirFault) {
     std::function<Bytes()> make;
     const char* problem;  // a part of the message
   };
+  // A sound file with one byte changed, `offset` bytes after the first marker of a kind.
+  const auto changed = [](uint8_t marker, size_t offset, uint8_t value) {
+    return [=] {
+      Bytes b = Jpeg();
+      b[MarkerOffset(b, marker) + offset] = value;
+      return b;
+    };
+  };
   const Case cases[] = {
       {"empty", [] { return Bytes{}; }, "empty"},
       {"text",
@@ -105,13 +113,8 @@ TEST(JpegStructure, DamagedStructuresNameTheirFault) {
          return b;
        },
        "second frame header"},
-      {"scan before the frame",
-       [] {
-         Bytes b = Jpeg();
-         b[MarkerOffset(b, 0xC0) + 1] = 0xE1;  // the frame header becomes an APP1 segment
-         return b;
-       },
-       "before the frame header"},
+      // The frame header becomes an APP1 segment.
+      {"scan before the frame", changed(0xC0, 1, 0xE1), "before the frame header"},
       {"segment length 1",
        [] {
          Bytes b = Jpeg();
@@ -121,27 +124,9 @@ TEST(JpegStructure, DamagedStructuresNameTheirFault) {
          return b;
        },
        "has the length 1"},
-      {"segment longer than the file",
-       [] {
-         Bytes b = Jpeg();
-         b[MarkerOffset(b, 0xDB) + 2] = 0x7F;
-         return b;
-       },
-       "runs past the end"},
-      {"bytes where a marker must be",
-       [] {
-         Bytes b = Jpeg();
-         b[MarkerOffset(b, 0xC4)] = 0x00;
-         return b;
-       },
-       "no marker at byte"},
-      {"restart marker outside a scan",
-       [] {
-         Bytes b = Jpeg();
-         b[MarkerOffset(b, 0xC4) + 1] = 0xD3;
-         return b;
-       },
-       "out of place"},
+      {"segment longer than the file", changed(0xDB, 2, 0x7F), "runs past the end"},
+      {"bytes where a marker must be", changed(0xC4, 0, 0x00), "no marker at byte"},
+      {"restart marker outside a scan", changed(0xC4, 1, 0xD3), "out of place"},
       {"wrong frame length",
        [] {
          Bytes b = Jpeg();
@@ -149,13 +134,7 @@ TEST(JpegStructure, DamagedStructuresNameTheirFault) {
          return b;
        },
        "frame header has a wrong length"},
-      {"sampling factor 0",
-       [] {
-         Bytes b = Jpeg();
-         b[MarkerOffset(b, 0xC0) + 11] = 0x01;
-         return b;
-       },
-       "sampling factor"},
+      {"sampling factor 0", changed(0xC0, 11, 0x01), "sampling factor"},
   };
   for (const Case& c : cases) {
     const JpegStructure s = CheckJpegStructure(c.make());
