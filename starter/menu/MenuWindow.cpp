@@ -177,25 +177,18 @@ void MenuWindow::SwitchToMenu() {
 
 // --- menu picture ---------------------------------------------------------
 
-const win::Picture* MenuWindow::PointerOverPicture(MenuItem item) const {
+MenuWindow::ItemPictures MenuWindow::PicturesOf(MenuItem item) const {
   switch (item) {
-    case MenuItem::Test: return &TestImageME;
-    case MenuItem::Practice: return &OefenImageME;
-    case MenuItem::End: return &EindeImageME;
+    case MenuItem::Test: return {&TestImageME, &TestImageMD};
+    case MenuItem::Practice: return {&OefenImageME, &OefenImageMD};
+    case MenuItem::End: return {&EindeImageME, &EindeImageMD};
     case MenuItem::None: break;
   }
-  return nullptr;
+  return {};
 }
 
-const win::Picture* MenuWindow::PressedPicture(MenuItem item) const {
-  switch (item) {
-    case MenuItem::Test: return &TestImageMD;
-    case MenuItem::Practice: return &OefenImageMD;
-    case MenuItem::End: return &EindeImageMD;
-    case MenuItem::None: break;
-  }
-  return nullptr;
-}
+const win::Picture* MenuWindow::PointerOverPicture(MenuItem item) const { return PicturesOf(item).PointerOver; }
+const win::Picture* MenuWindow::PressedPicture(MenuItem item) const { return PicturesOf(item).Pressed; }
 
 menu::MenuItemSizes MenuWindow::ItemSizes() const {
   return {{TestImageME.Width(), TestImageME.Height()},

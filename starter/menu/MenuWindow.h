@@ -102,6 +102,12 @@ class MenuWindow : public win::Window {
   void OpenWebSite(const std::string& address);
   void SwitchToMenu();
   menu::MenuItemSizes ItemSizes() const;
+  // An item's two pictures; none for MenuItem::None.
+  struct ItemPictures {
+    const win::Picture* PointerOver = nullptr;
+    const win::Picture* Pressed = nullptr;
+  };
+  ItemPictures PicturesOf(menu::MenuItem item) const;
   const win::Picture* PointerOverPicture(menu::MenuItem item) const;
   const win::Picture* PressedPicture(menu::MenuItem item) const;
 
