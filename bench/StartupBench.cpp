@@ -79,15 +79,30 @@ double Median(std::vector<double> v) {
   return v.empty() ? -1 : v[v.size() / 2];
 }
 
+// The times of one program's runs; a run whose window never showed is
+// counted apart, not timed.
+struct Runs {
+  std::vector<double> Ms;
+  int Failed = 0;
+  void Add(double ms) {
+    if (ms < 0)
+      ++Failed;
+    else
+      Ms.push_back(ms);
+  }
+};
+
 // "median M ms over N runs (from A to B ms)": the spread says how far a
 // median on a shared machine can be trusted.
-std::string Spread(const std::vector<double>& v) {
-  if (v.empty()) return "no runs";
+std::string Spread(const Runs& runs) {
+  const std::vector<double>& v = runs.Ms;
+  std::string failed = runs.Failed > 0 ? "; " + std::to_string(runs.Failed) + " runs showed no window" : "";
+  if (v.empty()) return "no runs" + failed;
   const auto [low, high] = std::minmax_element(v.begin(), v.end());
   char text[96];
   std::snprintf(text, sizeof text, "median %.1f ms over %zu runs (from %.1f to %.1f ms)", Median(v), v.size(), *low,
                 *high);
-  return text;
+  return text + failed;
 }
 
 double MedianMs(int runs, const std::function<void()>& step) {
@@ -174,16 +189,16 @@ int main(int argc, char** argv) {
   }
   const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 7;
   TimeToWindow(argv[1]);  // the first run installs the components; later ones find them current
-  std::vector<double> start, floor, registering;
+  Runs start, floor, registering;
   for (int i = 0; i < runs; ++i) {  // interleaved, so all see the same machine
-    start.push_back(TimeToWindow(argv[1]));
-    floor.push_back(TimeToWindow(argv[2]));
+    start.Add(TimeToWindow(argv[1]));
+    floor.Add(TimeToWindow(argv[2]));
     // One entry of the control's registration gone: this start runs the
     // registration tool, as every start did before the check.
     DamageRegistration();
-    registering.push_back(TimeToWindow(argv[1]));
+    registering.Add(TimeToWindow(argv[1]));
   }
-  const double s = Median(start), m = Median(floor), r = Median(registering);
+  const double s = Median(start.Ms), m = Median(floor.Ms), r = Median(registering.Ms);
   std::printf("Start.exe to first painted window: %s\n", Spread(start).c_str());
   std::printf("minimal window program:            %s\n", Spread(floor).c_str());
   std::printf("ratio Start / floor: %.2f\n", m > 0 ? s / m : 0.0);
