@@ -14,14 +14,6 @@ namespace qrvl::win {
 class Picture {
  public:
   Picture() = default;
-  Picture(Picture&& other) noexcept { TakeFrom(other); }
-  Picture& operator=(Picture&& other) noexcept {
-    if (this != &other) TakeFrom(other);
-    return *this;
-  }
-  Picture(const Picture&) = delete;
-  Picture& operator=(const Picture&) = delete;
-  ~Picture() = default;
   // Replaces the picture; throws PlatformError naming the file when it cannot be decoded.
   void LoadFromFile(const std::string& path);
 

@@ -3,7 +3,6 @@
 #include <windowsx.h>
 
 #include <iterator>
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -39,9 +38,6 @@ MenuWindow::MenuWindow(StarterContext context, LexiconWindow& lexicon)
 
 void MenuWindow::Create() {
   RegisterWindowClass(kMainWindowClass, nullptr, nullptr);
-  // Making the window and reading the texts wait on the system, decoding
-  // the pictures on the processor: side by side, the first paint comes sooner.
-  pictureBatch_ = StartDecodingPictures();
   // Borderless; WS_EX_APPWINDOW gives it the taskbar button that shows the
   // title. The size is a stand-in until the menu picture gives the real one.
   CreateHandle(kMainWindowClass, win::Application::Instance().Title().c_str(), WS_POPUP | WS_CLIPCHILDREN,
@@ -96,20 +92,11 @@ constexpr std::string_view kMenuPictures[] = {
 
 }  // namespace
 
-std::unique_ptr<win::PictureBatch> MenuWindow::StartDecodingPictures() const {
-  std::vector<std::string> paths;
-  for (std::string_view name : kMenuPictures) paths.push_back(context_.ContentPath(name));
-  return std::make_unique<win::PictureBatch>(std::move(paths));
-}
-
 void MenuWindow::LoadPictures() {
   win::Picture* const pictures[] = {&MainStartImage, &MainImage,   &OefenImageME, &OefenImageMD,
                                     &TestImageME,    &TestImageMD, &EindeImageME, &EindeImageMD};
   static_assert(std::size(pictures) == std::size(kMenuPictures));
-  // Taken over here, so that the batch and its thread are gone when this
-  // returns, whether the pictures could be read or not.
-  const std::unique_ptr<win::PictureBatch> batch = pictureBatch_ ? std::move(pictureBatch_) : StartDecodingPictures();
-  for (size_t i = 0; i < std::size(pictures); ++i) *pictures[i] = batch->Take(i);
+  for (size_t i = 0; i < std::size(pictures); ++i) pictures[i]->LoadFromFile(context_.ContentPath(kMenuPictures[i]));
 }
 
 // Brings the player components up to date in every browser found, silently:

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "Picture.h"
-#include "PictureBatch.h"
 #include "ReportSaveDialog.h"
 #include "StarterContext.h"
 #include "Window.h"
@@ -56,9 +55,6 @@ class MenuWindow : public win::Window {
   win::Picture EindeImageMD;
   win::Picture HighLightImage;
   ReportSaveDialog SaveDialog;
-  // The menu's pictures from the start of the window's creation until
-  // LoadPictures takes them.
-  std::unique_ptr<win::PictureBatch> pictureBatch_;
 
   // The pictures as the screen shows them: resampled once for each scale the
   // window takes, drawn as they are at every paint. Positions and hit tests
@@ -85,7 +81,6 @@ class MenuWindow : public win::Window {
 
   void FormCreate();
   void FormDestroy();
-  std::unique_ptr<win::PictureBatch> StartDecodingPictures() const;
   void LoadPictures();
   void CheckPlayerComponents();
 

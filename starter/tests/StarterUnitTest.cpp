@@ -2,16 +2,12 @@
 // files.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <string>
-#include <vector>
 
 #include "Errors.h"
 #include "LexiconWindowCaption.h"
 #include "MenuAccessible.h"
 #include "Picture.h"
-#include "PictureBatch.h"
 #include "StarterContext.h"
 #include "StartupSequence.h"
 #include "TestSupport.h"
@@ -156,51 +152,4 @@ TEST(MenuAccessibility, ClientAreaIsNamedByTheAnnouncedItem) {
   EXPECT_EQ(again->Release(), 1u);
   EXPECT_EQ(acc->Release(), 0u);
   ::DestroyWindow(window);
-}
-
-// The menu's pictures decode on a thread of their own while the window is
-// made; what it hands over must be what decoding them in turn gives, and a
-// failure must surface at the same picture, with the same message.
-TEST(PictureBatch, GivesWhatDecodingInTurnGivesAndStopsAtTheFirstFailure) {
-  win::ComInitializer com;
-  const StarterContext course{.ContentRoot = test::PathFromEnvironment("QRVL_DEMO_COURSE")};
-  const std::vector<std::string> paths = {
-      course.ContentPath(startup::kMainStartPicture), course.ContentPath(startup::kMainPicture),
-      course.ContentPath("no such picture.jpg"), course.ContentPath(startup::kEndOverPicture)};
-  win::PictureBatch batch(paths);
-  for (size_t i = 0; i < 2; ++i) {
-    win::Picture expected;
-    expected.LoadFromFile(paths[i]);
-    const win::Picture taken = batch.Take(i);
-    ASSERT_EQ(taken.Width(), expected.Width()) << paths[i];
-    ASSERT_EQ(taken.Height(), expected.Height()) << paths[i];
-    EXPECT_TRUE(std::equal(taken.Pixels(), taken.Pixels() + static_cast<size_t>(taken.Width()) * taken.Height(),
-                           expected.Pixels()))
-        << paths[i];
-  }
-  std::string direct;
-  try {
-    win::Picture p;
-    p.LoadFromFile(paths[2]);
-  } catch (const win::PlatformError& e) {
-    direct = e.what();
-  }
-  ASSERT_FALSE(direct.empty());
-  for (size_t i : {2u, 3u}) {  // the picture after the failing one is not decoded either
-    try {
-      static_cast<void>(batch.Take(i));
-      ADD_FAILURE() << "picture " << i << " was handed over";
-    } catch (const win::PlatformError& e) {
-      EXPECT_EQ(std::string(e.what()), direct) << i;
-    }
-  }
-}
-
-TEST(PictureBatch, EndsItsThreadWhenNothingIsTaken) {
-  const StarterContext course{.ContentRoot = test::PathFromEnvironment("QRVL_DEMO_COURSE")};
-  for (int i = 0; i < 20; ++i) {
-    win::PictureBatch batch({course.ContentPath(startup::kMainPicture), course.ContentPath(startup::kTestOverPicture)});
-  }
-  win::PictureBatch batch({course.ContentPath(startup::kMainPicture)});
-  EXPECT_GT(batch.Take(0).Width(), 0);
 }
