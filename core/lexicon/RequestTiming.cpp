@@ -1,6 +1,8 @@
 #include "lexicon/RequestTiming.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +43,18 @@ std::string RequestKind(std::string_view request) {
   std::string kind(request.substr(tab + 1, request.find('\t', tab + 1) - tab - 1));
   for (char& c : kind) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return kind.empty() ? "?" : kind;
+}
+
+std::string LatencyFigures(std::vector<double> ms) {
+  std::sort(ms.begin(), ms.end());
+  const auto rank = [&ms](double p) {
+    if (ms.empty()) return 0.0;
+    const auto at = static_cast<size_t>(std::ceil(p * static_cast<double>(ms.size())));
+    return ms[std::max<size_t>(at, 1) - 1];
+  };
+  char text[120];
+  std::snprintf(text, sizeof text, "p50 %.1f ms, p99 %.1f ms, max %.1f ms", rank(0.50), rank(0.99), rank(1.0));
+  return text;
 }
 
 std::string FormatRequestTiming(const RequestTiming& timing) {

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qrvl::lexicon {
 
@@ -23,6 +24,10 @@ struct RequestTiming {
   double NestedMs = 0;   // of that, the requests that came while it was delivered
   double TotalMs = 0;    // from arrival until the sender got its answer back
 };
+
+// "p50 A ms, p99 B ms, max C ms" of reply times (nearest-rank percentiles,
+// one decimal); zeros when there are none.
+std::string LatencyFigures(std::vector<double> ms);
 
 // One line, without its end: "timing" and name=value pairs, tab-separated.
 std::string FormatRequestTiming(const RequestTiming& timing);

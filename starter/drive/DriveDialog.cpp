@@ -6,6 +6,7 @@
 #include "Application.h"
 #include "Dpi.h"
 #include "StarterResources.h"
+#include "SystemLibraries.h"
 #include "UserLocale.h"
 #include "Window.h"
 #include "startup/StartupRules.h"
@@ -40,6 +41,7 @@ void PlaceInPixels(HWND dlg, int id, int x, int y, int w, int h, const menu::Dis
 }  // namespace
 
 bool DriveDialog::ShowModal() {
+  win::LoadCommonControls();  // it may come before any other dialog
   const INT_PTR r = ::DialogBoxParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_DRIVEFORM), nullptr,
                                       &DriveDialog::DialogProc, reinterpret_cast<LPARAM>(this));
   return r == IDOK;

@@ -59,7 +59,7 @@ std::unique_ptr<lexicon::ReportFileWriter> WindowsReportFiles::Create(const std:
 bool WindowsReportFiles::Rename(const std::string& from, const std::string& to) {
   const Clock::time_point t0 = Clock::now();
   bool renamed = false;
-  for (int attempt = 1; !renamed; ++attempt) {
+  for (int attempt = 1;; ++attempt) {
     renamed = ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     if (renamed || attempt == kRenameAttempts) break;
     ::Sleep(kRenamePauseMs);

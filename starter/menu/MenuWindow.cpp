@@ -2,8 +2,6 @@
 
 #include <windowsx.h>
 
-#include <iterator>
-#include <string_view>
 #include <vector>
 
 #include "Application.h"
@@ -80,23 +78,18 @@ void MenuWindow::FormCreate() {
   });
 }
 
-namespace {
-
-// The menu's pictures in the order they are read; a failure names the first
-// one that cannot be read, and those before it are shown.
-constexpr std::string_view kMenuPictures[] = {
-    startup::kMainStartPicture,       startup::kMainPicture,       startup::kPracticeOverPicture,
-    startup::kPracticePressedPicture, startup::kTestOverPicture,   startup::kTestPressedPicture,
-    startup::kEndOverPicture,         startup::kEndPressedPicture,
-};
-
-}  // namespace
-
 void MenuWindow::LoadPictures() {
-  win::Picture* const pictures[] = {&MainStartImage, &MainImage,   &OefenImageME, &OefenImageMD,
-                                    &TestImageME,    &TestImageMD, &EindeImageME, &EindeImageMD};
-  static_assert(std::size(pictures) == std::size(kMenuPictures));
-  for (size_t i = 0; i < std::size(pictures); ++i) pictures[i]->LoadFromFile(context_.ContentPath(kMenuPictures[i]));
+  struct Item {
+    win::Picture& picture;
+    std::string_view path;
+  };
+  const Item items[] = {
+      {MainStartImage, startup::kMainStartPicture},  {MainImage, startup::kMainPicture},
+      {OefenImageME, startup::kPracticeOverPicture}, {OefenImageMD, startup::kPracticePressedPicture},
+      {TestImageME, startup::kTestOverPicture},      {TestImageMD, startup::kTestPressedPicture},
+      {EindeImageME, startup::kEndOverPicture},      {EindeImageMD, startup::kEndPressedPicture},
+  };
+  for (const Item& item : items) item.picture.LoadFromFile(context_.ContentPath(item.path));
 }
 
 // Brings the player components up to date in every browser found, silently:

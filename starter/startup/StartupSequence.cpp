@@ -10,7 +10,6 @@
 #include "LexiconWindow.h"
 #include "MenuWindow.h"
 #include "Picture.h"
-#include "SystemLibraries.h"
 #include "StarterContext.h"
 #include "ErrorDialog.h"
 #include "UserLocale.h"
@@ -74,7 +73,6 @@ bool ResolveContentRoot(StarterContext& context) {
     context.KnownCdLabel = ::GetDriveTypeA((drive + "\\").c_str()) == DRIVE_CDROM && IsKnownCdLabel(drive);
     return true;
   }
-  win::LoadCommonControls();
   DriveDialog form;
   if (form.ShowModal() && !form.DriveLetter.empty()) {
     context.ContentRoot = form.DriveLetter + ":";
@@ -104,7 +102,6 @@ int RunStarter() {
   if (!ResolveContentRoot(context)) return 0;
   if (!CheckContent(context.ContentRoot, context.TestOnly)) {
     const startup::StartupErrorTexts texts = startup::MissingContentTexts(GetUserLanguageId());
-    win::LoadCommonControls();
     ShowErrorDialog(texts.Caption, texts.Message);
     return 0;
   }

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -20,6 +19,7 @@
 #include "lexicon/RequestTiming.h"
 
 using namespace qrvl::test;
+using qrvl::lexicon::LatencyFigures;
 using qrvl::lexicon::RequestTiming;
 
 namespace {
@@ -86,21 +86,6 @@ std::vector<std::string> MediaFilesLeft() {
 }
 
 
-// Nearest-rank percentile of sorted values.
-double Rank(const std::vector<double>& sorted, double p) {
-  if (sorted.empty()) return 0;
-  const size_t at = static_cast<size_t>(std::ceil(p * static_cast<double>(sorted.size())));
-  return sorted[std::max<size_t>(at, 1) - 1];
-}
-
-std::string Figures(std::vector<double> ms) {
-  std::sort(ms.begin(), ms.end());
-  char text[120];
-  std::snprintf(text, sizeof text, "p50 %.1f ms, p99 %.1f ms, max %.1f ms", Rank(ms, 0.5), Rank(ms, 0.99),
-                ms.empty() ? 0.0 : ms.back());
-  return text;
-}
-
 // The starter's own account of every request (QRVL_REQUEST_TIMING): per kind
 // the time from arrival to answer and the work alone, the archive's flushes
 // apart, and each request over 100 ms with where its time went.
@@ -124,10 +109,10 @@ void PrintStarterTimings(const std::string& file) {
   }
   std::cout << "starter: " << all.size() << " requests timed, nested at most " << deepest << " deep\n";
   for (const auto& [kind, ms] : total)
-    std::cout << "starter kind " << kind << ": until answered " << Figures(ms) << "; work " << Figures(service[kind])
-              << "\n";
-  std::cout << "starter archive flush: " << flush.size() << " flushes, " << Figures(flush) << "\n";
-  std::cout << "starter archive rename: " << rename.size() << " renames, " << Figures(rename) << "\n";
+    std::cout << "starter kind " << kind << ": until answered " << LatencyFigures(ms) << "; work "
+              << LatencyFigures(service[kind]) << "\n";
+  std::cout << "starter archive flush: " << flush.size() << " flushes, " << LatencyFigures(flush) << "\n";
+  std::cout << "starter archive rename: " << rename.size() << " renames, " << LatencyFigures(rename) << "\n";
   for (const RequestTiming& t : all) {
     if (t.TotalMs <= 100) continue;
     char line[300];

@@ -1,8 +1,6 @@
 #include "SimulatorRun.h"
 
-#include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 
 #include "Errors.h"
@@ -123,16 +121,9 @@ int SimulatorRun::ReportStats(int code, double elapsedMs) {
 // One line per request kind: how many, the median, the 99th percentile
 // (nearest rank) and the slowest; then each reply over kSlowReplyMs.
 void SimulatorRun::ReportKinds() {
-  for (auto& entry : replyMs_) {
-    std::vector<double>& ms = entry.second;
-    std::sort(ms.begin(), ms.end());
-    const auto rank = [&ms](double p) {
-      return ms[static_cast<size_t>(std::ceil(p * static_cast<double>(ms.size()))) - 1];
-    };
-    char line[200];
-    std::snprintf(line, sizeof line, "stats kind %s: requests %zu, p50 %.1f ms, p99 %.1f ms, max %.1f ms",
-                  entry.first.c_str(), ms.size(), rank(0.50), rank(0.99), ms.back());
-    PrintLine(out_, line);
+  for (const auto& [kind, ms] : replyMs_) {
+    PrintLine(out_,
+              "stats kind " + kind + ": requests " + std::to_string(ms.size()) + ", " + lexicon::LatencyFigures(ms));
   }
   for (const std::string& slow : slowReplies_) PrintLine(out_, slow);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace qrvl::lexicon;
 
@@ -76,4 +77,19 @@ TEST(RequestTiming, RefusesLinesItDidNotWrite) {
     EXPECT_FALSE(ParseRequestTiming(line, t)) << line;
     EXPECT_EQ(t.Kind, "T") << "a refused line leaves the record as it was: " << line;
   }
+}
+
+TEST(LatencyFigures, NearestRankPercentiles) {
+  std::vector<double> hundred;
+  for (int i = 100; i >= 1; --i) hundred.push_back(i);  // unsorted on purpose
+  const struct {
+    std::vector<double> ms;
+    std::string figures;
+  } cases[] = {
+      {{}, "p50 0.0 ms, p99 0.0 ms, max 0.0 ms"},
+      {{7.0}, "p50 7.0 ms, p99 7.0 ms, max 7.0 ms"},
+      {{3, 1, 2}, "p50 2.0 ms, p99 3.0 ms, max 3.0 ms"},
+      {hundred, "p50 50.0 ms, p99 99.0 ms, max 100.0 ms"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LatencyFigures(c.ms), c.figures) << c.ms.size();
 }
