@@ -72,10 +72,12 @@ void MenuWindow::FormCreate() {
     // own pixels, the screen shows them resampled once for that scale.
     ApplyScale(win::WindowScale(Handle()));
     PlaceOnScreen();
-    CheckPlayerComponents();
-    launchAllowed_ = true;
-    ApplyLayoutProfile(context_.ContentRoot);
+    // A failed component check is reported and changes nothing else: the
+    // components are tried again at the next start, the course opens now.
+    win::Guarded([this] { CheckPlayerComponents(); });
+    created_ = true;
   });
+  win::Guarded([this] { ApplyLayoutProfile(context_.ContentRoot); });
 }
 
 void MenuWindow::LoadPictures() {
@@ -240,7 +242,7 @@ void MenuWindow::MouseUp() {
 // --- actions --------------------------------------------------------------
 
 void MenuWindow::LaunchCoursePage(CoursePart part) {
-  if (!launchAllowed_) {
+  if (!created_ || coursePageOpened_) {
     Inform(menu::Paragraphs(UiText(13), UiText(14)));
     return;
   }
@@ -251,7 +253,7 @@ void MenuWindow::LaunchCoursePage(CoursePart part) {
     return;
   }
   if (StartBrowser(LocateBrowser(page), menu::PageParameter(page)))
-    launchAllowed_ = false;
+    coursePageOpened_ = true;
   else
     Inform(UiText(12));
 }
