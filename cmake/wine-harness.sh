@@ -117,6 +117,38 @@ make_drives() {
   "$WINESERVER" -w 2>/dev/null || true
 }
 
+# The desktop process (explorer.exe /desktop) for the whole run. Wine starts it
+# for the first window of a session and ends it a second after the last other
+# program on the desktop has ended. Started that way by a test, it keeps the
+# test's error output open: CTest waits for that output to close, so a test that
+# had passed ran into its timeout while the other job's programs kept the
+# desktop alive. So it is started here with its output on /dev/null, beside a
+# command interpreter that keeps it alive by reading a pipe that never brings a
+# line (teardown's wineserver -k ends both).
+start_desktop() {
+  local fifo="$state/desktop-keeper" i
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  setsid "$WINE64" cmd.exe <>"$fifo" >/dev/null 2>&1 &
+  setsid "$WINE64" explorer.exe /desktop </dev/null >/dev/null 2>&1 &
+  for i in $(seq 1 300); do
+    desktop_running && return
+    sleep 0.1
+  done
+  log "the desktop process did not start"
+  exit 1
+}
+
+# Whether the desktop process of this prefix runs (other prefixes, of this
+# build or of another, have their own).
+desktop_running() {
+  local pid
+  for pid in $(pgrep -f 'explorer\.exe /desktop' || true); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
+  done
+  return 1
+}
+
 case "$cmd" in
   setup)
     if [[ ${1:-} == --dpi ]]; then
@@ -128,8 +160,7 @@ case "$cmd" in
     make_prefix
     make_drives
     "$WINESERVER" -p >/dev/null 2>&1 </dev/null
-    # Start the desktop process now, so the first test does not pay for it.
-    "$WINE64" cmd /c exit 0 >/dev/null 2>&1 </dev/null || true
+    start_desktop
     log "ready: prefix $WINEPREFIX, display $DISPLAY"
     ;;
   run)
@@ -137,7 +168,17 @@ case "$cmd" in
       "$0" setup "$state"
     fi
     load_env
-    exec "$WINE64" "$@"
+    # The program's output goes through a file, shown as it grows, and the run
+    # ends with the program: a Windows program it started (and left running)
+    # inherits the output, and CTest would wait for that one too.
+    out=$(mktemp "$state/run.XXXXXX")
+    "$WINE64" "$@" >"$out" 2>&1 &
+    pid=$!
+    tail -s 0.1 -n +1 --pid="$pid" -f "$out" || true
+    rc=0
+    wait "$pid" || rc=$?
+    rm -f "$out"
+    exit "$rc"
     ;;
   disc)
     letter=${1:?drive letter}
@@ -158,7 +199,7 @@ case "$cmd" in
     if [[ -n "${XVFB_PID:-}" ]]; then
       kill "$XVFB_PID" 2>/dev/null || true
     fi
-    rm -f "$envfile"
+    rm -f "$envfile" "$state/desktop-keeper"
     ;;
   *)
     log "unknown command $cmd"

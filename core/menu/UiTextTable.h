@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "menu/UiLines.h"
+
 namespace qrvl::menu {
 
 class UiTextTable {
@@ -19,6 +21,7 @@ class UiTextTable {
 
   // Entry n, or the empty string when n is out of range (negative included).
   const std::string& Text(int n) const;
+  const std::string& Text(UiLine line) const { return Text(LineNumber(line)); }
   size_t Count() const { return lines_.size(); }
   void Clear() { lines_.clear(); }
 

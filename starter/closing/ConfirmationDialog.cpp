@@ -7,6 +7,8 @@
 #include "UiTexts.h"
 
 namespace qrvl::starter {
+
+using menu::UiLine;
 namespace {
 
 constexpr COLORREF kBackgroundColor = RGB(69, 69, 69);
@@ -165,10 +167,10 @@ LRESULT ConfirmationDialog::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam
 bool AskConfirmation(const std::string& text) {
   ConfirmationDialog form;  // released on every way out
   form.Create();
-  form.SetCaption(UiText(15));
+  form.SetCaption(UiText(UiLine::ConfirmationCaption));
   form.SetQuestion(text);
-  form.JaKnop.SetCaption(UiText(16));
-  form.NeenKnop.SetCaption(UiText(17));
+  form.JaKnop.SetCaption(UiText(UiLine::ConfirmationYes));
+  form.NeenKnop.SetCaption(UiText(UiLine::ConfirmationNo));
   return form.ShowModal() == IDYES;
 }
 

@@ -13,10 +13,12 @@
 
 namespace qrvl::starter {
 
+using menu::UiLine;
+
 void MenuWindow::EndSession() {
   const std::string report = lexicon_.GetReportFileName();
   if (!report.empty()) {
-    if (AskConfirmation(UiText(5)) && SaveDialog.Execute(Handle())) SaveReport(report);
+    if (AskConfirmation(UiText(UiLine::SaveReportQuestion)) && SaveDialog.Execute(Handle())) SaveReport(report);
     // The player may go on using the archive if the user keeps the starter
     // open: it is deleted only when the close goes through.
     deleteReportOnClose_ = true;
@@ -27,7 +29,7 @@ void MenuWindow::EndSession() {
 // Copies the archive onto the chosen file until that works or the user gives up.
 void MenuWindow::SaveReport(const std::string& report) {
   while (!::CopyFileA(report.c_str(), SaveDialog.FileName().c_str(), FALSE)) {
-    if (!AskConfirmation(UiText(6) + "\r\n" + UiText(7))) return;
+    if (!AskConfirmation(UiText(UiLine::CopyFailedFirst) + "\r\n" + UiText(UiLine::CopyFailedSecond))) return;
     if (!SaveDialog.Execute(Handle())) return;
   }
 }
@@ -41,7 +43,9 @@ void MenuWindow::Close() {
 // Asked for every close, whatever started it: while the player's window is
 // still open, closing ends the course under the user's hands.
 bool MenuWindow::FormCloseQuery() {
-  if (lexicon_.IsClientWindowAlive()) return AskConfirmation(UiText(9) + "\r\n" + UiText(10) + "\r\n\r\n" + UiText(11));
+  if (lexicon_.IsClientWindowAlive())
+    return AskConfirmation(UiText(UiLine::PlayerOpenFirst) + "\r\n" + UiText(UiLine::PlayerOpenSecond) + "\r\n\r\n" +
+                           UiText(UiLine::PlayerOpenLast));
   return true;
 }
 

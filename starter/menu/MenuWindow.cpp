@@ -21,6 +21,7 @@
 namespace qrvl::starter {
 
 using menu::MenuItem;
+using menu::UiLine;
 
 namespace {
 
@@ -72,10 +73,12 @@ void MenuWindow::FormCreate() {
     // own pixels, the screen shows them resampled once for that scale.
     ApplyScale(win::WindowScale(Handle()));
     PlaceOnScreen();
-    CheckPlayerComponents();
-    launchAllowed_ = true;
-    ApplyLayoutProfile(context_.ContentRoot);
+    // A failed component check is reported and changes nothing else: the
+    // components are tried again at the next start, the course opens now.
+    win::Guarded([this] { CheckPlayerComponents(); });
+    created_ = true;
   });
+  win::Guarded([this] { ApplyLayoutProfile(context_.ContentRoot); });
 }
 
 void MenuWindow::LoadPictures() {
@@ -103,7 +106,7 @@ void MenuWindow::CheckPlayerComponents() {
   if (!calls.empty()) {
     static_cast<void>(library::RunInstallCalls(calls, nullptr));  // silent, as said above
   } else if (LocateBrowser(context_.ContentPath(startup::kPracticeStartPage)).empty()) {
-    Inform(menu::Paragraphs(UiText(3), UiText(4)));
+    Inform(menu::Paragraphs(UiText(UiLine::NoBrowserFirst), UiText(UiLine::NoBrowserSecond)));
   }
 }
 
@@ -240,31 +243,31 @@ void MenuWindow::MouseUp() {
 // --- actions --------------------------------------------------------------
 
 void MenuWindow::LaunchCoursePage(CoursePart part) {
-  if (!launchAllowed_) {
-    Inform(menu::Paragraphs(UiText(13), UiText(14)));
+  if (!created_ || coursePageOpened_) {
+    Inform(menu::Paragraphs(UiText(UiLine::PartOpenFirst), UiText(UiLine::PartOpenSecond)));
     return;
   }
   const std::string page =
       context_.ContentPath(part == CoursePart::Practice ? startup::kPracticeStartPage : startup::kTestStartPage);
   if (!win::FileExists(page)) {
-    Inform(menu::PageMissingMessage(UiText(8), page));
+    Inform(menu::PageMissingMessage(UiText(UiLine::PageMissing), page));
     return;
   }
   if (StartBrowser(LocateBrowser(page), menu::PageParameter(page)))
-    launchAllowed_ = false;
+    coursePageOpened_ = true;
   else
-    Inform(UiText(12));
+    Inform(UiText(UiLine::BrowserNotStarted));
 }
 
 void MenuWindow::OpenHelpPage() {
   const std::string page = context_.ContentPath(startup::kHelpPage);
-  if (!StartBrowser(LocateBrowser(page), menu::PageParameter(page))) Inform(UiText(12));
+  if (!StartBrowser(LocateBrowser(page), menu::PageParameter(page))) Inform(UiText(UiLine::BrowserNotStarted));
 }
 
 void MenuWindow::OpenWebSite(const std::string& address) {
   // The browser is found through the practice page, also for a test-only course.
   const std::string browser = LocateBrowser(context_.ContentPath(startup::kPracticeStartPage));
-  if (!StartBrowser(browser, address)) Inform(UiText(12));
+  if (!StartBrowser(browser, address)) Inform(UiText(UiLine::BrowserNotStarted));
 }
 
 void MenuWindow::ShowAbout() {

@@ -76,7 +76,11 @@ class MenuWindow : public win::Window {
   bool highLightVisible_ = true;   // visible but parked left of the window
   bool highLightPressed_ = false;  // a button went down on the highlight
   HCURSOR startCursor_ = nullptr;
-  bool launchAllowed_ = false;
+  // Two facts about launching a course part: the creation ran to its end (a
+  // window whose pictures failed opens nothing), and one part was opened
+  // already (the course runs in one browser window at a time).
+  bool created_ = false;
+  bool coursePageOpened_ = false;
   bool deleteReportOnClose_ = false;  // EndSession handled the report
 
   void FormCreate();

@@ -19,6 +19,7 @@ void LoadUiTexts(const StarterContext& context) {
   g_uiTexts = menu::UiTextTable::Parse(bytes);
 }
 
+const std::string& UiText(menu::UiLine line) { return g_uiTexts.Text(line); }
 const std::string& UiText(int n) { return g_uiTexts.Text(n); }
 
 void FreeUiTexts() { g_uiTexts.Clear(); }

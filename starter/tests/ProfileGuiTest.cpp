@@ -2,9 +2,11 @@
 // also for a course in a sub-folder of the disc.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "StarterWorld.h"
+#include "install/InstallRules.h"
 
 using namespace qrvl::test;
 namespace startup = qrvl::startup;
@@ -72,4 +74,51 @@ TEST_F(CdWorld, AcceptedLabelWithoutARowGetsTheDefault) {
 
 TEST_F(CdWorld, ForeignDiscGetsTheDefault) {
   CheckProfile(*this, OnDisc("QRVL_CD_OTHER", ""), {"", "", "Quorvel", {-1, -1}});
+}
+
+// Plug-in discovery that fails as the menu window is created (a browser's
+// install folder stored as a number) is reported, and the rest of the creation
+// happens all the same: the disc's profile is applied and a course part opens.
+TEST_F(CdWorld, FailedComponentCheckIsReportedAndTheMenuStillWorks) {
+  const std::string exe = OnDisc("QRVL_CD_KNOWN", "");
+  TempFolder browserFolder;
+  const std::string browser = browserFolder / "fake_browser.exe";
+  ASSERT_TRUE(::CopyFileA(PathFromEnvironment("QRVL_FAKE_BROWSER").c_str(), browser.c_str(), FALSE));
+  ScopedRegistryDefault ie(HKEY_CLASSES_ROOT, std::string(qrvl::install::kInternetExplorerServerKey),
+                           "\"" + browser + "\"");
+  struct Cleanup {
+    ~Cleanup() { ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Mozilla\\Mozilla Firefox"); }
+  } cleanup;
+  HKEY h = nullptr;
+  ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Mozilla\\Mozilla Firefox\\2.0\\Main", 0, nullptr, 0,
+                              KEY_WRITE, nullptr, &h, nullptr),
+            ERROR_SUCCESS);
+  const DWORD number = 7;
+  ::RegSetValueExA(h, "Install Directory", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+  ::RegCloseKey(h);
+
+  ChildProcess start(exe, "", "");
+  HWND box = WaitForWindow(start.Id(), kDialogClass);
+  ASSERT_NE(box, nullptr) << "the failed check is reported";
+  const auto [caption, texts] = AnswerMessageBox(box);
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+    return t.find("Install Directory") != std::string::npos;
+  })) << (texts.empty() ? "" : texts[0]);
+  HWND main = WaitForWindow(start.Id(), kMainClass);
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(WaitUntil([&] { return WindowText(main) == "Quorvel CD-Start"; })) << "no profile: " << WindowText(main);
+
+  const std::string root = exe.substr(0, exe.rfind('\\'));
+  Pixels expected = LoadPicture(startup::ContentPath(root, startup::kMainPicture));
+  ClickAt(main, 400, 292);  // the disc's start area
+  ASSERT_TRUE(WaitUntil([&] { return CountDifferentPixels(CaptureClient(main), 0, 0, expected) == 0; }));
+  Overlay(expected, 65, 313, LoadPicture(startup::ContentPath(root, startup::kPracticeOverPicture)));
+  MovePointer(main, 75, 323);
+  ASSERT_TRUE(WaitUntil([&] { return CountDifferentPixels(CaptureClient(main), 0, 0, expected) == 0; }));
+  PressButton(true);
+  PressButton(false);
+  EXPECT_TRUE(WaitUntil([&] { return !ReadLines(browser + ".log").empty(); })) << "practice did not open";
+  for (HWND message : TopLevelWindows(start.Id(), kDialogClass, true))
+    ADD_FAILURE() << "a message instead: "
+                  << (ChildTexts(message, "Static").empty() ? "" : ChildTexts(message, "Static").back());
 }

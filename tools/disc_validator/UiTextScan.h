@@ -9,12 +9,14 @@
 #include <optional>
 #include <span>
 
+#include "menu/UiLines.h"
+
 namespace qrvl::discvalidator {
 
 class UiTextScan {
  public:
-  // Lines 0 to 17: the starter reads 3 to 17.
-  static constexpr int kKeptLines = 18;
+  // Lines from 0 up to the last the starter reads.
+  static constexpr int kKeptLines = menu::kLastUiLineRead + 1;
 
   void Feed(std::span<const uint8_t> piece);
   // After the last piece: a last line without a break counts.

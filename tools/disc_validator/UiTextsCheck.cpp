@@ -1,10 +1,11 @@
-// The course's UI text file: the starter reads lines 3 to 17, and a line
+// The course's UI text file: the starter reads the lines menu/UiLines.h names, and a line
 // that is not there shows as an empty message, caption or button.
 #include <algorithm>
 #include <vector>
 
 #include "Checks.h"
 #include "UiTextScan.h"
+#include "menu/UiLines.h"
 #include "startup/StartupRules.h"
 #include "text/AnsiText.h"
 
@@ -12,31 +13,11 @@ namespace qrvl::discvalidator {
 
 namespace {
 
-struct UiLineUse {
-  int Line;
-  const char* Use;
-};
-
-// Every line the starter reads, and where the user sees it.
-constexpr UiLineUse kUiLineUses[] = {
-    {3, "the message when no browser is found, first paragraph"},
-    {4, "the message when no browser is found, second paragraph"},
-    {5, "the question whether to save the report"},
-    {6, "the question after a failed report copy, first line"},
-    {7, "the question after a failed report copy, second line"},
-    {8, "the message for a missing start page"},
-    {9, "the question while the player's window is open, first line"},
-    {10, "the question while the player's window is open, second line"},
-    {11, "the question while the player's window is open, last paragraph"},
-    {12, "the message when the browser cannot be started"},
-    {13, "the message when a part is already open, first paragraph"},
-    {14, "the message when a part is already open, second paragraph"},
-    {15, "the caption of the confirmation dialog"},
-    {16, "the yes button of the confirmation dialog"},
-    {17, "the no button of the confirmation dialog"},
-};
-constexpr int kFirstLineRead = 3;
-constexpr int kLastLineRead = 17;
+using menu::kFirstUiLineRead;
+using menu::kLastUiLineRead;
+using menu::kUiLineUses;
+using menu::LineNumber;
+using menu::UiLineUse;
 
 std::string Lines(int first, int last) {
   return first == last ? "line " + std::to_string(first)
@@ -50,20 +31,21 @@ std::string Counted(uint64_t n, const char* one, const char* many) {
 void CheckLinesRead(const UiTextScan& scan, const std::string& path, Findings& out) {
   const uint64_t count = scan.LineCount();
   out.Info(path + " has " + Counted(count, "line", "lines") + " (" + Counted(scan.Size(), "byte", "bytes") +
-           "); the starter reads " + Lines(kFirstLineRead, kLastLineRead));
-  if (count <= kLastLineRead) {
-    const int first = std::max(static_cast<int>(count), kFirstLineRead);
+           "); the starter reads " + Lines(kFirstUiLineRead, kLastUiLineRead));
+  if (count <= kLastUiLineRead) {
+    const int first = std::max(static_cast<int>(count), kFirstUiLineRead);
     std::string uses;
     for (const UiLineUse& u : kUiLineUses) {
-      if (u.Line < first) continue;
-      uses += (uses.empty() ? "" : "; ") + std::to_string(u.Line) + ": " + u.Use;
+      if (LineNumber(u.Line) < first) continue;
+      uses += (uses.empty() ? "" : "; ") + std::to_string(LineNumber(u.Line)) + ": " + std::string(u.Use);
     }
-    out.Error(path + " ends before line " + std::to_string(kLastLineRead) + ": " + Lines(first, kLastLineRead) +
+    out.Error(path + " ends before line " + std::to_string(kLastUiLineRead) + ": " + Lines(first, kLastUiLineRead) +
               " will be empty (" + uses + ")");
   }
   for (const UiLineUse& u : kUiLineUses) {
-    if (static_cast<uint64_t>(u.Line) < count && !scan.HasText(u.Line))
-      out.Warning(path + " line " + std::to_string(u.Line) + " is empty: " + u.Use + " shows no text");
+    const int line = LineNumber(u.Line);
+    if (static_cast<uint64_t>(line) < count && !scan.HasText(line))
+      out.Warning(path + " line " + std::to_string(line) + " is empty: " + std::string(u.Use) + " shows no text");
   }
 }
 
