@@ -236,7 +236,11 @@ class TreeWalk {
     for (uint32_t i = index; i != 0; i = folders_[i].Parent) names.push_back(&folders_[i].Name);
     std::string path;
     for (auto it = names.rbegin(); it != names.rend(); ++it) path += "\\" + **it;
-    if (path.size() > 120) path = path.substr(0, 60) + "\\...\\" + path.substr(path.size() - 50);
+    if (path.size() > 120) {
+      // Whole names at both ends of what is left out.
+      const size_t head = path.rfind('\\', 60), tail = path.find('\\', path.size() - 50);
+      path = path.substr(0, head) + "\\..." + path.substr(tail);
+    }
     return text::EscapeControlBytes(path.empty() ? "\\" : path);
   }
 

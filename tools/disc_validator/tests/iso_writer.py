@@ -24,7 +24,8 @@ class D:
 
 
 class F:
-    """A file: its data, or `size` bytes declared at the extent of `share` (another F) or at `extent`.
+    """A file: its data, or `size` bytes declared at the extent of `share` (another F) or at `extent`, or
+    (neither given) of zeros laid out on the image.
     `sections`: the file's records (each declaring `size`), all but the last marked "more sections follow"."""
 
     def __init__(self, name, data=b'', size=None, share=None, extent=None, sections=1, system_use=b''):
@@ -138,7 +139,7 @@ def path_table(root, big_endian):
 
 
 def write_image(primary, joliet=None, volume_id='HOSTILE', joliet_id=None, path=None):
-    """The image's bytes; written to `path` too when given (sparse where it is zeros)."""
+    """The image's bytes; when written to `path`, those up to the last data only (the rest is sparse)."""
     trees = [(primary, False)] + ([(joliet, True)] if joliet is not None else [])
     first = 16 + len(trees) + 1
     tables = first
@@ -154,12 +155,17 @@ def write_image(primary, joliet=None, volume_id='HOSTILE', joliet_id=None, path=
     laid = set()
     for tree, _ in trees:
         for f in files(tree):
-            if f.share is None and f.fixed_extent is None and id(f) not in laid and f.data:
+            if f.share is None and f.fixed_extent is None and id(f) not in laid and f.declared:
                 laid.add(id(f))
                 f.extent = at
-                at += -(-len(f.data) // SECTOR)
+                at += -(-f.declared // SECTOR)
     sectors = at
-    image = bytearray(sectors * SECTOR)
+    # Files declared without data are zeros: left to the file's sparse end.
+    written = max([f.extent * SECTOR + len(f.data) for tree, _ in trees for f in files(tree)] + [at * SECTOR
+                  if path is None else first * SECTOR])
+    written = max(written, max(folder.extent * SECTOR + folder.size for tree, _ in trees for folder, _ in
+                               folders(tree)))
+    image = bytearray(written)
     for i, (tree, j) in enumerate(trees):
         kind = 2 if j else 1
         ident = (joliet_id if joliet_id is not None else volume_id) if j else volume_id
@@ -178,6 +184,7 @@ def write_image(primary, joliet=None, volume_id='HOSTILE', joliet_id=None, path=
     if path:
         with open(path, 'wb') as out:
             out.write(image)
+            out.truncate(sectors * SECTOR)
     return bytes(image)
 
 
