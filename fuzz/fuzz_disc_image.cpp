@@ -1,6 +1,6 @@
 // libFuzzer target: a disc image read as the disc validator and the disc
 // extractor read one: the survey of its records, then, when the survey finds
-// it sound, libarchive's listing of its files and their data.
+// no error, libarchive's listing of its files and their data.
 //
 // Input: the image from its sector 16 on (the volume descriptors); the 32 KiB
 // of system area before them are zeros, which no reader looks at.
@@ -38,7 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ImageBytes bytes(source);
   ImageSurvey survey;
   Findings found;
-  if (!SurveyImage(bytes, survey, found).empty() || !survey.Sound) return 0;
+  // As the validator and the extractor: libarchive reads only images
+  // whose records hold no error.
+  if (!SurveyImage(bytes, survey, found).empty() || !survey.Sound || !found.Good()) return 0;
   Check(survey.DeclaredBytes <= image.size());
   ImageDiscFiles files(source);
   if (!files.List().empty()) return 0;

@@ -33,7 +33,10 @@ std::string ValidateDiscImage(const ImageSource& image, DiscReport& report) {
                     " files in " + std::to_string(survey.Folders) + " folders, " + ByteSize(survey.DeclaredBytes) +
                     " in all");
   for (const Finding& f : records.List()) report.Found.Add(f.Level, f.Text);
-  if (!survey.Sound) {
+  // Any error in the records keeps libarchive away from them: it resolves
+  // names such as ".." its own way, and a fuzzed image with one made it take
+  // a gigabyte and a minute.
+  if (!survey.Sound || !records.Good()) {
     report.Found.Error("the image's files were not read or checked: its records cannot be trusted (see above)");
     return "";
   }

@@ -134,15 +134,16 @@ LINK = ('error: \\%s (ISO 9660 names) is a Rock Ridge symbolic link to "%s", out
 DEEP = '\\d' * 30 + '\\...' + '\\d' * 26
 
 # Findings on images with faults: name, image, findings lines, fragments of
-# other lines, whether the faults stop the files from being read at all.
+# other lines, whether the faults stop the files from being read at all (any
+# error in the records does).
 FAULTY = [
-    ('Joliet folders named ".."', dot_dot_names, [DOT_DOT % '\\', DOT_DOT % '\\..', DOT_DOT % '\\..\\..'], [], False),
+    ('Joliet folders named ".."', dot_dot_names, [DOT_DOT % '\\', DOT_DOT % '\\..', DOT_DOT % '\\..\\..'], [], True),
     ('Joliet names with separators', joliet(F('a/b.txt', b'1'), F('c\\d.txt', b'2')),
-     [SEPARATOR % 'a/b.txt', SEPARATOR % 'c\\d.txt'], [], False),
+     [SEPARATOR % 'a/b.txt', SEPARATOR % 'c\\d.txt'], [], True),
     ('control characters in a Joliet name and the label', joliet(F('x\x1b[2Jy.txt', b'1'), joliet_id='QV\x07\x1b[31m'),
-     ['error: the name "x\\x1B[2Jy.txt" in \\ holds control characters: Windows cannot open it'], [], False),
+     ['error: the name "x\\x1B[2Jy.txt" in \\ holds control characters: Windows cannot open it'], [], True),
     ('Rock Ridge links out of the disc', rock_ridge_links,
-     [LINK % ('ESCAPE', '../../../../canary.txt'), LINK % ('ROOT', '/')], [], False),
+     [LINK % ('ESCAPE', '../../../../canary.txt'), LINK % ('ROOT', '/')], [], True),
     ('folders that loop', loop, ['error: the folder \\sub\\up leads back to \\ above it: a loop without end',
                                  'error: the folder \\sub\\self leads back to \\sub above it: a loop without end'],
      [], True),
