@@ -3,7 +3,7 @@
 # (build/bench-wine/prefix, on Xvfb when there is no display). Each prints its
 # figures measured side by side in one run.
 #
-#   scripts/bench.sh [lexicon|startup|report|memo|all]   (default all)
+#   scripts/bench.sh [lexicon|startup|report|memo|image|all]   (default all)
 #
 #   lexicon  lexicon_bench: the starter's "T" and "M" lookups of an absent word
 #            in a 100,000-record table against reading the table file with
@@ -19,6 +19,10 @@
 #   memo     memo_check_bench: the disc validator's lexicon check on 20,000
 #            records against 10,000, for the memo layouts that once made it
 #            quadratic (ratio about 2 when linear)
+#   image    disc_image_bench.py (native, no Wine): the disc validator on the
+#            demo course's image against the course as a folder (median of 15
+#            runs each, ratio; goal at most 1.5), and on an image of 100,000
+#            files (seconds and peak memory)
 #
 # QRVL_BENCH_BUILD names another build folder for the win64 preset (default
 # build/win64). Only the benchmarks and what they run are built.
@@ -27,9 +31,20 @@ cd "$(dirname "$0")/.."
 
 which=${1:-all}
 case "$which" in
-  lexicon | startup | report | memo | all) ;;
-  *) echo "usage: scripts/bench.sh [lexicon|startup|report|memo|all]" >&2; exit 2 ;;
+  lexicon | startup | report | memo | image | all) ;;
+  *) echo "usage: scripts/bench.sh [lexicon|startup|report|memo|image|all]" >&2; exit 2 ;;
 esac
+
+# The disc image's benchmark runs natively, before anything of Wine.
+image_status=0
+if [[ $which == all || $which == image ]]; then
+  echo "== build native: disc_validator demo_course"
+  { cmake --preset native >/dev/null && cmake --build --preset native --target disc_validator demo_course; } || exit 1
+  echo "== disc_image_bench"
+  python3 bench/disc_image_bench.py build/native/tools/disc_validator/disc_validator build/native/demo-course ||
+    image_status=1
+  [[ $which == image ]] && exit $image_status
+fi
 build=${QRVL_BENCH_BUILD:-build/win64}
 state=build/bench-wine
 harness=cmake/wine-harness.sh
@@ -74,4 +89,5 @@ if want memo; then
   echo "== memo_check_bench"
   "$harness" run "$state" "$build/bin/memo_check_bench.exe" || status=1
 fi
+((image_status == 0)) || status=1
 exit $status

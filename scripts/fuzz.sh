@@ -14,7 +14,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-TARGETS=(fuzz_request fuzz_dbase fuzz_zip fuzz_report fuzz_validator fuzz_csv fuzz_skin)
+TARGETS=(fuzz_request fuzz_dbase fuzz_zip fuzz_report fuzz_validator fuzz_csv fuzz_skin fuzz_disc_image)
 bin=build/fuzz/bin
 
 echo "== build fuzz"
@@ -28,6 +28,8 @@ if [[ ${1:-} == --seeds ]]; then
   raw=build/fuzz/seeds
   rm -rf "$raw"
   "$bin/fuzz_seeds" "$raw" || exit 1
+  # Disc images are made byte by byte by the tests' image writer.
+  python3 fuzz/disc_image_seeds.py "$raw/fuzz_disc_image" || exit 1
   for t in "${TARGETS[@]}"; do
     rm -rf "fuzz/corpus/$t"
     mkdir -p "fuzz/corpus/$t"

@@ -9,7 +9,7 @@ PACKAGES=(
   wine wine64 libwine libwine-dev fonts-wine
   xvfb xauth xdotool x11-apps imagemagick fonts-dejavu-core
   locales zip unzip p7zip-full python3-dbfread python3-dbf libclang-rt-14-dev
-  xorriso genisoimage
+  xorriso genisoimage libarchive-dev
   clang-format clang-tidy
 )
 

@@ -12,7 +12,8 @@ user would, and checks:
     peak is checked;
   - that nothing of the user changed: every file, folder and link in the
     folder is the same afterwards, except the outputs the case names.
-A case that runs longer than two minutes is a hang, not slowness: it fails.
+A case that runs longer than two minutes (or its own `timeout`) is a hang,
+not slowness: it fails.
 """
 
 import hashlib
@@ -29,7 +30,7 @@ MiB = 1 << 20
 
 class Case:
     def __init__(self, name, make, args, code, lines=(), memory_mib=64, outputs=(), absent=(), check=None,
-                 file_size_limit=None, as_nobody=False):
+                 file_size_limit=None, as_nobody=False, timeout=120, env=None, output_check=None):
         self.name = name
         self.make = make            # make(folder): writes the input, returns nothing
         self.args = args            # args(folder): the command line after the program
@@ -41,6 +42,9 @@ class Case:
         self.check = check          # check(folder): further failures, as a list of texts
         self.file_size_limit = file_size_limit  # bytes a file may grow to (RLIMIT_FSIZE): a full disk
         self.as_nobody = as_nobody  # run as the user nobody when the test runs as root, whom no mode keeps out
+        self.timeout = timeout      # seconds before the run is killed and the case fails
+        self.env = env              # env(folder): variables set for the run (TMPDIR, say)
+        self.output_check = output_check  # output_check(folder, text): further failures, as a list of texts
 
 
 def snapshot(folder, ignore):
@@ -77,6 +81,7 @@ RUNNER = r"""
 import json, os, resource, signal, sys
 spec = json.loads(sys.argv[1])
 def limits():
+    os.environ.update(spec['env'])
     if spec['as_nobody'] and os.geteuid() == 0:
         os.setgroups([])
         os.setgid(65534)
@@ -113,8 +118,8 @@ print(json.dumps({'code': os.waitstatus_to_exitcode(status), 'peak_kib': usage.r
 """
 
 
-def run_bounded(command, memory_mib, asan, file_size_limit=None, as_nobody=False):
-    """Runs `command`; returns (exit code, output, peak resident MiB). A run of more than two minutes is killed."""
+def run_bounded(command, memory_mib, asan, file_size_limit=None, as_nobody=False, timeout=120, env=None):
+    """Runs `command`; returns (exit code, output, peak resident MiB). A run of more than `timeout` s is killed."""
     import json
     with tempfile.NamedTemporaryFile() as out:
         if as_nobody:
@@ -126,7 +131,8 @@ def run_bounded(command, memory_mib, asan, file_size_limit=None, as_nobody=False
             'file_size': file_size_limit,
             'as_nobody': as_nobody,
             'output': out.name,
-            'timeout': 120,
+            'timeout': timeout,
+            'env': env or {},
         }
         result = subprocess.run([sys.executable, '-S', '-c', RUNNER, json.dumps(spec)], capture_output=True,
                                 text=True, check=True)
@@ -147,7 +153,7 @@ def run_cases(program, cases, asan=False, extra_peak_mib=0):
             if case.as_nobody:
                 os.chmod(folder, 0o755)
             code, text, peak = run_bounded([program] + case.args(folder), case.memory_mib, asan, case.file_size_limit,
-                                           case.as_nobody)
+                                           case.as_nobody, case.timeout, case.env(folder) if case.env else None)
             if code != case.code:
                 problems.append('exited %s, expected %d' % (code, case.code))
             lines = case.lines(folder) if callable(case.lines) else case.lines
@@ -167,6 +173,8 @@ def run_cases(program, cases, asan=False, extra_peak_mib=0):
                     problems.append('left behind: ' + rel)
             if case.check:
                 problems += case.check(folder)
+            if case.output_check:
+                problems += case.output_check(folder, text)
         except Exception as e:  # a generator or a check that breaks is a failure of the case
             problems.append('%s: %s' % (type(e).__name__, e))
             text, peak = '', 0

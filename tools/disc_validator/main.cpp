@@ -1,6 +1,7 @@
 // disc_validator: tells whether the starter will start and serve from a
 // course's content root.
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -45,9 +46,13 @@ const char kHelp[] =
     "    three answer texts (unscrambled), every memo block of its memo file;\n"
     "  - the layout profile the disc's volume label selects.\n"
 #ifndef _WIN32
-    "A disc image (DISC.iso) is read as Windows reads the disc, through\n"
-    "xorriso, isoinfo and blkid: its Joliet names and volume label. Besides the\n"
-    "checks above it checks the labels and the profile row they select,\n"
+    "A disc image (DISC.iso) is read as Windows reads the disc: its Joliet\n"
+    "names and volume label. Its folders are checked first (names such as\n"
+    "\"..\" or with separators or control characters, folders that loop, run\n"
+    "too deep or lie beyond its end, files beyond its end or declaring more\n"
+    "than it holds); only a sound image has its files read, through libarchive,\n"
+    "straight from the image: nothing is extracted. Besides the checks above\n"
+    "it checks the labels and the profile row they select,\n"
     "\\autorun.inf (its open= names a 32-bit Windows program on the disc), the\n"
     "programs at the root with the player components they carry and their\n"
     "versions, and the names the starter needs that ISO 9660 or Joliet changed.\n"
@@ -76,7 +81,9 @@ const char kHelp[] =
     "then a summary line.\n"
     "\n"
     "Exit codes: 0 the disc is good (no errors); 1 it is not; 2 wrong command\n"
-    "line; 3 the folder (or image) cannot be read.\n";
+    "line; 3 the folder cannot be read, or the file is no ISO 9660 image\n"
+    "(one line: \"disc_validator: cannot read the disc image FILE: it is not an\n"
+    "ISO 9660 image\").\n";
 
 constexpr tools::Tool kTool{"disc_validator", kHelp};
 
@@ -176,7 +183,7 @@ int Validate(const Options& options) {
   std::error_code ec;
   if (std::filesystem::is_regular_file(options.Folder, ec)) {
     DiscReport report;
-    if (const std::string why = ValidateDiscImage(options.Folder, report); !why.empty())
+    if (const std::string why = ValidateDiscImage(ImageSource{options.Folder, {}}, report); !why.empty())
       return kTool.Fail(kCannotRead, "cannot read the disc image " + options.Folder + ": " + why);
     std::printf("disc_validator: checking the disc image %s\n", options.Folder.c_str());
     return Report(report, options.Quiet);
@@ -193,4 +200,10 @@ int Validate(const Options& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return kTool.Main(argc, argv, ParseOptions, Validate); }
+int main(int argc, char** argv) {
+#ifndef _WIN32
+  // libarchive gives Joliet's names in the locale's character set: UTF-8.
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "");
+#endif
+  return kTool.Main(argc, argv, ParseOptions, Validate);
+}

@@ -1,0 +1,195 @@
+#include "ImageArchive.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <array>
+
+#include "text/AnsiText.h"
+
+namespace qrvl::discvalidator {
+
+namespace {
+
+// What a pass reads at a time; libarchive's own blocks are of this order.
+constexpr size_t kBlock = size_t{1} << 16;
+// No course file comes near this; a larger one is not read into memory.
+constexpr uint64_t kLargestFile = uint64_t{1} << 30;
+// Small files the checks read more than once are kept, up to this much.
+constexpr uint64_t kCachedFile = uint64_t{1} << 20;
+constexpr uint64_t kCacheTotal = uint64_t{16} << 20;
+
+std::string Key(const std::string& path) { return text::UpperAscii(path); }
+
+}  // namespace
+
+ImageArchive::ImageArchive(const ImageSource& source) {
+  a_ = archive_read_new();
+  if (a_ == nullptr) {
+    why_ = "out of memory";
+    return;
+  }
+  archive_read_support_format_iso9660(a_);
+  // Windows reads the Joliet names and knows nothing of Rock Ridge.
+  if (archive_read_set_options(a_, "iso9660:!rockridge") != ARCHIVE_OK) {
+    why_ = archive_error_string(a_) != nullptr ? archive_error_string(a_) : "libarchive takes no iso9660 options";
+    return;
+  }
+  const int r = source.Path.empty() ? archive_read_open_memory(a_, source.Memory.data(), source.Memory.size())
+                                    : archive_read_open_filename(a_, source.Path.c_str(), kBlock);
+  if (r != ARCHIVE_OK) {
+    why_ = archive_error_string(a_) != nullptr ? archive_error_string(a_) : "libarchive cannot open it";
+    return;
+  }
+  opened_ = true;
+}
+
+ImageArchive::~ImageArchive() {
+  if (a_ != nullptr) archive_read_free(a_);
+}
+
+bool ImageArchive::Next(ImageEntry& entry) {
+  if (!opened_) return false;
+  archive_entry* e = nullptr;
+  const int r = archive_read_next_header(a_, &e);
+  if (r == ARCHIVE_EOF) return false;
+  if (r < ARCHIVE_WARN) {
+    why_ = archive_error_string(a_) != nullptr ? archive_error_string(a_) : "libarchive cannot read an entry";
+    opened_ = false;
+    return false;
+  }
+  const char* name = archive_entry_pathname_utf8(e);
+  if (name == nullptr) name = archive_entry_pathname(e);
+  entry.Path = name != nullptr ? EntryPath(name) : "";
+  const la_int64_t size = archive_entry_size(e);
+  entry.Size = size > 0 ? static_cast<uint64_t>(size) : 0;
+  entry.Folder = archive_entry_filetype(e) == AE_IFDIR;
+  entry.File = archive_entry_filetype(e) == AE_IFREG;
+  return true;
+}
+
+bool ImageArchive::ReadData(uint64_t most, const std::function<bool(std::span<const uint8_t>)>& piece) {
+  std::array<uint8_t, kBlock> buffer;
+  uint64_t total = 0;
+  while (true) {
+    const la_ssize_t n = archive_read_data(a_, buffer.data(), buffer.size());
+    if (n == 0) return true;
+    if (n < 0) {
+      why_ = archive_error_string(a_) != nullptr ? archive_error_string(a_) : "libarchive cannot read its data";
+      return false;
+    }
+    total += static_cast<uint64_t>(n);
+    if (total > most) {
+      why_ = "it holds more than " + std::to_string(most) + " bytes";
+      return false;
+    }
+    if (!piece(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(n)))) return false;
+  }
+}
+
+std::string EntryPath(std::string_view name) {
+  std::string path;
+  size_t start = 0;
+  while (start <= name.size()) {
+    const size_t end = std::min(name.find('/', start), name.size());
+    const std::string_view part = name.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") return "";
+    path += '\\';
+    path += part;
+  }
+  return path.empty() ? "\\" : path;
+}
+
+std::string ImageDiscFiles::List() {
+  ImageArchive archive(source_);
+  ++passes_;
+  ImageEntry entry;
+  while (archive.Next(entry)) {
+    if (entry.Path.empty() || entry.Path == "\\") continue;
+    if (byKey_.emplace(Key(entry.Path), entries_.size()).second) entries_.push_back(entry);
+    if (entry.File) paths_.push_back(entry.Path);
+  }
+  if (!archive.Why().empty()) return archive.Why();
+  std::sort(paths_.begin(), paths_.end());
+  return "";
+}
+
+const ImageEntry* ImageDiscFiles::Find(const std::string& path) const {
+  const auto it = byKey_.find(Key(path));
+  return it == byKey_.end() ? nullptr : &entries_[it->second];
+}
+
+bool ImageDiscFiles::FileExists(const std::string& path) {
+  const ImageEntry* e = Find(path);
+  return e != nullptr && e->File;
+}
+
+PathState ImageDiscFiles::Examine(const std::string& path) {
+  const ImageEntry* e = Find(path);
+  if (e == nullptr) {
+    // A folder that only the paths of its files name.
+    const std::string prefix = Key(path) + "\\";
+    const auto it = byKey_.lower_bound(prefix);
+    const bool folder = it != byKey_.end() && it->first.compare(0, prefix.size(), prefix) == 0;
+    return PathState{folder ? PathState::Folder : PathState::Missing, ""};
+  }
+  if (e->Folder) return PathState{PathState::Folder, ""};
+  return PathState{e->File ? PathState::File : PathState::NotAFile, ""};
+}
+
+ReadResult ImageDiscFiles::Pass(const std::string& path, uint64_t most,
+                                const std::function<void(std::span<const uint8_t>)>& piece) {
+  const ImageEntry* wanted = Find(path);
+  if (wanted == nullptr || !wanted->File) return ReadResult::Missing;
+  ImageArchive archive(source_);
+  ++passes_;
+  ImageEntry entry;
+  while (archive.Next(entry)) {
+    if (entry.Path.empty() || Key(entry.Path) != Key(wanted->Path)) continue;
+    const bool read = archive.ReadData(most, [&](std::span<const uint8_t> bytes) {
+      piece(bytes);
+      return true;
+    });
+    return read ? ReadResult::Ok : ReadResult::Unreadable;
+  }
+  return ReadResult::Unreadable;  // listed before, not found now: the reader failed
+}
+
+ReadResult ImageDiscFiles::Read(const std::string& path, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  const ImageEntry* e = Find(path);
+  if (e == nullptr || !e->File) return ReadResult::Missing;
+  if (const auto hit = cache_.find(Key(path)); hit != cache_.end()) {
+    bytes = hit->second;
+    return ReadResult::Ok;
+  }
+  if (e->Size > kLargestFile) return ReadResult::Unreadable;
+  bytes.reserve(static_cast<size_t>(e->Size));
+  const ReadResult r = Pass(
+      path, e->Size, [&](std::span<const uint8_t> piece) { bytes.insert(bytes.end(), piece.begin(), piece.end()); });
+  if (r != ReadResult::Ok) {
+    bytes.clear();
+    return r;
+  }
+  if (bytes.size() <= kCachedFile && cached_ + bytes.size() <= kCacheTotal) {
+    cached_ += bytes.size();
+    cache_.emplace(Key(path), bytes);
+  }
+  return r;
+}
+
+ReadResult ImageDiscFiles::ReadPieces(const std::string& path,
+                                      const std::function<void(std::span<const uint8_t>)>& piece) {
+  const ImageEntry* e = Find(path);
+  if (e == nullptr || !e->File) return ReadResult::Missing;
+  if (const auto hit = cache_.find(Key(path)); hit != cache_.end()) {
+    piece(hit->second);
+    return ReadResult::Ok;
+  }
+  return Pass(path, e->Size, piece);
+}
+
+}  // namespace qrvl::discvalidator

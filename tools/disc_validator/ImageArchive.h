@@ -1,0 +1,88 @@
+// A disc image's files read through libarchive, whose ISO 9660 reader knows
+// Joliet and Rock Ridge and is fuzzed upstream. It reads the Joliet names
+// when the image has them (Rock Ridge off), as Windows does. Files are read
+// in place from the image, a fixed buffer at a time: nothing is written to
+// disk. Call it only on an image whose survey found it sound.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "DiscChecks.h"
+#include "DiscFiles.h"
+#include "ImageBytes.h"
+
+struct archive;
+struct archive_entry;
+
+namespace qrvl::discvalidator {
+
+// What libarchive passes to us of one entry: its path from the root
+// ("\UI\texts\UI.txt"; "\" the root), or "" when its name would leave the disc.
+struct ImageEntry {
+  std::string Path;
+  uint64_t Size = 0;
+  bool Folder = false;
+  bool File = false;  // a regular file (not a link, device, ...)
+};
+
+// One pass over an image's entries in the order libarchive gives them.
+class ImageArchive {
+ public:
+  explicit ImageArchive(const ImageSource& source);
+  ~ImageArchive();
+  ImageArchive(const ImageArchive&) = delete;
+  ImageArchive& operator=(const ImageArchive&) = delete;
+
+  bool Opened() const { return opened_; }
+  // Why the last step failed: libarchive's own words.
+  const std::string& Why() const { return why_; }
+
+  // The next entry; false at the end, or on a failure (then Why() is set).
+  [[nodiscard]] bool Next(ImageEntry& entry);
+  // The current entry's data, a piece at a time, never more than `most`
+  // bytes in all; false when it cannot be read (Why()) or holds more.
+  [[nodiscard]] bool ReadData(uint64_t most, const std::function<bool(std::span<const uint8_t>)>& piece);
+
+ private:
+  ::archive* a_ = nullptr;
+  bool opened_ = false;
+  std::string why_;
+};
+
+// The path of a libarchive name ("UI/texts/UI.txt" -> "\UI\texts\UI.txt");
+// "\" for the root (no part), "" when a part of it is "..".
+std::string EntryPath(std::string_view name);
+
+class ImageDiscFiles : public DiscFiles {
+ public:
+  explicit ImageDiscFiles(ImageSource source) : source_(std::move(source)) {}
+
+  // Lists the entries (one pass); "" when done, else libarchive's reason.
+  std::string List();
+  const DiscPaths& Paths() const { return paths_; }
+  uint64_t Passes() const { return passes_; }
+
+  bool FileExists(const std::string& path) override;
+  ReadResult Read(const std::string& path, std::vector<uint8_t>& bytes) override;
+  PathState Examine(const std::string& path) override;
+  ReadResult ReadPieces(const std::string& path, const std::function<void(std::span<const uint8_t>)>& piece) override;
+
+ private:
+  const ImageEntry* Find(const std::string& path) const;
+  ReadResult Pass(const std::string& path, uint64_t most, const std::function<void(std::span<const uint8_t>)>& piece);
+
+  ImageSource source_;
+  std::vector<ImageEntry> entries_;
+  std::map<std::string, size_t> byKey_;  // upper-cased path: entry
+  DiscPaths paths_;                      // the files, sorted
+  std::map<std::string, std::vector<uint8_t>> cache_;
+  uint64_t cached_ = 0;
+  uint64_t passes_ = 0;
+};
+
+}  // namespace qrvl::discvalidator
