@@ -84,14 +84,10 @@ void WriteUnverified(const win::RegistryKey& key, const char* name, DWORD value)
 }
 void DeleteUnverified(const win::RegistryKey& key, const char* name) { static_cast<void>(key.DeleteValue(name)); }
 
-bool EnsureKey(const std::string& path) { return win::RegistryKey::Create(HKEY_CLASSES_ROOT, path).Valid(); }
-
-// In one piece, as the write needs no access to the keys above it.
-win::RegistryKey OpenForWriting(HKEY root, const std::string& path) {
-  HKEY key = nullptr;
-  if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ | KEY_WRITE, &key) != ERROR_SUCCESS) return {};
-  return win::RegistryKey(key);
-}
+// Every key is written through the handle its creation returned: a key that
+// is closed and opened again can be gone or refused by then, and a value
+// that is never written must not count as verified.
+win::RegistryKey CreateClassesKey(const std::string& path) { return win::RegistryKey::Create(HKEY_CLASSES_ROOT, path); }
 
 }  // namespace
 
@@ -253,29 +249,27 @@ bool RegisterActiveXForInternetExplorer(const std::string& mime, const std::stri
                                         const std::string& classId) {
   bool verified = true;
   const std::string clsidKey = "CLSID\\" + classId;
-  if (!EnsureKey(clsidKey + "\\Control")) return false;
-  if (!EnsureKey(clsidKey + "\\EnableFullPage\\" + ext1)) return false;
-  if (!EnsureKey(clsidKey + "\\EnableFullPage\\" + ext2)) return false;
-  if (!EnsureKey(progId + "\\DefaultIcon")) return false;
-  if (const auto key = OpenForWriting(HKEY_CLASSES_ROOT, progId + "\\DefaultIcon"); key.Valid())
-    WriteUnverified(key, nullptr, iconFolder + std::string(install::kActiveXFileName) + ",0");
-  if (!EnsureKey(progId + "\\shell\\open\\command")) return false;
-  if (const auto key = OpenForWriting(HKEY_CLASSES_ROOT, progId + "\\shell"); key.Valid())
-    WriteUnverified(key, nullptr, "open");
-  if (const auto key = OpenForWriting(HKEY_CLASSES_ROOT, progId + "\\shell\\open\\command"); key.Valid())
-    WriteUnverified(key, nullptr, "\"" + GetDefaultBrowserPath() + "\" %1");
-  const std::string contentType = "MIME\\DataBase\\Content Type\\" + mime;
-  if (!EnsureKey(contentType)) return false;
-  if (const auto key = OpenForWriting(HKEY_CLASSES_ROOT, contentType); key.Valid()) {
-    DeleteUnverified(key, "Extension");
-    if (!SetVerified(key, "CLSID", classId, verified)) return false;
-  }
+  for (const std::string& path :
+       {clsidKey + "\\Control", clsidKey + "\\EnableFullPage\\" + ext1, clsidKey + "\\EnableFullPage\\" + ext2})
+    if (!CreateClassesKey(path).Valid()) return false;
+  const auto icon = CreateClassesKey(progId + "\\DefaultIcon");
+  if (!icon.Valid()) return false;
+  WriteUnverified(icon, nullptr, iconFolder + std::string(install::kActiveXFileName) + ",0");
+  const auto command = CreateClassesKey(progId + "\\shell\\open\\command");
+  if (!command.Valid()) return false;
+  const auto shell = CreateClassesKey(progId + "\\shell");
+  if (!shell.Valid()) return false;
+  WriteUnverified(shell, nullptr, "open");
+  WriteUnverified(command, nullptr, "\"" + GetDefaultBrowserPath() + "\" %1");
+  const auto contentType = CreateClassesKey("MIME\\DataBase\\Content Type\\" + mime);
+  if (!contentType.Valid()) return false;
+  DeleteUnverified(contentType, "Extension");
+  if (!SetVerified(contentType, "CLSID", classId, verified)) return false;
   for (const std::string& ext : {ext1, ext2}) {
-    if (!EnsureKey(ext)) return false;
-    if (const auto key = OpenForWriting(HKEY_CLASSES_ROOT, ext); key.Valid()) {
-      if (!SetVerified(key, nullptr, progId, verified)) return false;
-      if (!SetVerified(key, "Content Type", mime, verified)) return false;
-    }
+    const auto key = CreateClassesKey(ext);
+    if (!key.Valid()) return false;
+    if (!SetVerified(key, nullptr, progId, verified)) return false;
+    if (!SetVerified(key, "Content Type", mime, verified)) return false;
   }
   const auto setup = win::RegistryKey::Create(HKEY_LOCAL_MACHINE,
                                               "SOFTWARE\\Microsoft\\Active Setup\\Installed Components\\" + classId);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "Files.h"
@@ -377,6 +378,37 @@ TEST_F(ActiveX, AnEntryRemovedOrChangedIsRegisteredAgain) {
     EXPECT_TRUE(steps.RegistrationToolStarted) << name;
     EXPECT_EQ(ClassesValue(c.Key, c.Name), before) << name;
     EXPECT_TRUE(ControlRegistrationIsCurrent(ocx)) << name;
+  }
+}
+
+// The values the registration stands on (the content type's class, each
+// extension's class and content type) are either read back as written or the
+// registration fails. A key that is created but cannot be opened again is no
+// exception: an extension spelt with leading separators is created under its
+// plain name, while opening that spelling once more fails.
+TEST(ActiveXEntries, AVerifiedValueIsWrittenAndReadBackOrTheRegistrationFails) {
+  const std::string classId = "{5D0C3A21-7E44-4B1F-9A60-2C8E11F0B7FF}", progId = "QuorvelTest.Verified";
+  const std::string mime = "application/x-QuorvelVerifiedTest", contentType = "MIME\\DataBase\\Content Type\\" + mime;
+  const auto forget = [&] {
+    for (const std::string& key :
+         {"CLSID\\" + classId, progId, contentType, std::string(".qrvlverified1"), std::string(".qrvlverified2")})
+      ::RegDeleteTreeA(HKEY_CLASSES_ROOT, key.c_str());
+    ::RegDeleteTreeA(HKEY_LOCAL_MACHINE,
+                     ("SOFTWARE\\Microsoft\\Active Setup\\Installed Components\\" + classId).c_str());
+  };
+  struct Forget {
+    std::function<void()> Run;
+    ~Forget() { Run(); }
+  } cleanup{forget};
+  for (const char* leading : {"", "\\", "\\\\"}) {
+    forget();
+    const std::string ext1 = std::string(leading) + ".qrvlverified1", ext2 = std::string(leading) + ".qrvlverified2";
+    EXPECT_TRUE(RegisterActiveXForInternetExplorer(mime, ext1, ext2, "C:\\icons\\", progId, classId)) << ext1;
+    EXPECT_EQ(ClassesValue(contentType, "CLSID"), classId) << ext1;
+    for (const char* ext : {".qrvlverified1", ".qrvlverified2"}) {
+      EXPECT_EQ(ClassesValue(ext, ""), progId) << ext1;
+      EXPECT_EQ(ClassesValue(ext, "Content Type"), mime) << ext1;
+    }
   }
 }
 
