@@ -8,13 +8,16 @@
 #include <atomic>
 #include <string>
 
+#include "ActiveXGuids.h"
+#include "install/ActiveXIdentifiers.h"
+
 namespace {
 
-constexpr const char* kClassId = "{5D0C3A21-7E44-4B1F-9A60-2C8E11F0B7D3}";
-constexpr const char* kProgId = "QuorvelActiveX.QuorvelActiveForm";
-constexpr const char* kClassName = "QuorvelActiveForm Object";
-constexpr CLSID kClsid = {0x5D0C3A21, 0x7E44, 0x4B1F, {0x9A, 0x60, 0x2C, 0x8E, 0x11, 0xF0, 0xB7, 0xD3}};
-constexpr GUID kLibId = {0x6B1D9F40, 0x3C2A, 0x4E57, {0x8D, 0x11, 0x0A, 0x7C, 0x5E, 0x2F, 0x9B, 0x64}};
+// The same identifiers the installation checks, from the one list the build has.
+const std::string kClassId(qrvl::install::kActiveXClassId);
+const std::string kProgId(qrvl::install::kActiveXProgId);
+const std::string kClassName(qrvl::install::kActiveXClassName);
+const std::string kTypeLibId(qrvl::install::kActiveXTypeLibId);
 
 HINSTANCE g_module = nullptr;
 std::atomic<long> g_objects{0};
@@ -141,7 +144,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 __declspec(dllexport) HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  if (!IsEqualCLSID(clsid, kClsid)) return CLASS_E_CLASSNOTAVAILABLE;
+  if (!IsEqualCLSID(clsid, kActiveXClassGuid)) return CLASS_E_CLASSNOTAVAILABLE;
   return g_factory.QueryInterface(iid, out);
 }
 
@@ -151,13 +154,13 @@ __declspec(dllexport) HRESULT STDAPICALLTYPE DllCanUnloadNow() {
 
 __declspec(dllexport) HRESULT STDAPICALLTYPE DllRegisterServer() {
   const std::string path = ModulePath();
-  const std::string clsidKey = std::string("CLSID\\") + kClassId;
-  const bool ok =
-      SetKeyValue(clsidKey, nullptr, kClassName) && SetKeyValue(clsidKey + "\\InprocServer32", nullptr, path) &&
-      SetKeyValue(clsidKey + "\\InprocServer32", "ThreadingModel", "Apartment") &&
-      SetKeyValue(clsidKey + "\\ProgID", nullptr, kProgId) &&
-      SetKeyValue(clsidKey + "\\TypeLib", nullptr, "{6B1D9F40-3C2A-4E57-8D11-0A7C5E2F9B64}") &&
-      SetKeyValue(kProgId, nullptr, kClassName) && SetKeyValue(std::string(kProgId) + "\\CLSID", nullptr, kClassId);
+  const std::string clsidKey = "CLSID\\" + kClassId;
+  const bool ok = SetKeyValue(clsidKey, nullptr, kClassName) &&
+                  SetKeyValue(clsidKey + "\\InprocServer32", nullptr, path) &&
+                  SetKeyValue(clsidKey + "\\InprocServer32", "ThreadingModel", "Apartment") &&
+                  SetKeyValue(clsidKey + "\\ProgID", nullptr, kProgId) &&
+                  SetKeyValue(clsidKey + "\\TypeLib", nullptr, kTypeLibId) &&
+                  SetKeyValue(kProgId, nullptr, kClassName) && SetKeyValue(kProgId + "\\CLSID", nullptr, kClassId);
   if (!ok) return SELFREG_E_CLASS;
   // The type library is a resource of this file.
   ITypeLib* lib = nullptr;
@@ -168,7 +171,7 @@ __declspec(dllexport) HRESULT STDAPICALLTYPE DllRegisterServer() {
 }
 
 __declspec(dllexport) HRESULT STDAPICALLTYPE DllUnregisterServer() {
-  const std::string clsidKey = std::string("CLSID\\") + kClassId;
+  const std::string clsidKey = "CLSID\\" + kClassId;
   ::RegDeleteTreeA(HKEY_CLASSES_ROOT, (clsidKey + "\\InprocServer32").c_str());
   ::RegDeleteTreeA(HKEY_CLASSES_ROOT, (clsidKey + "\\ProgID").c_str());
   ::RegDeleteTreeA(HKEY_CLASSES_ROOT, (clsidKey + "\\TypeLib").c_str());
@@ -178,14 +181,14 @@ __declspec(dllexport) HRESULT STDAPICALLTYPE DllUnregisterServer() {
     ::RegCloseKey(h);
   }
   DeleteKeyIfEmpty(clsidKey);
-  ::RegDeleteTreeA(HKEY_CLASSES_ROOT, (std::string(kProgId) + "\\CLSID").c_str());
+  ::RegDeleteTreeA(HKEY_CLASSES_ROOT, (kProgId + "\\CLSID").c_str());
   HKEY p = nullptr;
-  if (::RegOpenKeyExA(HKEY_CLASSES_ROOT, kProgId, 0, KEY_SET_VALUE, &p) == ERROR_SUCCESS) {
+  if (::RegOpenKeyExA(HKEY_CLASSES_ROOT, kProgId.c_str(), 0, KEY_SET_VALUE, &p) == ERROR_SUCCESS) {
     ::RegDeleteValueA(p, nullptr);
     ::RegCloseKey(p);
   }
   DeleteKeyIfEmpty(kProgId);
-  ::UnRegisterTypeLib(kLibId, 1, 0, LOCALE_NEUTRAL, sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32);
+  ::UnRegisterTypeLib(kActiveXTypeLibGuid, 1, 0, LOCALE_NEUTRAL, sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32);
   return S_OK;
 }
 

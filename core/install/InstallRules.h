@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "install/ActiveXIdentifiers.h"
+
 namespace qrvl::install {
 
 // The result code of an install call, shared by the plug-in and the control's
@@ -25,13 +27,6 @@ enum class [[nodiscard]] InstallResult : int {
 
 inline constexpr std::string_view kPluginFileName = "NPQRVL32.dll";
 inline constexpr std::string_view kActiveXFileName = "QuorvelActiveX.ocx";
-inline constexpr std::string_view kActiveXClassId = "{5D0C3A21-7E44-4B1F-9A60-2C8E11F0B7D3}";
-inline constexpr std::string_view kActiveXProgId = "QuorvelActiveX.QuorvelActiveForm";
-// What the control's registration writes besides: its class name, its type
-// library and the one interface the library describes.
-inline constexpr std::string_view kActiveXClassName = "QuorvelActiveForm Object";
-inline constexpr std::string_view kActiveXTypeLibId = "{6B1D9F40-3C2A-4E57-8D11-0A7C5E2F9B64}";
-inline constexpr std::string_view kActiveXInterfaceId = "{3F8E2B17-95C4-4D0A-B6E3-71C9A0D45E28}";
 inline constexpr std::string_view kPlayerMimeType = "application/x-Quorvel";
 inline constexpr std::string_view kPlayerExtension1 = ".qrvl";
 inline constexpr std::string_view kPlayerExtension2 = ".mp3qrvl";

@@ -14,6 +14,7 @@ namespace {
 
 constexpr const char* kMainCaption = "Quorvel Player Installation";
 const std::string kIeServer(qrvl::install::kInternetExplorerServerKey);
+const std::string kControlServerKey = "CLSID\\" + std::string(qrvl::install::kActiveXClassId) + "\\InprocServer32";
 
 // Read as wide text: across processes the system hands a list's strings over in Unicode.
 std::string ListText(HWND lb, int i) {
@@ -32,11 +33,11 @@ class InstallerWorld : public ::testing::Test {
     ASSERT_TRUE(qrvl::library::ForceDirectories(moz_ + "\\Plugins"));
     ieServer_ = std::make_unique<ScopedRegistryDefault>(HKEY_CLASSES_ROOT, kIeServer, "\"" + ie_ + "\\iexplore.exe\"");
     SetInstallDirectory("SOFTWARE\\mozilla.org\\Mozilla\\1.7", moz_);
-    ::RegDeleteTreeA(HKEY_CLASSES_ROOT, "CLSID\\{5D0C3A21-7E44-4B1F-9A60-2C8E11F0B7D3}\\InprocServer32");
+    ::RegDeleteTreeA(HKEY_CLASSES_ROOT, kControlServerKey.c_str());
   }
   void TearDown() override {
     ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\mozilla.org");
-    ::RegDeleteTreeA(HKEY_CLASSES_ROOT, "CLSID\\{5D0C3A21-7E44-4B1F-9A60-2C8E11F0B7D3}\\InprocServer32");
+    ::RegDeleteTreeA(HKEY_CLASSES_ROOT, kControlServerKey.c_str());
   }
   HWND Start(const std::string& exe = PathFromEnvironment("QRVL_INSTALLER_EXE")) {
     installer_ = std::make_unique<ChildProcess>(exe);
@@ -165,8 +166,10 @@ TEST_F(InstallerWorld, CleanInstallEndsWithTheSuccessMessage) {
   EXPECT_EQ(WindowText(box), "Info...");
   EXPECT_TRUE(Contains(Texts(box), "Quorvel Player installed."));
   EXPECT_FALSE(::IsWindowVisible(main)) << "the main window is hidden first";
-  EXPECT_EQ(qrvl::library::GetFileVersionString(ie_ + "\\Plugins\\QuorvelActiveX.ocx", "ProductVersion"), "1.7.9.174");
-  EXPECT_EQ(qrvl::library::GetFileVersionString(moz_ + "\\Plugins\\NPQRVL32.dll", "ProductVersion"), "1.7.9.174");
+  EXPECT_EQ(qrvl::library::GetFileVersionString(ie_ + "\\Plugins\\QuorvelActiveX.ocx", "ProductVersion"),
+            qrvl::library::CarriedPluginVersion);
+  EXPECT_EQ(qrvl::library::GetFileVersionString(moz_ + "\\Plugins\\NPQRVL32.dll", "ProductVersion"),
+            qrvl::library::CarriedPluginVersion);
   EXPECT_FALSE(qrvl::win::FileExists(ie_ + "\\Plugins\\NPQRVL32.dll")) << "the stray plug-in is deleted";
   ClickButton(FindChild(box, "Button", "OK"));
   EXPECT_EQ(installer_->WaitForExit(kWindowTimeout), 0u);

@@ -19,8 +19,10 @@
 #include "install/InstallRules.h"
 #include "install/InstallerRun.h"
 
+// The test program plays the starter: it carries the starter's components.
+// The versions come from the build (cmake/ComponentVersions.cmake).
 namespace qrvl::library {
-extern const char CarriedPluginVersion[] = "1.7.9.116";
+extern const char CarriedPluginVersion[] = QRVL_CARRIED_VERSION;
 }
 
 using namespace qrvl;
@@ -35,6 +37,8 @@ std::string Component(const char* var, std::string_view file) {
 std::string Older(std::string_view f) { return Component("QRVL_COMPONENTS_OLDER", f); }
 std::string Carried(std::string_view f) { return Component("QRVL_COMPONENTS_CARRIED", f); }
 std::string Newer(std::string_view f) { return Component("QRVL_COMPONENTS_NEWER", f); }
+// The version of the newer copies: the installer's.
+constexpr const char* kNewerVersion = QRVL_NEWER_VERSION;
 
 std::string Version(const std::string& file) { return GetFileVersionString(file, "ProductVersion"); }
 
@@ -45,8 +49,8 @@ std::string Contents(const std::string& file) {
 
 const std::string kClsidKey = "CLSID\\" + std::string(install::kActiveXClassId);
 // The control's type library and its interface, as the control's IDL names them.
-const std::string kTypeLibKey = "TypeLib\\{6B1D9F40-3C2A-4E57-8D11-0A7C5E2F9B64}";
-const std::string kInterfaceKey = "Interface\\{3F8E2B17-95C4-4D0A-B6E3-71C9A0D45E28}";
+const std::string kTypeLibKey = "TypeLib\\" + std::string(install::kActiveXTypeLibId);
+const std::string kInterfaceKey = "Interface\\" + std::string(install::kActiveXInterfaceId);
 // Not a code of the table: shows that a call sets its code on entry.
 constexpr auto kUnset = static_cast<install::InstallResult>(99);
 
@@ -84,9 +88,9 @@ HMODULE LoadResourcesOf(const std::string& file) {
 }  // namespace
 
 TEST(Versions, ReadFromOurComponents) {
-  EXPECT_EQ(Version(Carried(install::kPluginFileName)), "1.7.9.116");
-  EXPECT_EQ(Version(Carried(install::kActiveXFileName)), "1.7.9.116");
-  EXPECT_EQ(Version(Newer(install::kPluginFileName)), "1.7.9.174");
+  EXPECT_EQ(Version(Carried(install::kPluginFileName)), CarriedPluginVersion);
+  EXPECT_EQ(Version(Carried(install::kActiveXFileName)), CarriedPluginVersion);
+  EXPECT_EQ(Version(Newer(install::kPluginFileName)), kNewerVersion);
   TempFolder t;
   EXPECT_EQ(Version(t / "missing.dll"), "n/a");
   WriteFile(t / "plain.dll", "not a program");
@@ -99,10 +103,10 @@ TEST(Versions, ReadFromOurComponents) {
 TEST(Versions, DecisionsOnRealFiles) {
   TempFolder t;
   using D = install::InstallDecision;
-  EXPECT_EQ(DecideInstall(t / "none.dll", "1.7.9.116"), D::Install);
-  EXPECT_EQ(DecideInstall(Older(install::kPluginFileName), "1.7.9.116"), D::Install);
-  EXPECT_EQ(DecideInstall(Carried(install::kPluginFileName), "1.7.9.116"), D::UpToDate);
-  EXPECT_EQ(DecideInstall(Newer(install::kPluginFileName), "1.7.9.116"), D::InstalledIsNewer);
+  EXPECT_EQ(DecideInstall(t / "none.dll", CarriedPluginVersion), D::Install);
+  EXPECT_EQ(DecideInstall(Older(install::kPluginFileName), CarriedPluginVersion), D::Install);
+  EXPECT_EQ(DecideInstall(Carried(install::kPluginFileName), CarriedPluginVersion), D::UpToDate);
+  EXPECT_EQ(DecideInstall(Newer(install::kPluginFileName), CarriedPluginVersion), D::InstalledIsNewer);
   EXPECT_EQ(DecideInstall(Carried(install::kPluginFileName), "1.7.9.1.2"), std::nullopt);
 }
 
@@ -121,9 +125,9 @@ TEST(PluginInstall, FreshOlderSameNewerAndMissingFolders) {
   install::InstallResult code = kUnset;
   EXPECT_TRUE(InstallPluginInDirs({fresh, older, same}, code));
   EXPECT_EQ(code, install::InstallResult::Ok);
-  EXPECT_EQ(Version(target(fresh)), "1.7.9.116");
-  EXPECT_EQ(Version(target(older)), "1.7.9.116");
-  EXPECT_EQ(Version(target(same)), "1.7.9.116");
+  EXPECT_EQ(Version(target(fresh)), CarriedPluginVersion);
+  EXPECT_EQ(Version(target(older)), CarriedPluginVersion);
+  EXPECT_EQ(Version(target(same)), CarriedPluginVersion);
   EXPECT_EQ(::GetFileAttributesA(target(same).c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), 0u);
 
   // A newer copy stays and is reported; a folder that does not exist is
@@ -133,7 +137,7 @@ TEST(PluginInstall, FreshOlderSameNewerAndMissingFolders) {
   EXPECT_FALSE(InstallPluginInDirs({newer, t / "missing", later}, code));
   EXPECT_EQ(code, install::InstallResult::TargetNotCreated);
   EXPECT_EQ(Contents(target(newer)), newerBytes);
-  EXPECT_EQ(Version(target(later)), "1.7.9.116");
+  EXPECT_EQ(Version(target(later)), CarriedPluginVersion);
   EXPECT_FALSE(win::FileExists(t / "missing\\NPQRVL32.dll"));
 
   EXPECT_FALSE(InstallPluginInDir(newer, code));
@@ -142,7 +146,7 @@ TEST(PluginInstall, FreshOlderSameNewerAndMissingFolders) {
   const std::string withSep = t / "sep";
   ASSERT_TRUE(::CreateDirectoryA(withSep.c_str(), nullptr));
   EXPECT_TRUE(InstallPluginInMozillaDirs({withSep + "\\"}, code));
-  EXPECT_EQ(Version(withSep + "\\NPQRVL32.dll"), "1.7.9.116");
+  EXPECT_EQ(Version(withSep + "\\NPQRVL32.dll"), CarriedPluginVersion);
   // Nothing left behind but the components.
   WIN32_FIND_DATAA fd;
   win::UniqueFind stray(::FindFirstFileA((older + "\\*.tmp").c_str(), &fd));
@@ -197,7 +201,7 @@ TEST_F(ActiveX, InstallRegistersAndWritesEveryEntry) {
   EXPECT_TRUE(InstallActiveXControl(folder, code));
   EXPECT_EQ(code, install::InstallResult::Ok);
   const std::string ocx = folder + "\\QuorvelActiveX.ocx";
-  EXPECT_EQ(Version(ocx), "1.7.9.116");
+  EXPECT_EQ(Version(ocx), CarriedPluginVersion);
   // The control registered itself (regsvr32 was waited for).
   EXPECT_TRUE(install::SameFolder(GetRegisteredServerPath(std::string(install::kActiveXClassId)), ocx));
   const std::string progId(install::kActiveXProgId);
@@ -237,7 +241,7 @@ TEST_F(ActiveX, RegisteredCopyIsUpdatedWhereItIs) {
   install::InstallResult code = kUnset;
   EXPECT_TRUE(InstallActiveXControl(given, code));
   EXPECT_EQ(code, install::InstallResult::Ok);
-  EXPECT_EQ(Version(registered), "1.7.9.116");
+  EXPECT_EQ(Version(registered), CarriedPluginVersion);
   EXPECT_FALSE(win::FileExists(given + "\\QuorvelActiveX.ocx"));
 }
 
@@ -248,7 +252,7 @@ TEST_F(ActiveX, NewerControlStaysButTheEntriesAreWritten) {
   install::InstallResult code = install::InstallResult::Ok;
   EXPECT_FALSE(InstallActiveXControl(t.Path() + "\\", code));
   EXPECT_EQ(code, install::InstallResult::InstalledIsNewer);
-  EXPECT_EQ(Version(ocx), "1.7.9.174");
+  EXPECT_EQ(Version(ocx), kNewerVersion);
   EXPECT_TRUE(install::SameFolder(GetRegisteredServerPath(std::string(install::kActiveXClassId)), ocx));
   EXPECT_EQ(ClassesValue(".qrvl", ""), install::kActiveXProgId);
 }
@@ -284,7 +288,7 @@ TEST_F(ActiveX, ControlTheToolCannotRegisterIsARegistrationFailure) {
   install::InstallResult code = kUnset;
   EXPECT_FALSE(InstallActiveXControl(t.Path(), code));
   EXPECT_EQ(code, install::InstallResult::RegistrationFailed);
-  EXPECT_EQ(Version(unregistrable), "1.7.9.116") << "the copy in place is as current as the carried one";
+  EXPECT_EQ(Version(unregistrable), CarriedPluginVersion) << "the copy in place is as current as the carried one";
   EXPECT_EQ(ClassesValue(".qrvl", "Content Type"), "application/x-Quorvel");
 }
 

@@ -22,6 +22,8 @@ bool SameTime(const FILETIME& a, const FILETIME& b) {
   return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
 }
 
+const std::string kControlServerKey = "CLSID\\" + std::string(qrvl::install::kActiveXClassId) + "\\InprocServer32";
+
 
 }  // namespace
 
@@ -39,11 +41,11 @@ TEST_F(StarterWorld, StartInstallsTheComponentsInEveryBrowserOnce) {
     ~Cleanup() {
       ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\mozilla.org");
       ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Mozilla\\Mozilla Firefox");
-      ::RegDeleteTreeA(HKEY_CLASSES_ROOT, "CLSID\\{5D0C3A21-7E44-4B1F-9A60-2C8E11F0B7D3}\\InprocServer32");
+      ::RegDeleteTreeA(HKEY_CLASSES_ROOT, kControlServerKey.c_str());
     }
   } cleanup;
   // A control registered elsewhere would be updated where it is: start from none.
-  ::RegDeleteTreeA(HKEY_CLASSES_ROOT, "CLSID\\{5D0C3A21-7E44-4B1F-9A60-2C8E11F0B7D3}\\InprocServer32");
+  ::RegDeleteTreeA(HKEY_CLASSES_ROOT, kControlServerKey.c_str());
   // Mozilla and Firefox installed into the same folder: one plug-in folder.
   SetInstallDirectory("SOFTWARE\\mozilla.org\\Mozilla\\1.7", shared);
   SetInstallDirectory("SOFTWARE\\Mozilla\\Mozilla Firefox\\2.0", shared);
@@ -56,10 +58,10 @@ TEST_F(StarterWorld, StartInstallsTheComponentsInEveryBrowserOnce) {
   const std::string ocx = ie + "\\Plugins\\QuorvelActiveX.ocx";
   const std::string plugin = shared + "\\Plugins\\NPQRVL32.dll";
   EXPECT_FALSE(qrvl::win::FileExists(ie + "\\Plugins\\NPQRVL32.dll")) << "the stray plug-in is deleted";
-  EXPECT_EQ(qrvl::library::GetFileVersionString(ocx, "ProductVersion"), "1.7.9.116");
-  EXPECT_EQ(qrvl::library::GetFileVersionString(plugin, "ProductVersion"), "1.7.9.116");
-  EXPECT_TRUE(
-      qrvl::install::SameFolder(qrvl::library::GetRegisteredServerPath("{5D0C3A21-7E44-4B1F-9A60-2C8E11F0B7D3}"), ocx));
+  EXPECT_EQ(qrvl::library::GetFileVersionString(ocx, "ProductVersion"), qrvl::library::CarriedPluginVersion);
+  EXPECT_EQ(qrvl::library::GetFileVersionString(plugin, "ProductVersion"), qrvl::library::CarriedPluginVersion);
+  EXPECT_TRUE(qrvl::install::SameFolder(
+      qrvl::library::GetRegisteredServerPath(std::string(qrvl::install::kActiveXClassId)), ocx));
 
   // A second start finds everything current and writes nothing.
   const FILETIME ocxTime = WriteTime(ocx), pluginTime = WriteTime(plugin);

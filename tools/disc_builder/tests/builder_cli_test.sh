@@ -7,7 +7,8 @@
 #
 # RELEASE_BIN holds the win32 preset's Start.exe and QuorvelPlayerInstaller.exe
 # (build that preset first); WIN64_START_EXE is the 64-bit starter, which a
-# disc must not carry.
+# disc must not carry. The versions the two programs carry come from the build
+# (QRVL_STARTER_CARRIED_VERSION, QRVL_INSTALLER_CARRIED_VERSION).
 set -uo pipefail
 source "$(dirname "$0")/../../cli_expect.sh"
 
@@ -16,6 +17,8 @@ validator=${2:?validator}
 course=${3:?demo course}
 release=${4:?release programs}
 wide=${5:?64-bit Start.exe}
+starter_version=${QRVL_STARTER_CARRIED_VERSION:?the starter's carried version}
+installer_version=${QRVL_INSTALLER_CARRIED_VERSION:?the installer's carried version}
 for f in "$release/Start.exe" "$release/QuorvelPlayerInstaller.exe" "$wide"; do
   [[ -f $f ]] || { echo "FAIL: $f is not built: build the win32 and win64 presets first"; exit 1; }
 done
@@ -43,8 +46,8 @@ expect 0 'info: the label "qv_frans2" is upper-cased to "QV_FRANS2"' \
   'info: the label "QV_FRANS2" selects layout profile row 4, title "Quorvel CD-Start"' \
   'info: time stamps: 20231114221320 UTC, from --date' \
   'info: \autorun.inf added: open=Start.exe, icon=Start.exe,0, label=Quorvel CD-Start' \
-  'info: \Start.exe carries NPQRVL32.dll version "1.7.9.116" (resource 1)' \
-  'info: \QuorvelPlayerInstaller.exe carries QuorvelActiveX.ocx version "1.7.9.174" (resource 2)' \
+  'info: \Start.exe carries NPQRVL32.dll version "'"$starter_version"'" (resource 1)' \
+  'info: \QuorvelPlayerInstaller.exe carries QuorvelActiveX.ocx version "'"$installer_version"'" (resource 2)' \
   'summary: 0 errors, 0 warnings: the disc is good' \
   -- "$course" --label qv_frans2 --start "$start" --installer "$installer" -o "$work/a.iso" --date 1700000000
 out=$(run "$course" --label QV_FRANS2 --start "$start" --installer "$installer" -o "$work/a.iso" --date 1700000000 \
@@ -78,7 +81,7 @@ echo "ok: the image read back by isoinfo, blkid and 7z: $(find "$expected" -type
 expect 0 'info: ISO 9660 volume id "QV_FRANS2", Joliet volume id "QV_FRANS2"' \
   'info: a known product CD: layout profile row 4, title "Quorvel CD-Start"' \
   'info: \autorun.inf starts \Start.exe, a 32-bit Windows program' \
-  'info: \Start.exe carries QuorvelActiveX.ocx version "1.7.9.116" (resource 2)' \
+  'info: \Start.exe carries QuorvelActiveX.ocx version "'"$starter_version"'" (resource 2)' \
   'info: names: the image'"'"'s Joliet names, as Windows reads them' \
   'summary: 0 errors, 0 warnings: the disc is good' \
   -- validate_image "$work/a.iso"
