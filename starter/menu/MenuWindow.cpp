@@ -55,7 +55,7 @@ void MenuWindow::Show() {
 void MenuWindow::FormCreate() {
   // A course whose UI text file is missing still gets a working menu: the
   // failure is reported once and every text is empty.
-  win::Guarded([this] { LoadUiTexts(context_); });
+  win::Guarded([this] { LoadUiTexts(context_, texts_); });
   win::Guarded([this] {
     highLightLeft_ = -HighLightImage.Width();
     try {
@@ -106,7 +106,7 @@ void MenuWindow::CheckPlayerComponents() {
   if (!calls.empty()) {
     static_cast<void>(library::RunInstallCalls(calls, nullptr));  // silent, as said above
   } else if (LocateBrowser(context_.ContentPath(startup::kPracticeStartPage)).empty()) {
-    Inform(menu::Paragraphs(UiText(UiLine::NoBrowserFirst), UiText(UiLine::NoBrowserSecond)));
+    Inform(menu::Paragraphs(texts_.Text(UiLine::NoBrowserFirst), texts_.Text(UiLine::NoBrowserSecond)));
   }
 }
 
@@ -122,7 +122,7 @@ void MenuWindow::ApplyLayoutProfile(const std::string& root) {
   if (row.TestOnly) context_.TestOnly = true;
 }
 
-void MenuWindow::FormDestroy() { FreeUiTexts(); }
+void MenuWindow::FormDestroy() { texts_.Clear(); }
 
 // --- start picture --------------------------------------------------------
 
@@ -244,30 +244,30 @@ void MenuWindow::MouseUp() {
 
 void MenuWindow::LaunchCoursePage(CoursePart part) {
   if (!created_ || coursePageOpened_) {
-    Inform(menu::Paragraphs(UiText(UiLine::PartOpenFirst), UiText(UiLine::PartOpenSecond)));
+    Inform(menu::Paragraphs(texts_.Text(UiLine::PartOpenFirst), texts_.Text(UiLine::PartOpenSecond)));
     return;
   }
   const std::string page =
       context_.ContentPath(part == CoursePart::Practice ? startup::kPracticeStartPage : startup::kTestStartPage);
   if (!win::FileExists(page)) {
-    Inform(menu::PageMissingMessage(UiText(UiLine::PageMissing), page));
+    Inform(menu::PageMissingMessage(texts_.Text(UiLine::PageMissing), page));
     return;
   }
   if (StartBrowser(LocateBrowser(page), menu::PageParameter(page)))
     coursePageOpened_ = true;
   else
-    Inform(UiText(UiLine::BrowserNotStarted));
+    Inform(texts_.Text(UiLine::BrowserNotStarted));
 }
 
 void MenuWindow::OpenHelpPage() {
   const std::string page = context_.ContentPath(startup::kHelpPage);
-  if (!StartBrowser(LocateBrowser(page), menu::PageParameter(page))) Inform(UiText(UiLine::BrowserNotStarted));
+  if (!StartBrowser(LocateBrowser(page), menu::PageParameter(page))) Inform(texts_.Text(UiLine::BrowserNotStarted));
 }
 
 void MenuWindow::OpenWebSite(const std::string& address) {
   // The browser is found through the practice page, also for a test-only course.
   const std::string browser = LocateBrowser(context_.ContentPath(startup::kPracticeStartPage));
-  if (!StartBrowser(browser, address)) Inform(UiText(UiLine::BrowserNotStarted));
+  if (!StartBrowser(browser, address)) Inform(texts_.Text(UiLine::BrowserNotStarted));
 }
 
 void MenuWindow::ShowAbout() {

@@ -14,6 +14,7 @@
 #include "Window.h"
 #include "menu/DisplayScale.h"
 #include "menu/MenuGeometry.h"
+#include "menu/UiTextTable.h"
 
 namespace qrvl::starter {
 
@@ -68,6 +69,9 @@ class MenuWindow : public win::Window {
 
   StarterContext context_;
   LexiconWindow& lexicon_;
+  // The course's UI texts, read as the window is created; the questions it
+  // asks take theirs from here.
+  menu::UiTextTable texts_;
 
   menu::StartScreenSpots spots_;
   bool mainStartVisible_ = true;
