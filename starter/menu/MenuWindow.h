@@ -31,8 +31,11 @@ class MenuWindow : public win::Window {
   // report when the user leaves, so the lexicon window must outlive it.
   MenuWindow(StarterContext context, LexiconWindow& lexicon);
 
-  // Creates the window hidden and runs its creation steps; a failing step is
-  // reported and ends the creation there, the window exists all the same.
+  // Creates the window hidden and runs its creation steps. A step that fails
+  // is reported: without the UI text file every text is empty; a picture that
+  // cannot be read ends the picture steps (and such a window opens no course
+  // part); a failed component check stops nothing. The layout profile is
+  // applied in every case, and the window exists all the same.
   void Create();
   void Show();
 
