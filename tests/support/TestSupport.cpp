@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -156,9 +157,21 @@ ChildProcess::ChildProcess(const std::string& exe, const std::string& arguments,
   std::string cmd = "\"" + exe + "\"";
   if (!arguments.empty()) cmd += " " + arguments;
   STARTUPINFOA si{sizeof(si)};
-  if (!::CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.empty() ? nullptr : folder.c_str(), &si, &info_))
-    throw std::runtime_error("cannot start " + exe + " (error " + std::to_string(::GetLastError()) + ")");
+  const auto create = [&] {
+    return ::CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                            folder.empty() ? nullptr : folder.c_str(), &si, &info_);
+  };
+  bool started = create();
+  // Wine says ERROR_INTERNAL_ERROR when the new process went away before it
+  // had finished starting, without an exit code: not one instruction of the
+  // program ran. Seen once in a whole suite under load; the program is
+  // started once more, and the output says so.
+  if (!started && ::GetLastError() == ERROR_INTERNAL_ERROR) {
+    std::fprintf(stderr, "note: %s ended before it had started (error %d); starting it once more\n", exe.c_str(),
+                 ERROR_INTERNAL_ERROR);
+    started = create();
+  }
+  if (!started) throw std::runtime_error("cannot start " + exe + " (error " + std::to_string(::GetLastError()) + ")");
   ::WaitForInputIdle(info_.hProcess, 5000);
 }
 
