@@ -133,13 +133,24 @@ void SetRegistryDefault(HKEY root, const std::string& path, const std::optional<
   SetRegistryString(root, path, nullptr, *value);
 }
 
-void SetRegistryString(HKEY root, const std::string& path, const char* name, const std::string& value) {
+namespace {
+
+void SetRegistryValue(HKEY root, const std::string& path, const char* name, DWORD type, const void* data, DWORD size) {
   HKEY key = nullptr;
   if (::RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
     throw std::runtime_error("cannot create registry key " + path);
-  ::RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>(value.size() + 1));
+  ::RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size);
   ::RegCloseKey(key);
+}
+
+}  // namespace
+
+void SetRegistryString(HKEY root, const std::string& path, const char* name, const std::string& value) {
+  SetRegistryValue(root, path, name, REG_SZ, value.c_str(), static_cast<DWORD>(value.size() + 1));
+}
+
+void SetRegistryNumber(HKEY root, const std::string& path, const char* name, DWORD value) {
+  SetRegistryValue(root, path, name, REG_DWORD, &value, sizeof value);
 }
 
 std::vector<std::string> ReadLines(const std::string& path) {
