@@ -179,7 +179,7 @@ ChildProcess::ChildProcess(const std::string& exe, const std::string& arguments,
   // started once more, and the output says so.
   if (!started && ::GetLastError() == ERROR_INTERNAL_ERROR) {
     std::fprintf(stderr, "note: %s ended before it had started (error %d); starting it once more\n", exe.c_str(),
-                 ERROR_INTERNAL_ERROR);
+                 static_cast<int>(ERROR_INTERNAL_ERROR));
     started = create();
   }
   if (!started) throw std::runtime_error("cannot start " + exe + " (error " + std::to_string(::GetLastError()) + ")");
