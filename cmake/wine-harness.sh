@@ -126,12 +126,12 @@ make_drives() {
 # command interpreter that keeps it alive by reading a pipe that never brings a
 # line (teardown's wineserver -k ends both).
 start_desktop() {
-  local fifo="$state/desktop-keeper" i
+  local fifo="$state/desktop-keeper" _
   rm -f "$fifo"
   mkfifo "$fifo"
   setsid "$WINE64" cmd.exe <>"$fifo" >/dev/null 2>&1 &
   setsid "$WINE64" explorer.exe /desktop </dev/null >/dev/null 2>&1 &
-  for i in $(seq 1 300); do
+  for _ in $(seq 1 300); do
     desktop_running && return
     sleep 0.1
   done

@@ -9,7 +9,7 @@
 # Build the win64 preset first (scripts/build.sh, or the targets the chosen
 # tests need).
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 runs=${1:-5}
 shift || true
 [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "soak: RUNS is a whole number, not $runs" >&2; exit 2; }

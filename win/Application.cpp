@@ -12,10 +12,7 @@ void Application::SetTitle(const std::string& title) {
   if (main_) ::SetWindowTextA(main_, title_.c_str());
 }
 
-void Application::SetMainWindow(HWND hwnd) {
-  main_ = hwnd;
-  if (main_) ::SetWindowTextA(main_, title_.c_str());
-}
+void Application::SetMainWindow(HWND hwnd) { main_ = hwnd; }
 
 void Application::ShowException(const std::exception& e) { ShowErrorText(e.what()); }
 

@@ -16,7 +16,8 @@ class Application {
   void SetTitle(const std::string& title);
   const std::string& Title() const { return title_; }
 
-  // The window whose text carries the title and whose closing ends the loop.
+  // The window that owns the error reports and whose closing ends the loop.
+  // Its text stays as it was made; a later SetTitle renames it.
   void SetMainWindow(HWND hwnd);
   HWND MainWindow() const { return main_; }
 

@@ -25,14 +25,14 @@ void Fill(HDC dc, const RECT& r, COLORREF colour) {
 
 }  // namespace
 
-const Skin& Skin::Current() {
-  static const Skin skin = Parse(ResourceText(kSkinResource));
-  return skin;
-}
+Skin Skin::FromResources() { return Parse(ResourceText(kSkinResource)); }
 
 Skin Skin::Parse(const std::string& description) {
   Skin skin;
   skin.description_ = install::SkinDescription::Parse(description);
+  skin.background_.Reset(::CreateSolidBrush(skin.Colour("Window", "Background", RGB(45, 45, 45))));
+  skin.panel_.Reset(::CreateSolidBrush(skin.Colour("Panel", "Face", RGB(58, 58, 58))));
+  skin.MakeFonts();
   return skin;
 }
 
@@ -49,31 +49,19 @@ int Skin::Number(const std::string& section, const std::string& key, int fallbac
   return description_.Number(section, key).value_or(fallback);
 }
 
-HBRUSH Skin::BackgroundBrush() const {
-  if (!background_) background_.Reset(::CreateSolidBrush(Colour("Window", "Background", RGB(45, 45, 45))));
-  return static_cast<HBRUSH>(background_.Get());
-}
-
-HBRUSH Skin::PanelBrush() const {
-  if (!panel_) panel_.Reset(::CreateSolidBrush(Colour("Panel", "Face", RGB(58, 58, 58))));
-  return static_cast<HBRUSH>(panel_.Get());
-}
-
-void Skin::SetScale(const menu::DisplayScale& scale) const {
+void Skin::SetScale(const menu::DisplayScale& scale) {
   if (scale == scale_) return;
   scale_ = scale;
-  font_.Reset();
-  bold_.Reset();
+  MakeFonts();
 }
 
-HFONT Skin::Font(bool bold) const {
-  win::UniqueGdiObject& f = bold ? bold_ : font_;
-  if (!f) {
+void Skin::MakeFonts() {
+  for (const bool bold : {false, true}) {
     // A negative height asks for that height of the characters, not of their cell.
-    f.Reset(::CreateFontA(-Scaled(Number("Label", "Height", 13)), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, 0, 0, 0,
-                          DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0, Text("Label", "Font", "Tahoma").c_str()));
+    (bold ? bold_ : font_)
+        .Reset(::CreateFontA(-Scaled(Number("Label", "Height", 13)), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, 0, 0, 0,
+                             DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0, Text("Label", "Font", "Tahoma").c_str()));
   }
-  return static_cast<HFONT>(f.Get());
 }
 
 void Skin::DrawPanel(HDC dc, const RECT& r) const {

@@ -29,8 +29,8 @@ inline constexpr int kCheckBoxHitWidth = kCheckBoxLeft + kCheckBoxSize + kCheckT
 
 class Skin {
  public:
-  // The skin of this program (loaded from its resources once).
-  static const Skin& Current();
+  // The skin stored in this program's resources.
+  static Skin FromResources();
   // Parses a description: [Section] lines and Key=R,G,B or Key=value lines.
   static Skin Parse(const std::string& description);
 
@@ -39,15 +39,15 @@ class Skin {
   std::string Text(const std::string& section, const std::string& key, const std::string& fallback) const;
 
   // The display scale the skin draws at: its lengths and fonts are given for
-  // 100%. One scale for the program's windows, which share the fonts; a
-  // change drops the fonts made for the old one.
-  void SetScale(const menu::DisplayScale& scale) const;
+  // 100%. The main window sets it; the dialogs it hands the skin to draw at
+  // the same scale with the same fonts, made again for a new scale.
+  void SetScale(const menu::DisplayScale& scale);
   // A length of the layout (given at 100%) at the skin's scale.
   int Scaled(int length) const { return scale_.Length(length); }
 
-  HBRUSH BackgroundBrush() const;
-  HBRUSH PanelBrush() const;
-  HFONT Font(bool bold = false) const;
+  HBRUSH BackgroundBrush() const { return static_cast<HBRUSH>(background_.Get()); }
+  HBRUSH PanelBrush() const { return static_cast<HBRUSH>(panel_.Get()); }
+  HFONT Font(bool bold = false) const { return static_cast<HFONT>((bold ? bold_ : font_).Get()); }
 
   void DrawPanel(HDC dc, const RECT& r) const;
   void DrawButton(const DRAWITEMSTRUCT& item) const;
@@ -55,8 +55,10 @@ class Skin {
 
  private:
   install::SkinDescription description_;
-  mutable win::UniqueGdiObject background_, panel_, font_, bold_;
-  mutable menu::DisplayScale scale_;
+  win::UniqueGdiObject background_, panel_, font_, bold_;
+  menu::DisplayScale scale_;
+
+  void MakeFonts();
 };
 
 }  // namespace qrvl::installer

@@ -27,8 +27,7 @@ void SkinMessageDialog::ShowModal() {
                kClientWidth, kClientHeight);
   FormCreate();
   // At the scale of the main window, whose skin the dialog shares.
-  const Skin& skin = Skin::Current();
-  SetClientSizeCentred(skin.Scaled(kClientWidth), skin.Scaled(kClientHeight));
+  SetClientSizeCentred(skin_.Scaled(kClientWidth), skin_.Scaled(kClientHeight));
   FormShow();
   win::RunModal(Handle(), closed_);
   DestroyHandle();
@@ -36,7 +35,7 @@ void SkinMessageDialog::ShowModal() {
 
 void SkinMessageDialog::FormCreate() {
   Image = ::LoadIcon(nullptr, stockIcon_);
-  const Skin& skin = Skin::Current();
+  const Skin& skin = skin_;
   const DWORD labelStyle = WS_CHILD | WS_VISIBLE | (wrap_ ? 0u : static_cast<DWORD>(SS_LEFTNOWORDWRAP));
   // The information label is sized to its one line of text when shown.
   const auto s = [&skin](int length) { return skin.Scaled(length); };
@@ -56,7 +55,7 @@ void SkinMessageDialog::FormShow() {
     SIZE size{};
     {
       win::WindowDc dc(MessageLabel);
-      win::SelectedObject font(dc.Get(), Skin::Current().Font());
+      win::SelectedObject font(dc.Get(), skin_.Font());
       ::GetTextExtentPoint32A(dc.Get(), MessageText.c_str(), static_cast<int>(MessageText.size()), &size);
     }
     ::SetWindowPos(MessageLabel, nullptr, 0, 0, size.cx + kGlyphOverhang, size.cy + kGlyphOverhang,
@@ -66,7 +65,7 @@ void SkinMessageDialog::FormShow() {
 }
 
 LRESULT SkinMessageDialog::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  const Skin& skin = Skin::Current();
+  const Skin& skin = skin_;
   switch (msg) {
     case WM_ERASEBKGND: {
       RECT r;
@@ -92,8 +91,8 @@ LRESULT SkinMessageDialog::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 namespace {
 
 template <typename Form>
-void ShowSkinDialog(const std::string& title, const std::string& message) {
-  Form form;
+void ShowSkinDialog(const Skin& skin, const std::string& title, const std::string& message) {
+  Form form(skin);
   form.TitleText = title;
   form.MessageText = message;
   form.ShowModal();
@@ -101,11 +100,11 @@ void ShowSkinDialog(const std::string& title, const std::string& message) {
 
 }  // namespace
 
-void ShowSkinError(const std::string& title, const std::string& message) {
-  ShowSkinDialog<SkinErrorDialog>(title, message);
+void ShowSkinError(const Skin& skin, const std::string& title, const std::string& message) {
+  ShowSkinDialog<SkinErrorDialog>(skin, title, message);
 }
-void ShowSkinInfo(const std::string& title, const std::string& message) {
-  ShowSkinDialog<SkinInfoDialog>(title, message);
+void ShowSkinInfo(const Skin& skin, const std::string& title, const std::string& message) {
+  ShowSkinDialog<SkinInfoDialog>(skin, title, message);
 }
 
 }  // namespace qrvl::installer

@@ -10,7 +10,13 @@
 #include "Window.h"
 
 namespace qrvl::installer {
+class Skin;
+}
 
+namespace qrvl::installer {
+
+// Each dialog draws with the skin of the window that shows it, at that
+// window's scale.
 class SkinMessageDialog : public win::Window {
  public:
   std::string TitleText;
@@ -18,11 +24,12 @@ class SkinMessageDialog : public win::Window {
   void ShowModal();
 
  protected:
-  SkinMessageDialog(const char* className, LPCSTR stockIcon, bool wrapMessage)
-      : className_(className), stockIcon_(stockIcon), wrap_(wrapMessage) {}
+  SkinMessageDialog(const Skin& skin, const char* className, LPCSTR stockIcon, bool wrapMessage)
+      : skin_(skin), className_(className), stockIcon_(stockIcon), wrap_(wrapMessage) {}
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  const Skin& skin_;
   const char* className_;
   LPCSTR stockIcon_;
   bool wrap_;
@@ -38,15 +45,15 @@ class SkinMessageDialog : public win::Window {
 
 class SkinErrorDialog : public SkinMessageDialog {
  public:
-  SkinErrorDialog() : SkinMessageDialog("TSvSkinErrorForm", IDI_HAND, true) {}
+  explicit SkinErrorDialog(const Skin& skin) : SkinMessageDialog(skin, "TSvSkinErrorForm", IDI_HAND, true) {}
 };
 
 class SkinInfoDialog : public SkinMessageDialog {
  public:
-  SkinInfoDialog() : SkinMessageDialog("TSvSkinInfoForm", IDI_ASTERISK, false) {}
+  explicit SkinInfoDialog(const Skin& skin) : SkinMessageDialog(skin, "TSvSkinInfoForm", IDI_ASTERISK, false) {}
 };
 
-void ShowSkinError(const std::string& title, const std::string& message);
-void ShowSkinInfo(const std::string& title, const std::string& message);
+void ShowSkinError(const Skin& skin, const std::string& title, const std::string& message);
+void ShowSkinInfo(const Skin& skin, const std::string& title, const std::string& message);
 
 }  // namespace qrvl::installer

@@ -23,13 +23,11 @@ constexpr const char* kNothingFound =
 }  // namespace
 
 void InstallerWindow::Create() {
-  const Skin& skin = Skin::Current();
-  RegisterWindowClass(kInstallerWindowClass, ::LoadCursor(nullptr, IDC_ARROW), skin.BackgroundBrush());
+  RegisterWindowClass(kInstallerWindowClass, ::LoadCursor(nullptr, IDC_ARROW), skin_.BackgroundBrush());
   // A caption with only the close button; not sizeable.
   CreateHandle(kInstallerWindowClass, "Quorvel Player Installation",
                WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, 0, 0, 0, kWidth, kHeight);
   win::Application::Instance().SetMainWindow(Handle());
-  ::SetWindowTextA(Handle(), "Quorvel Player Installation");
   TopLabel = ::CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_CENTER, 0, 0, 0, 0, Handle(), nullptr,
                                nullptr, nullptr);
   LB = ::CreateWindowExA(0, "LISTBOX", "",
@@ -40,15 +38,15 @@ void InstallerWindow::Create() {
                                     0, Handle(), reinterpret_cast<HMENU>(kInstallButtonId), nullptr, nullptr);
   // Laid out at 100% and scaled for the display; a window of this program
   // shown later (the dialogs) takes the same scale from the skin.
-  skin.SetScale(win::WindowScale(Handle()));
+  skin_.SetScale(win::WindowScale(Handle()));
   Layout();
-  SetClientSizeCentred(skin.Scaled(kWidth), skin.Scaled(kHeight));
+  SetClientSizeCentred(skin_.Scaled(kWidth), skin_.Scaled(kHeight));
   FormCreate();
 }
 
 // The controls' places and fonts at the skin's scale.
 void InstallerWindow::Layout() {
-  const Skin& skin = Skin::Current();
+  const Skin& skin = skin_;
   const auto s = [&skin](int length) { return skin.Scaled(length); };
   const int width = s(kWidth), height = s(kHeight), top = s(kTopHeight), bottom = s(kBottomHeight);
   ::MoveWindow(TopLabel, s(6), s(3), width - 2 * s(6), top - s(5), TRUE);
@@ -62,7 +60,7 @@ void InstallerWindow::Layout() {
 // Moved to a monitor of another scale: the system's suggested rectangle,
 // everything laid out again for the new scale.
 void InstallerWindow::DpiChanged(int dpi, const RECT& suggested) {
-  Skin::Current().SetScale(menu::DisplayScale::FromDpi(dpi));
+  skin_.SetScale(menu::DisplayScale::FromDpi(dpi));
   ::SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
   Layout();
@@ -115,21 +113,21 @@ void InstallerWindow::InstallButtonClick() {
   for (int i = 0; i < count; ++i) items.push_back({ItemText(i), Checked(i)});
   const auto calls = install::PlanInstallRun(items, PluginDirs);
   if (calls.empty()) {
-    ShowSkinError(std::string(install::kErrorTitle), std::string(install::kNothingSelected));
+    ShowSkinError(skin_, std::string(install::kErrorTitle), std::string(install::kNothingSelected));
     return;
   }
-  const bool ok = library::RunInstallCalls(calls, [](std::string_view title, std::string_view message) {
-    ShowSkinError(std::string(title), std::string(message));
+  const bool ok = library::RunInstallCalls(calls, [this](std::string_view title, std::string_view message) {
+    ShowSkinError(skin_, std::string(title), std::string(message));
   });
   if (ok) {
     ::ShowWindow(Handle(), SW_HIDE);
-    ShowSkinInfo(std::string(install::kInfoTitle), std::string(install::kInstalled));
+    ShowSkinInfo(skin_, std::string(install::kInfoTitle), std::string(install::kInstalled));
     ::PostMessageA(Handle(), WM_CLOSE, 0, 0);
   }
 }
 
 void InstallerWindow::PaintPanels(HDC dc) {
-  const Skin& skin = Skin::Current();
+  const Skin& skin = skin_;
   RECT client;
   ::GetClientRect(Handle(), &client);
   ::FillRect(dc, &client, skin.BackgroundBrush());
@@ -138,7 +136,7 @@ void InstallerWindow::PaintPanels(HDC dc) {
 }
 
 LRESULT InstallerWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  const Skin& skin = Skin::Current();
+  const Skin& skin = skin_;
   switch (msg) {
     case WM_ERASEBKGND: PaintPanels(reinterpret_cast<HDC>(wParam)); return 1;
     case WM_CTLCOLORSTATIC: {

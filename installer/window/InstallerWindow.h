@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Skin.h"
 #include "Window.h"
 #include "install/InstallerRun.h"
 
@@ -25,6 +26,8 @@ class InstallerWindow : public win::Window {
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  // The window's look, handed to the dialogs it shows.
+  Skin skin_ = Skin::FromResources();
   HWND TopLabel = nullptr;
   HWND LB = nullptr;
   HWND InstallButton = nullptr;

@@ -4,7 +4,6 @@
 #include "Dpi.h"
 #include "Modal.h"
 #include "SystemLibraries.h"
-#include "UiTexts.h"
 
 namespace qrvl::starter {
 
@@ -164,13 +163,13 @@ LRESULT ConfirmationDialog::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam
   return Window::HandleMessage(msg, wParam, lParam);
 }
 
-bool AskConfirmation(const std::string& text) {
+bool AskConfirmation(const menu::UiTextTable& texts, const std::string& text) {
   ConfirmationDialog form;  // released on every way out
   form.Create();
-  form.SetCaption(UiText(UiLine::ConfirmationCaption));
+  form.SetCaption(texts.Text(UiLine::ConfirmationCaption));
   form.SetQuestion(text);
-  form.JaKnop.SetCaption(UiText(UiLine::ConfirmationYes));
-  form.NeenKnop.SetCaption(UiText(UiLine::ConfirmationNo));
+  form.JaKnop.SetCaption(texts.Text(UiLine::ConfirmationYes));
+  form.NeenKnop.SetCaption(texts.Text(UiLine::ConfirmationNo));
   return form.ShowModal() == IDYES;
 }
 

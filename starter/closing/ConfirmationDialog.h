@@ -9,6 +9,7 @@
 #include "Handles.h"
 #include "Window.h"
 #include "menu/DisplayScale.h"
+#include "menu/UiTextTable.h"
 
 namespace qrvl::starter {
 
@@ -57,7 +58,8 @@ class ConfirmationDialog : public win::Window {
   void NeenKnopClick();
 };
 
-// Asks text with the dialog; true when the user chose the yes button.
-bool AskConfirmation(const std::string& text);
+// Asks text with the dialog, its caption and buttons from the course's UI
+// texts; true when the user chose the yes button.
+bool AskConfirmation(const menu::UiTextTable& texts, const std::string& text);
 
 }  // namespace qrvl::starter

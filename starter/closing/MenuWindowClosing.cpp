@@ -9,7 +9,6 @@
 #include "ConfirmationDialog.h"
 #include "LexiconWindow.h"
 #include "MenuWindow.h"
-#include "UiTexts.h"
 
 namespace qrvl::starter {
 
@@ -18,7 +17,8 @@ using menu::UiLine;
 void MenuWindow::EndSession() {
   const std::string report = lexicon_.GetReportFileName();
   if (!report.empty()) {
-    if (AskConfirmation(UiText(UiLine::SaveReportQuestion)) && SaveDialog.Execute(Handle())) SaveReport(report);
+    if (AskConfirmation(texts_, texts_.Text(UiLine::SaveReportQuestion)) && SaveDialog.Execute(Handle()))
+      SaveReport(report);
     // The player may go on using the archive if the user keeps the starter
     // open: it is deleted only when the close goes through.
     deleteReportOnClose_ = true;
@@ -29,7 +29,8 @@ void MenuWindow::EndSession() {
 // Copies the archive onto the chosen file until that works or the user gives up.
 void MenuWindow::SaveReport(const std::string& report) {
   while (!::CopyFileA(report.c_str(), SaveDialog.FileName().c_str(), FALSE)) {
-    if (!AskConfirmation(UiText(UiLine::CopyFailedFirst) + "\r\n" + UiText(UiLine::CopyFailedSecond))) return;
+    if (!AskConfirmation(texts_, texts_.Text(UiLine::CopyFailedFirst) + "\r\n" + texts_.Text(UiLine::CopyFailedSecond)))
+      return;
     if (!SaveDialog.Execute(Handle())) return;
   }
 }
@@ -44,8 +45,9 @@ void MenuWindow::Close() {
 // still open, closing ends the course under the user's hands.
 bool MenuWindow::FormCloseQuery() {
   if (lexicon_.IsClientWindowAlive())
-    return AskConfirmation(UiText(UiLine::PlayerOpenFirst) + "\r\n" + UiText(UiLine::PlayerOpenSecond) + "\r\n\r\n" +
-                           UiText(UiLine::PlayerOpenLast));
+    return AskConfirmation(texts_, texts_.Text(UiLine::PlayerOpenFirst) + "\r\n" +
+                                       texts_.Text(UiLine::PlayerOpenSecond) + "\r\n\r\n" +
+                                       texts_.Text(UiLine::PlayerOpenLast));
   return true;
 }
 

@@ -25,6 +25,21 @@ using menu::UiLine;
 
 namespace {
 
+// The files of each item's two pictures, in the order they are read.
+struct ItemFiles {
+  MenuItem Item;
+  std::string_view Over;
+  std::string_view Pressed;
+};
+constexpr ItemFiles kItemFiles[] = {
+    {MenuItem::Practice, startup::kPracticeOverPicture, startup::kPracticePressedPicture},
+    {MenuItem::Test, startup::kTestOverPicture, startup::kTestPressedPicture},
+    {MenuItem::End, startup::kEndOverPicture, startup::kEndPressedPicture},
+};
+
+// An item's place in what the window keeps per item; there is none for MenuItem::None.
+size_t ItemIndex(MenuItem item) { return static_cast<size_t>(item) - static_cast<size_t>(MenuItem::Test); }
+
 HCURSOR HandCursor() { return ::LoadCursor(nullptr, IDC_HAND); }
 HCURSOR ArrowCursor() { return ::LoadCursor(nullptr, IDC_ARROW); }
 
@@ -55,9 +70,8 @@ void MenuWindow::Show() {
 void MenuWindow::FormCreate() {
   // A course whose UI text file is missing still gets a working menu: the
   // failure is reported once and every text is empty.
-  win::Guarded([this] { LoadUiTexts(context_); });
+  win::Guarded([this] { LoadUiTexts(context_, texts_); });
   win::Guarded([this] {
-    highLightLeft_ = -HighLightImage.Width();
     try {
       LoadPictures();
     } catch (...) {
@@ -82,17 +96,16 @@ void MenuWindow::FormCreate() {
 }
 
 void MenuWindow::LoadPictures() {
-  struct Item {
-    win::Picture& picture;
-    std::string_view path;
+  const auto load = [this](ScaledPicture& picture, std::string_view path) {
+    picture.Original.LoadFromFile(context_.ContentPath(path));
   };
-  const Item items[] = {
-      {MainStartImage, startup::kMainStartPicture},  {MainImage, startup::kMainPicture},
-      {OefenImageME, startup::kPracticeOverPicture}, {OefenImageMD, startup::kPracticePressedPicture},
-      {TestImageME, startup::kTestOverPicture},      {TestImageMD, startup::kTestPressedPicture},
-      {EindeImageME, startup::kEndOverPicture},      {EindeImageMD, startup::kEndPressedPicture},
-  };
-  for (const Item& item : items) item.picture.LoadFromFile(context_.ContentPath(item.path));
+  load(start_, startup::kMainStartPicture);
+  load(menu_, startup::kMainPicture);
+  for (const ItemFiles& files : kItemFiles) {
+    ItemPictures& item = items_[ItemIndex(files.Item)];
+    load(item.Over, files.Over);
+    load(item.Pressed, files.Pressed);
+  }
 }
 
 // Brings the player components up to date in every browser found, silently:
@@ -106,7 +119,7 @@ void MenuWindow::CheckPlayerComponents() {
   if (!calls.empty()) {
     static_cast<void>(library::RunInstallCalls(calls, nullptr));  // silent, as said above
   } else if (LocateBrowser(context_.ContentPath(startup::kPracticeStartPage)).empty()) {
-    Inform(menu::Paragraphs(UiText(UiLine::NoBrowserFirst), UiText(UiLine::NoBrowserSecond)));
+    Inform(menu::Paragraphs(texts_.Text(UiLine::NoBrowserFirst), texts_.Text(UiLine::NoBrowserSecond)));
   }
 }
 
@@ -122,7 +135,7 @@ void MenuWindow::ApplyLayoutProfile(const std::string& root) {
   if (row.TestOnly) context_.TestOnly = true;
 }
 
-void MenuWindow::FormDestroy() { FreeUiTexts(); }
+void MenuWindow::FormDestroy() { texts_.Clear(); }
 
 // --- start picture --------------------------------------------------------
 
@@ -160,61 +173,41 @@ void MenuWindow::SwitchToMenu() {
 
 // --- menu picture ---------------------------------------------------------
 
-MenuWindow::ItemPictures MenuWindow::PicturesOf(MenuItem item) const {
-  switch (item) {
-    case MenuItem::Test: return {&TestImageME, &TestImageMD};
-    case MenuItem::Practice: return {&OefenImageME, &OefenImageMD};
-    case MenuItem::End: return {&EindeImageME, &EindeImageMD};
-    case MenuItem::None: break;
-  }
-  return {};
-}
-
-const win::Picture* MenuWindow::PointerOverPicture(MenuItem item) const { return PicturesOf(item).PointerOver; }
-const win::Picture* MenuWindow::PressedPicture(MenuItem item) const { return PicturesOf(item).Pressed; }
+const MenuWindow::ItemPictures& MenuWindow::PicturesOf(MenuItem item) const { return items_[ItemIndex(item)]; }
 
 menu::MenuItemSizes MenuWindow::ItemSizes() const {
-  return {{TestImageME.Width(), TestImageME.Height()},
-          {OefenImageME.Width(), OefenImageME.Height()},
-          {EindeImageME.Width(), EindeImageME.Height()}};
+  const auto size = [this](MenuItem item) {
+    const win::Picture& over = PicturesOf(item).Over.Original;
+    return menu::ItemSize{over.Width(), over.Height()};
+  };
+  return {size(MenuItem::Test), size(MenuItem::Practice), size(MenuItem::End)};
 }
 
 void MenuWindow::MainImageMouseMove(int x, int y) { HighlightItem(menu::MenuHitTest(ItemSizes(), x, y)); }
 
 void MenuWindow::HighlightItem(MenuItem item) {
-  if (item == MenuItem::None) {
-    if (highLightVisible_) {
-      highLightVisible_ = false;
-      ::InvalidateRect(Handle(), nullptr, FALSE);
-    }
-    return;
-  }
-  const menu::MenuItemPlace* place = menu::PlaceOf(item);
-  HighLightImage.CopyFrom(*PointerOverPicture(item));
-  highLightShown_ = ShownPicture(PointerOverPicture(item));
-  highLightLeft_ = place->Left;
-  highLightTop_ = place->Top;
-  highLightVisible_ = true;
+  if (item == MenuItem::None && highlight_.Item == MenuItem::None) return;
+  highlight_ = {item, false};
   ::InvalidateRect(Handle(), nullptr, FALSE);
 }
 
 bool MenuWindow::OverHighLight(int x, int y) const {
-  return !mainStartVisible_ && highLightVisible_ && !HighLightImage.Empty() && x >= highLightLeft_ &&
-         x < highLightLeft_ + HighLightImage.Width() && y >= highLightTop_ &&
-         y < highLightTop_ + HighLightImage.Height();
+  if (mainStartVisible_ || highlight_.Item == MenuItem::None) return false;
+  const win::Picture& shown = PicturesOf(highlight_.Item).Of(highlight_.Pressed).Original;
+  const menu::MenuItemPlace* place = menu::PlaceOf(highlight_.Item);
+  return !shown.Empty() && x >= place->Left && x < place->Left + shown.Width() && y >= place->Top &&
+         y < place->Top + shown.Height();
 }
 
 void MenuWindow::HighLightImageMouseDown() {
-  const MenuItem item = menu::ItemAtHighlightLeft(highLightLeft_);
-  if (item == MenuItem::None) return;
-  HighLightImage.CopyFrom(*PressedPicture(item));
-  highLightShown_ = ShownPicture(PressedPicture(item));
+  if (highlight_.Item == MenuItem::None) return;
+  highlight_.Pressed = true;
   ::InvalidateRect(Handle(), nullptr, FALSE);
   ::UpdateWindow(Handle());
 }
 
 void MenuWindow::HighLightImageMouseUp() {
-  switch (menu::ItemAtHighlightLeft(highLightLeft_)) {
+  switch (highlight_.Item) {
     case MenuItem::End: EndSession(); break;
     case MenuItem::Practice: LaunchCoursePage(CoursePart::Practice); break;
     case MenuItem::Test: LaunchCoursePage(CoursePart::Test); break;
@@ -227,15 +220,15 @@ void MenuWindow::MouseDown(int x, int y) {
     MainStartImageMouseDown(x, y);
   } else if (OverHighLight(x, y)) {
     // The release belongs to the highlight wherever the pointer goes meanwhile.
-    highLightPressed_ = true;
+    buttonDownOnHighlight_ = true;
     ::SetCapture(Handle());
     HighLightImageMouseDown();
   }
 }
 
 void MenuWindow::MouseUp() {
-  if (!highLightPressed_) return;
-  highLightPressed_ = false;
+  if (!buttonDownOnHighlight_) return;
+  buttonDownOnHighlight_ = false;
   if (::GetCapture() == Handle()) ::ReleaseCapture();
   HighLightImageMouseUp();
 }
@@ -244,30 +237,30 @@ void MenuWindow::MouseUp() {
 
 void MenuWindow::LaunchCoursePage(CoursePart part) {
   if (!created_ || coursePageOpened_) {
-    Inform(menu::Paragraphs(UiText(UiLine::PartOpenFirst), UiText(UiLine::PartOpenSecond)));
+    Inform(menu::Paragraphs(texts_.Text(UiLine::PartOpenFirst), texts_.Text(UiLine::PartOpenSecond)));
     return;
   }
   const std::string page =
       context_.ContentPath(part == CoursePart::Practice ? startup::kPracticeStartPage : startup::kTestStartPage);
   if (!win::FileExists(page)) {
-    Inform(menu::PageMissingMessage(UiText(UiLine::PageMissing), page));
+    Inform(menu::PageMissingMessage(texts_.Text(UiLine::PageMissing), page));
     return;
   }
   if (StartBrowser(LocateBrowser(page), menu::PageParameter(page)))
     coursePageOpened_ = true;
   else
-    Inform(UiText(UiLine::BrowserNotStarted));
+    Inform(texts_.Text(UiLine::BrowserNotStarted));
 }
 
 void MenuWindow::OpenHelpPage() {
   const std::string page = context_.ContentPath(startup::kHelpPage);
-  if (!StartBrowser(LocateBrowser(page), menu::PageParameter(page))) Inform(UiText(UiLine::BrowserNotStarted));
+  if (!StartBrowser(LocateBrowser(page), menu::PageParameter(page))) Inform(texts_.Text(UiLine::BrowserNotStarted));
 }
 
 void MenuWindow::OpenWebSite(const std::string& address) {
   // The browser is found through the practice page, also for a test-only course.
   const std::string browser = LocateBrowser(context_.ContentPath(startup::kPracticeStartPage));
-  if (!StartBrowser(browser, address)) Inform(UiText(UiLine::BrowserNotStarted));
+  if (!StartBrowser(browser, address)) Inform(texts_.Text(UiLine::BrowserNotStarted));
 }
 
 void MenuWindow::ShowAbout() {
@@ -287,11 +280,15 @@ void MenuWindow::Paint(HDC dc) {
   win::SelectedObject sel(back.Get(), bitmap.Get());
   ::FillRect(back.Get(), &client, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
   if (mainStartVisible_) {
-    shown_.Start.Draw(back.Get(), 0, 0);
+    start_.Shown.Draw(back.Get(), 0, 0);
   } else {
-    shown_.Main.Draw(back.Get(), 0, 0);
-    if (highLightVisible_ && highLightShown_)
-      highLightShown_->Draw(back.Get(), scale_.ScreenStart(highLightLeft_), scale_.ScreenStart(highLightTop_));
+    menu_.Shown.Draw(back.Get(), 0, 0);
+    if (highlight_.Item != MenuItem::None) {
+      const menu::MenuItemPlace* place = menu::PlaceOf(highlight_.Item);
+      PicturesOf(highlight_.Item)
+          .Of(highlight_.Pressed)
+          .Shown.Draw(back.Get(), scale_.ScreenStart(place->Left), scale_.ScreenStart(place->Top));
+    }
   }
   ::BitBlt(dc, 0, 0, client.right, client.bottom, back.Get(), 0, 0, SRCCOPY);
 }
@@ -322,7 +319,7 @@ LRESULT MenuWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       const int x = PictureX(lParam), y = PictureY(lParam);
       if (mainStartVisible_)
         MainStartImageMouseMove(x, y);
-      else if (!highLightPressed_ && !OverHighLight(x, y))  // the highlight covers the picture
+      else if (!buttonDownOnHighlight_ && !OverHighLight(x, y))  // the highlight covers the picture
         MainImageMouseMove(x, y);
       return 0;
     }
@@ -333,7 +330,7 @@ LRESULT MenuWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONUP:
     case WM_MBUTTONUP: MouseUp(); return 0;
     case WM_CAPTURECHANGED:
-      if (reinterpret_cast<HWND>(lParam) != Handle()) highLightPressed_ = false;
+      if (reinterpret_cast<HWND>(lParam) != Handle()) buttonDownOnHighlight_ = false;
       return 0;
     case WM_KEYDOWN:
       if (KeyDown(wParam, lParam)) return 0;

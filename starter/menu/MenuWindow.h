@@ -4,6 +4,8 @@
 // highlight that follows the pointer.
 #pragma once
 
+#include <array>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "Window.h"
 #include "menu/DisplayScale.h"
 #include "menu/MenuGeometry.h"
+#include "menu/UiTextTable.h"
 
 namespace qrvl::starter {
 
@@ -30,8 +33,11 @@ class MenuWindow : public win::Window {
   // report when the user leaves, so the lexicon window must outlive it.
   MenuWindow(StarterContext context, LexiconWindow& lexicon);
 
-  // Creates the window hidden and runs its creation steps; a failing step is
-  // reported and ends the creation there, the window exists all the same.
+  // Creates the window hidden and runs its creation steps. A step that fails
+  // is reported: without the UI text file every text is empty; a picture that
+  // cannot be read ends the picture steps (and such a window opens no course
+  // part); a failed component check stops nothing. The layout profile is
+  // applied in every case, and the window exists all the same.
   void Create();
   void Show();
 
@@ -45,36 +51,44 @@ class MenuWindow : public win::Window {
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  win::Picture MainStartImage;
-  win::Picture MainImage;
-  win::Picture OefenImageME;
-  win::Picture OefenImageMD;
-  win::Picture TestImageME;
-  win::Picture TestImageMD;
-  win::Picture EindeImageME;
-  win::Picture EindeImageMD;
-  win::Picture HighLightImage;
   ReportSaveDialog SaveDialog;
 
-  // The pictures as the screen shows them: resampled once for each scale the
-  // window takes, drawn as they are at every paint. Positions and hit tests
-  // stay in the pictures' own pixels; only drawing and the pointer convert.
-  struct ShownPictures {
-    win::Picture Start, Main, TestOver, TestPressed, PracticeOver, PracticePressed, EndOver, EndPressed;
+  // A picture as the course holds it, and as the screen shows it: resampled
+  // once for each scale the window takes, drawn as it is at every paint.
+  // Positions and hit tests stay in the pictures' own pixels; only drawing
+  // and the pointer convert.
+  struct ScaledPicture {
+    win::Picture Original;
+    win::Picture Shown;
   };
-  ShownPictures shown_;
-  const win::Picture* highLightShown_ = nullptr;  // the shown copy of what HighLightImage holds
+  // An item's pictures: under the pointer, and while pressed.
+  struct ItemPictures {
+    ScaledPicture Over;
+    ScaledPicture Pressed;
+    const ScaledPicture& Of(bool pressed) const { return pressed ? Pressed : Over; }
+  };
+  ScaledPicture start_;                                          // the start picture
+  ScaledPicture menu_;                                           // the menu picture, under the items' pictures
+  std::array<ItemPictures, std::size(menu::kMenuItems)> items_;  // by ItemIndex
   menu::DisplayScale scale_;
 
   StarterContext context_;
   LexiconWindow& lexicon_;
+  // The course's UI texts, read as the window is created; the questions it
+  // asks take theirs from here.
+  menu::UiTextTable texts_;
 
   menu::StartScreenSpots spots_;
   bool mainStartVisible_ = true;
-  int highLightLeft_ = 0;
-  int highLightTop_ = 0;
-  bool highLightVisible_ = true;   // visible but parked left of the window
-  bool highLightPressed_ = false;  // a button went down on the highlight
+  // The highlight: the item under the pointer (or the one the keys moved to),
+  // shown with its picture under the pointer or, once pressed, its pressed
+  // picture; no item, no highlight.
+  struct Highlight {
+    menu::MenuItem Item = menu::MenuItem::None;
+    bool Pressed = false;
+  };
+  Highlight highlight_;
+  bool buttonDownOnHighlight_ = false;  // the release belongs to the highlight
   HCURSOR startCursor_ = nullptr;
   // Two facts about launching a course part: the creation ran to its end (a
   // window whose pictures failed opens nothing), and one part was opened
@@ -101,14 +115,7 @@ class MenuWindow : public win::Window {
   void OpenWebSite(const std::string& address);
   void SwitchToMenu();
   menu::MenuItemSizes ItemSizes() const;
-  // An item's two pictures; none for MenuItem::None.
-  struct ItemPictures {
-    const win::Picture* PointerOver = nullptr;
-    const win::Picture* Pressed = nullptr;
-  };
-  ItemPictures PicturesOf(menu::MenuItem item) const;
-  const win::Picture* PointerOverPicture(menu::MenuItem item) const;
-  const win::Picture* PressedPicture(menu::MenuItem item) const;
+  const ItemPictures& PicturesOf(menu::MenuItem item) const;
 
   void Paint(HDC dc);
 
@@ -116,7 +123,6 @@ class MenuWindow : public win::Window {
   void ApplyScale(const menu::DisplayScale& scale);
   void PlaceOnScreen();
   void DpiChanged(int dpi, const RECT& suggested);
-  const win::Picture* ShownPicture(const win::Picture* original) const;
   int PictureX(LPARAM lParam) const;
   int PictureY(LPARAM lParam) const;
 

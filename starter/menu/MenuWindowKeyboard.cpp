@@ -26,7 +26,7 @@ bool MenuWindow::KeyDown(WPARAM key, LPARAM flags) {
       default: return false;
     }
   }
-  if (highLightPressed_) return true;  // the mouse holds the highlight until its button is released
+  if (buttonDownOnHighlight_) return true;  // the mouse holds the highlight until its button is released
   switch (key) {
     case VK_TAB:
     case VK_RIGHT:
@@ -53,9 +53,7 @@ bool MenuWindow::KeyDown(WPARAM key, LPARAM flags) {
   }
 }
 
-MenuItem MenuWindow::HighlightedItem() const {
-  return highLightVisible_ ? menu::ItemAtHighlightLeft(highLightLeft_) : MenuItem::None;
-}
+MenuItem MenuWindow::HighlightedItem() const { return highlight_.Item; }
 
 // As a click: the pressed picture first, then the item's action (which for
 // practice and test still happens only once).

@@ -10,8 +10,10 @@ namespace qrvl::starter {
 
 namespace {
 
-void ScaleInto(win::Picture& shown, const win::Picture& original, const menu::DisplayScale& scale) {
-  shown.ScaleFrom(original, scale.Length(original.Width()), scale.Length(original.Height()));
+template <typename Scaled>
+void ScaleInto(Scaled& picture, const menu::DisplayScale& scale) {
+  picture.Shown.ScaleFrom(picture.Original, scale.Length(picture.Original.Width()),
+                          scale.Length(picture.Original.Height()));
 }
 
 RECT WindowRect(HWND hwnd) {
@@ -26,15 +28,13 @@ void MenuWindow::ApplyScale(const menu::DisplayScale& wanted) {
   // Large enough for the display, small enough for its work area.
   const win::MonitorAreas areas = win::MonitorOf(WindowRect(Handle()));
   const menu::DisplayScale scale =
-      menu::FitScale(wanted, MainImage.Width(), MainImage.Height(), areas.Work.Width(), areas.Work.Height());
-  ScaleInto(shown_.Start, MainStartImage, scale);
-  ScaleInto(shown_.Main, MainImage, scale);
-  ScaleInto(shown_.TestOver, TestImageME, scale);
-  ScaleInto(shown_.TestPressed, TestImageMD, scale);
-  ScaleInto(shown_.PracticeOver, OefenImageME, scale);
-  ScaleInto(shown_.PracticePressed, OefenImageMD, scale);
-  ScaleInto(shown_.EndOver, EindeImageME, scale);
-  ScaleInto(shown_.EndPressed, EindeImageMD, scale);
+      menu::FitScale(wanted, menu_.Original.Width(), menu_.Original.Height(), areas.Work.Width(), areas.Work.Height());
+  ScaleInto(start_, scale);
+  ScaleInto(menu_, scale);
+  for (ItemPictures& item : items_) {
+    ScaleInto(item.Over, scale);
+    ScaleInto(item.Pressed, scale);
+  }
   scale_ = scale;
   ::InvalidateRect(Handle(), nullptr, FALSE);
 }
@@ -42,7 +42,7 @@ void MenuWindow::ApplyScale(const menu::DisplayScale& wanted) {
 // Borderless, so the window is its client area: the menu picture's size at
 // the scale, centred on its monitor and kept off the taskbar.
 void MenuWindow::PlaceOnScreen() {
-  const int width = scale_.Length(MainImage.Width()), height = scale_.Length(MainImage.Height());
+  const int width = scale_.Length(menu_.Original.Width()), height = scale_.Length(menu_.Original.Height());
   const win::MonitorAreas areas = win::MonitorOf(WindowRect(Handle()));
   const menu::ScreenRect r = menu::CentreInWorkArea(width, height, areas.Screen, areas.Work);
   ::SetWindowPos(Handle(), nullptr, r.Left, r.Top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
@@ -54,23 +54,13 @@ void MenuWindow::PlaceOnScreen() {
 void MenuWindow::DpiChanged(int dpi, const RECT& suggested) {
   const menu::ScreenRect place = win::ToScreenRect(suggested);
   const win::MonitorAreas areas = win::MonitorOf(suggested);
-  const menu::DisplayScale scale = menu::FitScale(menu::DisplayScale::FromDpi(dpi), MainImage.Width(),
-                                                  MainImage.Height(), areas.Work.Width(), areas.Work.Height());
-  const int width = scale.Length(MainImage.Width()), height = scale.Length(MainImage.Height());
+  const menu::DisplayScale scale = menu::FitScale(menu::DisplayScale::FromDpi(dpi), menu_.Original.Width(),
+                                                  menu_.Original.Height(), areas.Work.Width(), areas.Work.Height());
+  const int width = scale.Length(menu_.Original.Width()), height = scale.Length(menu_.Original.Height());
   const menu::ScreenRect r =
       menu::KeepInWorkArea({place.Left, place.Top, place.Left + width, place.Top + height}, areas.Work);
   ::SetWindowPos(Handle(), nullptr, r.Left, r.Top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
   ApplyScale(scale);
-}
-
-const win::Picture* MenuWindow::ShownPicture(const win::Picture* original) const {
-  if (original == &TestImageME) return &shown_.TestOver;
-  if (original == &TestImageMD) return &shown_.TestPressed;
-  if (original == &OefenImageME) return &shown_.PracticeOver;
-  if (original == &OefenImageMD) return &shown_.PracticePressed;
-  if (original == &EindeImageME) return &shown_.EndOver;
-  if (original == &EindeImageMD) return &shown_.EndPressed;
-  return nullptr;
 }
 
 int MenuWindow::PictureX(LPARAM lParam) const { return scale_.ToPicture(GET_X_LPARAM(lParam)); }

@@ -77,7 +77,6 @@ class ConfirmationWorld : public ::testing::Test {
     // A dialog the test left open is closed, so the thread ends.
     if (dialog_ && ::IsWindow(dialog_)) ::PostMessageA(dialog_, WM_CLOSE, 0, 0);
     if (asker_.joinable()) asker_.join();
-    FreeUiTexts();
   }
 
   void UseUiTexts(const std::vector<std::string>& captionYesNo) {
@@ -85,7 +84,7 @@ class ConfirmationWorld : public ::testing::Test {
     const std::string file = course.ContentPath(qrvl::startup::kUiTextFile);
     ::SHCreateDirectoryExA(nullptr, file.substr(0, file.rfind('\\')).c_str(), nullptr);
     WriteFile(file, UiFile(captionYesNo));
-    LoadUiTexts(course);
+    LoadUiTexts(course, texts_);
   }
 
   // Asks the question on a thread of its own; the dialog once it is shown.
@@ -96,7 +95,7 @@ class ConfirmationWorld : public ::testing::Test {
     asker_ = std::thread([this, question] {
       askerThread_ = ::GetCurrentThreadId();
       try {
-        answer_ = AskConfirmation(question);
+        answer_ = AskConfirmation(texts_, question);
       } catch (const std::exception& e) {
         error_ = e.what();
       }
@@ -128,6 +127,7 @@ class ConfirmationWorld : public ::testing::Test {
   }
 
   TempFolder folder_;
+  qrvl::menu::UiTextTable texts_;  // read before the asking thread starts, not changed while it runs
   std::thread asker_;
   std::atomic<DWORD> askerThread_{0};
   std::atomic<bool> answered_{false};

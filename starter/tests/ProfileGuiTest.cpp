@@ -89,13 +89,8 @@ TEST_F(CdWorld, FailedComponentCheckIsReportedAndTheMenuStillWorks) {
   struct Cleanup {
     ~Cleanup() { ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Mozilla\\Mozilla Firefox"); }
   } cleanup;
-  HKEY h = nullptr;
-  ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Mozilla\\Mozilla Firefox\\2.0\\Main", 0, nullptr, 0,
-                              KEY_WRITE, nullptr, &h, nullptr),
-            ERROR_SUCCESS);
-  const DWORD number = 7;
-  ::RegSetValueExA(h, "Install Directory", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
-  ::RegCloseKey(h);
+  // Discovery reads the install folder as text and fails on a number.
+  SetRegistryNumber(HKEY_LOCAL_MACHINE, "SOFTWARE\\Mozilla\\Mozilla Firefox\\2.0\\Main", "Install Directory", 7);
 
   ChildProcess start(exe, "", "");
   HWND box = WaitForWindow(start.Id(), kDialogClass);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "Application.h"
 #include "Errors.h"
 #include "LexiconWindowCaption.h"
 #include "MenuAccessible.h"
@@ -87,19 +88,20 @@ TEST(UiTexts, MissingFileLeavesAnEmptyTable) {
   test::TempFolder world;
   test::CopyTree(test::PathFromEnvironment("QRVL_DEMO_COURSE"), world.Path());
   const StarterContext course{.ContentRoot = world.Path()};
-  LoadUiTexts(course);
-  EXPECT_EQ(UiText(15), "Quorvel");
-  EXPECT_EQ(UiText(18), "");
+  menu::UiTextTable texts;
+  LoadUiTexts(course, texts);
+  EXPECT_EQ(texts.Text(menu::UiLine::ConfirmationCaption), "Quorvel");
+  EXPECT_EQ(texts.Text(18), "");
 
   ASSERT_TRUE(::DeleteFileA(course.ContentPath(startup::kUiTextFile).c_str()));
   try {
-    LoadUiTexts(course);
+    LoadUiTexts(course, texts);
     ADD_FAILURE() << "a missing UI text file must be reported";
   } catch (const win::PlatformError& e) {
     EXPECT_NE(std::string(e.what()).find("UI.txt"), std::string::npos) << e.what();
   }
-  EXPECT_EQ(UiText(15), "");  // the old texts are gone, the table is empty
-  FreeUiTexts();
+  EXPECT_EQ(texts.Text(menu::UiLine::ConfirmationCaption), "");  // the old texts are gone, the table is empty
+  EXPECT_EQ(texts.Count(), 0u);
 }
 
 TEST(LexiconWindow, CaptionIsSpelledOut) {
@@ -151,5 +153,26 @@ TEST(MenuAccessibility, ClientAreaIsNamedByTheAnnouncedItem) {
   ASSERT_EQ(acc->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&again)), S_OK);
   EXPECT_EQ(again->Release(), 1u);
   EXPECT_EQ(acc->Release(), 0u);
+  ::DestroyWindow(window);
+}
+
+// The main window keeps the text it was made with when it becomes the main
+// window; setting the title afterwards renames it.
+TEST(ApplicationObject, MainWindowKeepsItsTextUntilTheTitleIsSet) {
+  win::Application& app = win::Application::Instance();
+  app.SetTitle("Title before");
+  HWND window = ::CreateWindowExA(0, "STATIC", "Made with this text", WS_POPUP, 0, 0, 64, 48, nullptr, nullptr,
+                                  ::GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(window, nullptr);
+  const auto text = [window] {
+    char buf[64] = {};
+    ::GetWindowTextA(window, buf, sizeof buf);
+    return std::string(buf);
+  };
+  app.SetMainWindow(window);
+  EXPECT_EQ(text(), "Made with this text");
+  app.SetTitle("Title after");
+  EXPECT_EQ(text(), "Title after");
+  app.SetMainWindow(nullptr);
   ::DestroyWindow(window);
 }

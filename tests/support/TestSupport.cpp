@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -132,13 +133,24 @@ void SetRegistryDefault(HKEY root, const std::string& path, const std::optional<
   SetRegistryString(root, path, nullptr, *value);
 }
 
-void SetRegistryString(HKEY root, const std::string& path, const char* name, const std::string& value) {
+namespace {
+
+void SetRegistryValue(HKEY root, const std::string& path, const char* name, DWORD type, const void* data, DWORD size) {
   HKEY key = nullptr;
   if (::RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
     throw std::runtime_error("cannot create registry key " + path);
-  ::RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>(value.size() + 1));
+  ::RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size);
   ::RegCloseKey(key);
+}
+
+}  // namespace
+
+void SetRegistryString(HKEY root, const std::string& path, const char* name, const std::string& value) {
+  SetRegistryValue(root, path, name, REG_SZ, value.c_str(), static_cast<DWORD>(value.size() + 1));
+}
+
+void SetRegistryNumber(HKEY root, const std::string& path, const char* name, DWORD value) {
+  SetRegistryValue(root, path, name, REG_DWORD, &value, sizeof value);
 }
 
 std::vector<std::string> ReadLines(const std::string& path) {
@@ -156,9 +168,21 @@ ChildProcess::ChildProcess(const std::string& exe, const std::string& arguments,
   std::string cmd = "\"" + exe + "\"";
   if (!arguments.empty()) cmd += " " + arguments;
   STARTUPINFOA si{sizeof(si)};
-  if (!::CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.empty() ? nullptr : folder.c_str(), &si, &info_))
-    throw std::runtime_error("cannot start " + exe + " (error " + std::to_string(::GetLastError()) + ")");
+  const auto create = [&] {
+    return ::CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                            folder.empty() ? nullptr : folder.c_str(), &si, &info_);
+  };
+  bool started = create();
+  // Wine says ERROR_INTERNAL_ERROR when the new process went away before it
+  // had finished starting, without an exit code: not one instruction of the
+  // program ran. Seen once in a whole suite under load; the program is
+  // started once more, and the output says so.
+  if (!started && ::GetLastError() == ERROR_INTERNAL_ERROR) {
+    std::fprintf(stderr, "note: %s ended before it had started (error %d); starting it once more\n", exe.c_str(),
+                 static_cast<int>(ERROR_INTERNAL_ERROR));
+    started = create();
+  }
+  if (!started) throw std::runtime_error("cannot start " + exe + " (error " + std::to_string(::GetLastError()) + ")");
   ::WaitForInputIdle(info_.hProcess, 5000);
 }
 

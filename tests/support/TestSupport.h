@@ -58,8 +58,9 @@ class ScopedRegistryDefault {
   std::optional<std::string> old_;
 };
 void SetRegistryDefault(HKEY root, const std::string& path, const std::optional<std::string>& value);
-// Writes a string value, creating the key; throws when that fails.
+// Writes a string or a number value, creating the key; throws when that fails.
 void SetRegistryString(HKEY root, const std::string& path, const char* name, const std::string& value);
+void SetRegistryNumber(HKEY root, const std::string& path, const char* name, DWORD value);
 // A browser's "Install Directory" below key\Main, as its setup writes it.
 inline void SetInstallDirectory(const std::string& key, const std::string& folder) {
   SetRegistryString(HKEY_LOCAL_MACHINE, key + "\\Main", "Install Directory", folder);
