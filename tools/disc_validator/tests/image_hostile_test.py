@@ -216,10 +216,11 @@ for name, make, after in NOT_IMAGES:
     for tool in TOOLS:
         cases[tool].append(case(tool, name, make, 3, lambda f, t=tool, a=after: [NOT_AN_IMAGE % (t, image_arg(f)) + a]))
 
-# Images the fuzzer found libarchive struggling with (kept in its corpus from
-# sector 16 on): a Joliet folder named ".." on which it took a gigabyte and a
-# minute, and one on which it gave entries without end.
-CORPUS = os.path.join(here, '..', '..', '..', 'fuzz', 'corpus', 'fuzz_disc_image')
+# Images the fuzzer found libarchive struggling with (kept from sector 16 on,
+# as the fuzz target reads them; they seed it too): a Joliet folder named
+# ".." on which it took a gigabyte and a minute, and one on which it gave
+# entries without end.
+CORPUS = os.path.join(here, 'fuzzed')
 
 
 def from_corpus(name):
