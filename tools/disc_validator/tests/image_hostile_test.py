@@ -219,7 +219,7 @@ for name, make, after in NOT_IMAGES:
 # Images the fuzzer found libarchive struggling with (kept from sector 16 on,
 # as the fuzz target reads them; they seed it too): a Joliet folder named
 # ".." on which it took a gigabyte and a minute, and one on which it gave
-# entries without end.
+# entries without end; and one on which the validator aborted.
 CORPUS = os.path.join(here, 'fuzzed')
 
 
@@ -230,6 +230,8 @@ def from_corpus(name):
 cases['disc_validator'] += [
     case('disc_validator', 'a fuzzed image with a Joliet folder named ".."', from_corpus('names-libarchive-oom'), 1,
          [NOT_TRUSTED]),
+    case('disc_validator', 'a fuzzed image whose long folder names once made a message throw',
+         from_corpus('long-name-path'), 1, [NOT_TRUSTED]),
     case('disc_validator', 'a fuzzed image on which libarchive gives entries without end',
          from_corpus('link-libarchive-endless'), 1,
          ["error: the image's files cannot be listed: it gives more entries than the image's folders hold: they were "
