@@ -1,14 +1,17 @@
 """Seeds of fuzz_disc_image: small images made byte by byte, from sector 16
-on (the fuzz target puts the system area before them).
+on (the fuzz target puts the system area before them), and the inputs the
+fuzzer once found faults with (tools/disc_validator/tests/fuzzed), which the
+hostile-image test also runs.
 
     disc_image_seeds.py FOLDER
 """
 
 import os
+import shutil
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools', 'disc_validator',
-                                'tests'))
+TESTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools', 'disc_validator', 'tests')
+sys.path.insert(0, TESTS)
 from iso_writer import D, F, rock_ridge_link, write_image  # noqa: E402
 
 SYSTEM_AREA = 16 * 2048
@@ -34,6 +37,9 @@ def main():
     for name, image in seeds():
         with open(os.path.join(folder, name), 'wb') as out:
             out.write(image[SYSTEM_AREA:])
+    fuzzed = os.path.join(TESTS, 'fuzzed')
+    for name in os.listdir(fuzzed):
+        shutil.copy(os.path.join(fuzzed, name), os.path.join(folder, name))
 
 
 if __name__ == '__main__':

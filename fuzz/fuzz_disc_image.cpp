@@ -25,7 +25,7 @@ using qrvl::fuzz::Check;
 
 namespace {
 
-constexpr size_t kSystemArea = 16 * 2048;
+constexpr size_t kSystemArea = size_t{16} * 2048;
 // Files read per input: enough to reach the data of a few entries.
 constexpr size_t kFilesRead = 8;
 
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // whose records hold no error.
   if (!SurveyImage(bytes, survey, found).empty() || !survey.Sound || !found.Good()) return 0;
   Check(survey.DeclaredBytes <= image.size());
-  ImageDiscFiles files(source);
+  ImageDiscFiles files(source, MostEntries(survey));
   if (!files.List().empty()) return 0;
   size_t read = 0;
   for (const std::string& path : files.Paths()) {

@@ -40,7 +40,7 @@ std::string ValidateDiscImage(const ImageSource& image, DiscReport& report) {
     report.Found.Error("the image's files were not read or checked: its records cannot be trusted (see above)");
     return "";
   }
-  ImageDiscFiles files(image);
+  ImageDiscFiles files(image, MostEntries(survey));
   if (const std::string why = files.List(); !why.empty()) {
     report.Found.Error("the image's files cannot be listed: " + why + ": they were not checked");
     return "";

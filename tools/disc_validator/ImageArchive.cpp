@@ -24,7 +24,9 @@ std::string Key(const std::string& path) { return text::UpperAscii(path); }
 
 }  // namespace
 
-ImageArchive::ImageArchive(const ImageSource& source) {
+uint64_t MostEntries(const ImageSurvey& survey) { return survey.Files + survey.Folders + 16; }
+
+ImageArchive::ImageArchive(const ImageSource& source, uint64_t mostEntries) : left_(mostEntries) {
   a_ = archive_read_new();
   if (a_ == nullptr) {
     why_ = "out of memory";
@@ -51,6 +53,11 @@ ImageArchive::~ImageArchive() {
 
 bool ImageArchive::Next(ImageEntry& entry) {
   if (!opened_) return false;
+  if (left_-- == 0) {
+    why_ = "it gives more entries than the image's folders hold";
+    opened_ = false;
+    return false;
+  }
   archive_entry* e = nullptr;
   const int r = archive_read_next_header(a_, &e);
   if (r == ARCHIVE_EOF) return false;
@@ -104,7 +111,7 @@ std::string EntryPath(std::string_view name) {
 }
 
 std::string ImageDiscFiles::List() {
-  ImageArchive archive(source_);
+  ImageArchive archive(source_, most_);
   ++passes_;
   ImageEntry entry;
   while (archive.Next(entry)) {
@@ -144,7 +151,7 @@ ReadResult ImageDiscFiles::Pass(const std::string& path, uint64_t most,
                                 const std::function<void(std::span<const uint8_t>)>& piece) {
   const ImageEntry* wanted = Find(path);
   if (wanted == nullptr || !wanted->File) return ReadResult::Missing;
-  ImageArchive archive(source_);
+  ImageArchive archive(source_, most_);
   ++passes_;
   ImageEntry entry;
   while (archive.Next(entry)) {

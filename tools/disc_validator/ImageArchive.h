@@ -15,6 +15,7 @@
 #include "DiscChecks.h"
 #include "DiscFiles.h"
 #include "ImageBytes.h"
+#include "ImageSurvey.h"
 
 struct archive;
 struct archive_entry;
@@ -30,10 +31,12 @@ struct ImageEntry {
   bool File = false;  // a regular file (not a link, device, ...)
 };
 
-// One pass over an image's entries in the order libarchive gives them.
+// One pass over an image's entries in the order libarchive gives them, at
+// most `mostEntries` of them: the files and folders the survey counted. A
+// fuzzed image made libarchive give entries without end.
 class ImageArchive {
  public:
-  explicit ImageArchive(const ImageSource& source);
+  ImageArchive(const ImageSource& source, uint64_t mostEntries);
   ~ImageArchive();
   ImageArchive(const ImageArchive&) = delete;
   ImageArchive& operator=(const ImageArchive&) = delete;
@@ -50,6 +53,7 @@ class ImageArchive {
 
  private:
   ::archive* a_ = nullptr;
+  uint64_t left_;
   bool opened_ = false;
   std::string why_;
 };
@@ -58,9 +62,14 @@ class ImageArchive {
 // "\" for the root (no part), "" when a part of it is "..".
 std::string EntryPath(std::string_view name);
 
+// The entries libarchive may give for an image: its files and folders as
+// the survey counted them, the root, and a few to spare.
+uint64_t MostEntries(const ImageSurvey& survey);
+
 class ImageDiscFiles : public DiscFiles {
  public:
-  explicit ImageDiscFiles(ImageSource source) : source_(std::move(source)) {}
+  // `mostEntries`: the files and folders the image's survey counted.
+  ImageDiscFiles(ImageSource source, uint64_t mostEntries) : source_(std::move(source)), most_(mostEntries) {}
 
   // Lists the entries (one pass); "" when done, else libarchive's reason.
   std::string List();
@@ -77,6 +86,7 @@ class ImageDiscFiles : public DiscFiles {
   ReadResult Pass(const std::string& path, uint64_t most, const std::function<void(std::span<const uint8_t>)>& piece);
 
   ImageSource source_;
+  uint64_t most_;
   std::vector<ImageEntry> entries_;
   std::map<std::string, size_t> byKey_;  // upper-cased path: entry
   DiscPaths paths_;                      // the files, sorted

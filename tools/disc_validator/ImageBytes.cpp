@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "bytes/ByteReader.h"
+
 namespace qrvl::discvalidator {
 
 ImageBytes::ImageBytes(const ImageSource& source) {
@@ -35,7 +37,7 @@ ImageBytes::~ImageBytes() {
 }
 
 bool ImageBytes::ReadAt(uint64_t offset, std::span<uint8_t> out) const {
-  if (!opened_ || offset > size_ || out.size() > size_ - offset) return false;
+  if (!opened_ || !bytes::Fits(size_, offset, out.size())) return false;
   if (fd_ < 0) {
     std::memcpy(out.data(), memory_.data() + offset, out.size());
     return true;

@@ -180,7 +180,7 @@ class Writer {
 ExtractOutcome ExtractInto(const ImageSource& image, int root, const volatile std::sig_atomic_t* stop,
                            Extraction& result) {
   Writer writer(root, result.Survey.ImageSize + kExtractMargin, stop, result);
-  ImageArchive archive(image);
+  ImageArchive archive(image, MostEntries(result.Survey));
   if (!archive.Opened()) {
     result.Why = "libarchive cannot open it: " + archive.Why();
     return ExtractOutcome::Failed;

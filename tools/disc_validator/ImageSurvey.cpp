@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bytes/ByteReader.h"
 #include "text/AnsiText.h"
 
 namespace qrvl::discvalidator {
@@ -18,6 +19,8 @@ constexpr uint32_t kSector = 2048;
 constexpr uint32_t kFirstDescriptor = 16;
 // A disc has a handful of descriptors before the terminator.
 constexpr uint32_t kMostDescriptors = 64;
+// Where a volume descriptor holds its root folder's record.
+constexpr size_t kRootRecord = 156;
 // Joliet holds at most 64 UTF-16 characters in a name; Windows a path of 259
 // characters after the drive ("D:").
 constexpr size_t kJolietLength = 64;
@@ -29,11 +32,6 @@ constexpr uint8_t kFlagFolder = 0x02;
 constexpr uint8_t kFlagMoreSections = 0x80;
 
 using Sector = std::array<uint8_t, kSector>;
-
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -109,8 +107,8 @@ struct Record {
 bool ParseRecord(const Sector& s, size_t at, size_t length, Record& r) {
   if (length < 34 || at + length > kSector) return false;
   const uint8_t* p = s.data() + at;
-  r.Extent = Le32(p + 2) + p[1];  // the extended attribute record comes first
-  r.Size = Le32(p + 10);
+  r.Extent = bytes::ReadLe32(s, at + 2) + p[1];  // the extended attribute record comes first
+  r.Size = bytes::ReadLe32(s, at + 10);
   r.Flags = p[25];
   r.NameBytes = p[32];
   if (33 + r.NameBytes > length || r.NameBytes == 0) return false;
@@ -238,7 +236,9 @@ class TreeWalk {
     for (auto it = names.rbegin(); it != names.rend(); ++it) path += "\\" + **it;
     if (path.size() > 120) {
       // Whole names at both ends of what is left out.
-      const size_t head = path.rfind('\\', 60), tail = path.find('\\', path.size() - 50);
+      size_t head = path.rfind('\\', 60), tail = path.find('\\', path.size() - 50);
+      if (head == std::string::npos || head == 0) head = 60;  // a long name: cut within it
+      if (tail == std::string::npos) tail = path.size() - 50;
       path = path.substr(0, head) + "\\..." + path.substr(tail);
     }
     return text::EscapeControlBytes(path.empty() ? "\\" : path);
@@ -255,8 +255,7 @@ class TreeWalk {
   }
 
   bool InImage(uint32_t extent, uint64_t size) const {
-    const uint64_t start = uint64_t{extent} * kSector;
-    return start <= bytes_.Size() && size <= bytes_.Size() - start;
+    return bytes::Fits(bytes_.Size(), uint64_t{extent} * kSector, size);
   }
 
   void ReadFolder(uint32_t index, std::vector<uint32_t>& pending) {
@@ -456,16 +455,16 @@ std::string ReadDescriptors(const ImageBytes& bytes, ImageSurvey& survey, Descri
     const uint8_t type = s[0];
     if (type == 255) break;
     if (type == 1 && !d.Primary) {
-      if (Le16(s.data() + 128) != kSector)
-        return "its logical blocks are of " + std::to_string(Le16(s.data() + 128)) + " bytes, not 2048: no CD image";
+      if (bytes::ReadLe16(s, 128) != kSector)
+        return "its logical blocks are of " + std::to_string(bytes::ReadLe16(s, 128)) + " bytes, not 2048: no CD image";
       d.Primary = true;
       survey.PrimaryVolumeId = TrimmedRight(FromLatin1(s.data() + 40, 32));
-      d.PrimaryRoot = Le32(s.data() + 156 + 2);
-      d.PrimaryRootSize = Le32(s.data() + 156 + 10);
+      d.PrimaryRoot = bytes::ReadLe32(s, kRootRecord + 2);
+      d.PrimaryRootSize = bytes::ReadLe32(s, kRootRecord + 10);
     } else if (type == 2 && IsJolietEscape(s.data()) && !d.JolietRoot) {
       size_t units = 0;
       survey.JolietVolumeId = TrimmedRight(FromUtf16Be(s.data() + 40, 32, units));
-      d.JolietRoot = std::make_pair(Le32(s.data() + 156 + 2), Le32(s.data() + 156 + 10));
+      d.JolietRoot = std::make_pair(bytes::ReadLe32(s, kRootRecord + 2), bytes::ReadLe32(s, kRootRecord + 10));
     }
   }
   return d.Primary ? "" : "it is not an ISO 9660 image";

@@ -20,8 +20,10 @@ namespace qrvl::discvalidator {
 
 // Deeper folders are not visited: Windows opens no path this long anyway.
 inline constexpr int kDeepestFolder = 100;
-// Files and folders of one tree; a CD holds far fewer.
-inline constexpr uint64_t kMostEntries = 1'000'000;
+// Files and folders of one tree. A 700 MB CD holds at most some 350,000
+// files that are not empty (one 2 KiB sector each); the listing's memory
+// grows with the entries (some 65 MiB for 100,000), so this bounds it too.
+inline constexpr uint64_t kMostEntries = 300'000;
 
 struct ImageSurvey {
   uint64_t ImageSize = 0;

@@ -142,6 +142,10 @@ FAULTY = [
      [SEPARATOR % 'a/b.txt', SEPARATOR % 'c\\d.txt'], [], True),
     ('control characters in a Joliet name and the label', joliet(F('x\x1b[2Jy.txt', b'1'), joliet_id='QV\x07\x1b[31m'),
      ['error: the name "x\\x1B[2Jy.txt" in \\ holds control characters: Windows cannot open it'], [], True),
+    ('a control character below folders of 60 and 100 characters',
+     joliet(D('y' * 60, D('x' * 100, F('bad\x01.txt', b'1')))),
+     ['error: the name "bad\\x01.txt" in \\%s\\...%s holds control characters: Windows cannot open it'
+      % ('y' * 59, 'x' * 50)], [], True),
     ('Rock Ridge links out of the disc', rock_ridge_links,
      [LINK % ('ESCAPE', '../../../../canary.txt'), LINK % ('ROOT', '/')], [], True),
     ('folders that loop', loop, ['error: the folder \\sub\\up leads back to \\ above it: a loop without end',
@@ -211,6 +215,28 @@ for name, make, lines, fragments, unread in FAULTY:
 for name, make, after in NOT_IMAGES:
     for tool in TOOLS:
         cases[tool].append(case(tool, name, make, 3, lambda f, t=tool, a=after: [NOT_AN_IMAGE % (t, image_arg(f)) + a]))
+
+# Images the fuzzer found libarchive struggling with (kept from sector 16 on,
+# as the fuzz target reads them; they seed it too): a Joliet folder named
+# ".." on which it took a gigabyte and a minute, and one on which it gave
+# entries without end; and one on which the validator aborted.
+CORPUS = os.path.join(here, 'fuzzed')
+
+
+def from_corpus(name):
+    return lambda path: write(path, bytes(16 * 2048) + open(os.path.join(CORPUS, name), 'rb').read())
+
+
+cases['disc_validator'] += [
+    case('disc_validator', 'a fuzzed image with a Joliet folder named ".."', from_corpus('names-libarchive-oom'), 1,
+         [NOT_TRUSTED]),
+    case('disc_validator', 'a fuzzed image whose long folder names once made a message throw',
+         from_corpus('long-name-path'), 1, [NOT_TRUSTED]),
+    case('disc_validator', 'a fuzzed image on which libarchive gives entries without end',
+         from_corpus('link-libarchive-endless'), 1,
+         ["error: the image's files cannot be listed: it gives more entries than the image's folders hold: they were "
+          "not checked"]),
+]
 
 # The label Windows shows, as the preview prints it and gives it to Wine.
 cases['disc_extract'].append(Case(
