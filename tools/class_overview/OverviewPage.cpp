@@ -1,0 +1,312 @@
+#include "OverviewPage.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "OverviewStyle.h"
+#include "OverviewText.h"
+
+namespace qrvl::classoverview {
+
+namespace {
+
+std::string N(size_t n) { return std::to_string(n); }
+
+std::string Counted(size_t n, const char* one, const char* many) { return N(n) + " " + (n == 1 ? one : many); }
+
+// A text from a report cut to `limit` bytes (ANSI: one byte a character) for
+// a narrow place; the whole text goes into the element's title.
+std::string Shortened(std::string_view ansi, size_t limit) {
+  if (ansi.size() <= limit) return HtmlText(ansi);
+  return HtmlText(ansi.substr(0, limit - 1)) + "\xE2\x80\xA6";
+}
+
+// A rehearsal item "first TAB second" as "first — second".
+std::string ItemText(std::string_view item) {
+  const size_t tab = item.find('\t');
+  if (tab == std::string_view::npos) return std::string(item);
+  return std::string(item.substr(0, tab)) + " \x97 " + std::string(item.substr(tab + 1));
+}
+
+// The file's name, for a narrow column; the whole path goes into the title.
+std::string FileName(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string PathHtml(const std::string& path) { return EscapeHtml(ShownPath(path)); }
+
+std::string FileCell(const std::string& path) {
+  return "<span class=\"file\" title=\"" + PathHtml(path) + "\">" + PathHtml(FileName(path)) + "</span>";
+}
+
+std::string LearnerName(const ReportSummary& r) {
+  return "<b>" + HtmlText(r.Key1) + "</b><span class=\"key2\">" + HtmlText(r.Key2) + "</span>";
+}
+
+size_t TotalResults(const ReportSummary& r) {
+  size_t n = 0;
+  for (const ExerciseSummary& e : r.Exercises) n += e.Results;
+  return n;
+}
+
+// The numbers the cards and the grid's footer show, gathered in one pass.
+struct ClassFigures {
+  std::vector<std::string> Exercises;
+  std::map<std::string, size_t> LearnersPerExercise;
+  size_t Results = 0;
+};
+
+ClassFigures Gather(const ClassOverview& overview) {
+  ClassFigures f;
+  f.Exercises = overview.Exercises();
+  for (const Learner& l : overview.Learners()) {
+    f.Results += TotalResults(l.Report);
+    for (const ExerciseSummary& e : l.Report.Exercises) ++f.LearnersPerExercise[e.Base];
+  }
+  return f;
+}
+
+void Card(BufferedOutput& out, const std::string& value, const std::string& label, bool bad = false) {
+  out << "<div class=\"card" << (bad ? " bad" : "") << "\"><b>" << value << "</b><span>" << label << "</span></div>";
+}
+
+void Header(const ClassOverview& overview, const PageFacts& facts, BufferedOutput& out) {
+  out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      << "<title>Class overview</title>\n<style>" << kPageStyle << "</style>\n</head>\n<body>\n";
+  out << "<header class=\"top\"><h1>Class overview</h1><span class=\"made\">"
+      << Counted(overview.Learners().size(), "learner", "learners") << " \xC2\xB7 "
+      << Counted(facts.FilesLooked, "report file", "report files") << " \xC2\xB7 made " << EscapeHtml(facts.Made)
+      << "</span>\n<nav><a href=\"#learners\">Learners</a><a href=\"#grid\">Exercises</a>"
+      << "<a href=\"#rehearsal\">Rehearsal</a><a href=\"#details\">Details</a>";
+  if (!overview.Unread().empty())
+    out << "<a class=\"warn\" href=\"#unread\">Not read (" << N(overview.Unread().size()) << ")</a>";
+  out << "</nav></header>\n<main>\n";
+}
+
+void Cards(const ClassOverview& overview, const ClassFigures& f, size_t items, BufferedOutput& out) {
+  const size_t learners = overview.Learners().size();
+  out << "<section class=\"cards\">";
+  Card(out, N(learners), learners == 1 ? "learner" : "learners");
+  Card(out, N(f.Exercises.size()), f.Exercises.size() == 1 ? "exercise in the reports" : "exercises in the reports");
+  Card(out, N(f.Results), "results stored");
+  char average[32];
+  std::snprintf(average, sizeof average, "%.1f",
+                learners == 0 ? 0.0 : static_cast<double>(f.Results) / static_cast<double>(learners));
+  Card(out, average, "results per learner");
+  Card(out, N(items), "words on rehearsal lists");
+  Card(out, N(overview.Unread().size()), "files not read", !overview.Unread().empty());
+  out << "</section>\n";
+  if (!overview.Unread().empty()) {
+    out << "<p class=\"alert\">" << Counted(overview.Unread().size(), "file was", "files were")
+        << " not counted: see <a href=\"#unread\">files not read</a>.</p>\n";
+  }
+}
+
+void LearnerTable(const ClassOverview& overview, const ClassFigures& f, BufferedOutput& out) {
+  out << "<h2 id=\"learners\">Learners <small>by report keys</small></h2>\n";
+  if (overview.Learners().empty()) {
+    out << "<p class=\"empty\">No report could be read.</p>\n";
+    return;
+  }
+  out << "<table class=\"wide\"><thead><tr><th>Learner</th><th class=\"num\">Exercises done</th>"
+      << "<th class=\"num\">Results</th><th class=\"num\">Results per exercise</th><th>Last activity</th>"
+      << "<th class=\"num\">Rehearsal list</th><th>Report file</th></tr></thead>\n<tbody>\n";
+  const size_t all = std::max<size_t>(f.Exercises.size(), 1);
+  for (const Learner& l : overview.Learners()) {
+    const ReportSummary& r = l.Report;
+    const size_t done = r.Exercises.size(), results = TotalResults(r);
+    char perExercise[32] = "\xE2\x80\x93";
+    if (done > 0)
+      std::snprintf(perExercise, sizeof perExercise, "%.1f", static_cast<double>(results) / static_cast<double>(done));
+    out << "<tr><td>" << LearnerName(r) << "</td><td class=\"num\">" << N(done) << " of " << N(f.Exercises.size())
+        << "<span class=\"done\"><i style=\"width:" << N(done * 100 / all) << "%\"></i></span></td><td class=\"num\">"
+        << N(results) << "</td><td class=\"num\">" << perExercise << "</td><td>" << StampText(r.LastActivity)
+        << "</td><td class=\"num\">" << Counted(r.Rehearsal.size(), "item", "items") << "</td><td>" << FileCell(l.Path)
+        << "</td></tr>\n";
+  }
+  out << "</tbody></table>\n";
+}
+
+std::string GridCell(const ExerciseSummary* e) {
+  if (e == nullptr) return "<td class=\"r0\" title=\"not done\">\xC2\xB7</td>";
+  const uint32_t shade = std::min<uint32_t>(e->Results, 5);
+  return "<td class=\"r" + N(shade) + "\" title=\"" + Counted(e->Results, "result", "results") + ", newest " +
+         StampText(e->Newest) + "\">" + N(e->Results) + "</td>";
+}
+
+const char* const kShades[] = {"var(--gap)", "#e3eefa", "#c3daf3", "#93bde8", "#5b97d6", "#2f6fb5"};
+
+void Grid(const ClassOverview& overview, const ClassFigures& f, BufferedOutput& out) {
+  out << "<h2 id=\"grid\">Who did which exercise <small>number of results kept (at most five); a gap is an "
+         "exercise not done</small></h2>\n";
+  if (overview.Learners().empty() || f.Exercises.empty()) {
+    out << "<p class=\"empty\">No results stored yet.</p>\n";
+    return;
+  }
+  out << "<div class=\"scroll\"><table class=\"grid\"><thead><tr><th class=\"corner\">Learner</th>";
+  for (const std::string& ex : f.Exercises)
+    out << "<th class=\"ex\" title=\"" << HtmlText(ex) << "\"><div>" << Shortened(ex, 24) << "</div></th>";
+  out << "</tr></thead>\n<tbody>\n";
+  for (const Learner& l : overview.Learners()) {
+    out << "<tr><th title=\"" << HtmlText(l.Report.Key2) << "\">" << Shortened(l.Report.Key1, 40) << "</th>";
+    std::map<std::string_view, const ExerciseSummary*> own;
+    for (const ExerciseSummary& e : l.Report.Exercises) own.emplace(e.Base, &e);
+    for (const std::string& ex : f.Exercises) {
+      const auto found = own.find(ex);
+      out << GridCell(found == own.end() ? nullptr : found->second);
+    }
+    out << "</tr>\n";
+  }
+  out << "</tbody>\n<tfoot><tr><th>Learners who did it</th>";
+  for (const std::string& ex : f.Exercises) out << "<td>" << N(f.LearnersPerExercise.at(ex)) << "</td>";
+  out << "</tr></tfoot></table></div>\n<div class=\"legend\">";
+  for (size_t shade = 0; shade <= 5; ++shade) {
+    out << "<span><i style=\"background:" << kShades[shade] << "\"></i>"
+        << (shade == 0 ? std::string("not done") : Counted(shade, "result", "results")) << "</span>";
+  }
+  out << "</div>\n";
+}
+
+void Chart(const std::vector<RankedItem>& items, size_t learners, BufferedOutput& out) {
+  out << "<h2 id=\"rehearsal\">Words the class must practise <small>rehearsal list items by how many learners "
+         "have them</small></h2>\n";
+  if (items.empty()) {
+    out << "<p class=\"empty\">No rehearsal list holds an item.</p>\n";
+    return;
+  }
+  const size_t shown = std::min(items.size(), kChartItems);
+  const size_t most = items.front().Learners;
+  constexpr int kRow = 26, kLabel = 390, kBars = 440, kWidth = 960;
+  const int height = static_cast<int>(shown) * kRow + 8;
+  out << "<div class=\"chart\"><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << N(kWidth) << "\" height=\""
+      << N(static_cast<size_t>(height)) << "\" viewBox=\"0 0 " << N(kWidth) << " " << N(static_cast<size_t>(height))
+      << "\" role=\"img\" aria-label=\"Rehearsal items by number of learners\" font-size=\"13\">\n";
+  for (size_t i = 0; i < shown; ++i) {
+    const RankedItem& item = items[i];
+    const int y = static_cast<int>(i) * kRow + 4;
+    const int bar = std::max(2, static_cast<int>(static_cast<double>(kBars) * static_cast<double>(item.Learners) /
+                                                 static_cast<double>(most)));
+    const std::string text = ItemText(item.Item);
+    out << "<g><title>" << HtmlText(text) << ": " << Counted(item.Learners, "learner", "learners") << "</title>"
+        << "<text x=\"26\" y=\"" << N(static_cast<size_t>(y + 17)) << "\" text-anchor=\"end\" fill=\"#9aa5b1\">"
+        << N(i + 1) << "</text><text x=\"" << N(kLabel - 10) << "\" y=\"" << N(static_cast<size_t>(y + 17))
+        << "\" text-anchor=\"end\" fill=\"#1f2933\">" << Shortened(text, 46) << "</text><rect x=\"" << N(kLabel)
+        << "\" y=\"" << N(static_cast<size_t>(y + 4)) << "\" width=\"" << N(static_cast<size_t>(bar))
+        << "\" height=\"18\" rx=\"3\" fill=\"#2f6fb5\" fill-opacity=\""
+        << (i < 3    ? "1"
+            : i < 10 ? "0.8"
+                     : "0.6")
+        << "\"/><text x=\"" << N(static_cast<size_t>(kLabel + bar + 8)) << "\" y=\"" << N(static_cast<size_t>(y + 17))
+        << "\" fill=\"#52606d\">" << N(item.Learners) << " of " << N(learners) << "</text></g>\n";
+  }
+  out << "</svg></div>\n";
+  if (items.size() > shown) {
+    out << "<p class=\"note\">" << Counted(items.size() - shown, "more item is", "more items are")
+        << " on the lists, each of at most " << Counted(items[shown].Learners, "learner", "learners") << ".</p>\n";
+  }
+}
+
+std::string Dots(uint32_t results) {
+  if (results > 5) return "<span class=\"dots\">\xE2\x97\x8F\xE2\x97\x8F\xE2\x97\x8F\xE2\x97\x8F\xE2\x97\x8F+</span>";
+  std::string dots = "<span class=\"dots\">";
+  for (uint32_t i = 0; i < results; ++i) dots += "\xE2\x97\x8F";
+  dots += "<s>";
+  for (uint32_t i = results; i < 5; ++i) dots += "\xE2\x97\x8F";
+  return dots + "</s></span>";
+}
+
+void LearnerDetails(const Learner& l, BufferedOutput& out) {
+  const ReportSummary& r = l.Report;
+  out << "<section class=\"learner\"><h3>" << HtmlText(r.Key1) << " <span class=\"key2\" style=\"display:inline\">"
+      << HtmlText(r.Key2) << "</span></h3><p class=\"meta\">" << PathHtml(l.Path) << " \xC2\xB7 last activity "
+      << (r.LastActivity ? StampText(r.LastActivity) : "unknown") << " \xC2\xB7 "
+      << Counted(r.Exercises.size(), "exercise", "exercises") << ", " << Counted(TotalResults(r), "result", "results")
+      << " \xC2\xB7 rehearsal list: " << Counted(r.Rehearsal.size(), "item", "items") << "</p>\n";
+  if (!r.Exercises.empty()) {
+    out << "<table><thead><tr><th>Exercise</th><th>Results</th><th>Newest result</th><th class=\"num\">Size</th>"
+        << "<th>First line of the newest</th></tr></thead><tbody>\n";
+    for (const ExerciseSummary& e : r.Exercises) {
+      out << "<tr><td>" << HtmlText(e.Base) << "</td><td>" << Dots(e.Results) << " " << N(e.Results) << "</td><td>"
+          << StampText(e.Newest) << "</td><td class=\"num\">" << SizeText(e.NewestSize) << "</td><td>";
+      if (!e.NewestIsText)
+        out << "<span class=\"none\">not text</span>";
+      else if (e.FirstLine.empty())
+        out << "<span class=\"none\">empty line</span>";
+      else
+        out << "<span class=\"line\">" << HtmlText(e.FirstLine) << "</span>";
+      out << "</td></tr>\n";
+    }
+    out << "</tbody></table>\n";
+  }
+  if (!r.Rehearsal.empty()) {
+    out << "<div class=\"chips\">";
+    for (const std::string& item : r.Rehearsal) out << "<span>" << HtmlText(ItemText(item)) << "</span>";
+    out << "</div>\n";
+  }
+  out << "</section>\n";
+}
+
+void Details(const ClassOverview& overview, BufferedOutput& out) {
+  out << "<h2 id=\"details\">Each learner's exercises <small>the newest result of each exercise</small></h2>\n";
+  if (overview.Learners().empty()) out << "<p class=\"empty\">No report could be read.</p>\n";
+  for (const Learner& l : overview.Learners()) LearnerDetails(l, out);
+}
+
+void UnreadFiles(const ClassOverview& overview, BufferedOutput& out) {
+  out << "<h2 id=\"unread\">Files not read <small>not counted above</small></h2>\n";
+  if (overview.Unread().empty()) {
+    out << "<p class=\"empty\">Every file was read.</p>\n";
+    return;
+  }
+  out << "<table class=\"wide\"><thead><tr><th>File</th><th>Why</th><th>What was found</th></tr></thead><tbody>\n";
+  for (const UnreadFile& u : overview.Unread()) {
+    out << "<tr><td class=\"file\">" << PathHtml(u.Path) << "</td><td><span class=\"badge"
+        << (u.Problem == ReportProblem::SameKeys ? " same" : "") << "\">" << ReportProblemName(u.Problem)
+        << "</span></td><td>";
+    if (u.Problem == ReportProblem::SameKeys)
+      out << "the same report keys as " << PathHtml(u.NewerPath) << ", which is newer and counts";
+    else
+      out << HtmlText(u.Why);
+    out << "</td></tr>\n";
+  }
+  out << "</tbody></table>\n";
+}
+
+}  // namespace
+
+bool WritePage(const ClassOverview& overview, const PageFacts& facts, BufferedOutput& out) {
+  const ClassFigures f = Gather(overview);
+  const std::vector<RankedItem> items = overview.RankRehearsal();
+  Header(overview, facts, out);
+  Cards(overview, f, items.size(), out);
+  LearnerTable(overview, f, out);
+  Grid(overview, f, out);
+  Chart(items, overview.Learners().size(), out);
+  Details(overview, out);
+  UnreadFiles(overview, out);
+  out << "</main>\n</body>\n</html>\n";
+  return out.Flush();
+}
+
+bool WriteTable(const ClassOverview& overview, BufferedOutput& out) {
+  out << "\xEF\xBB\xBF"
+      << "Key 1,Key 2,Report file,Exercise,Results,Newest result,Newest size (bytes),First line of the newest,"
+         "Last activity,Rehearsal list items\r\n";
+  for (const Learner& l : overview.Learners()) {
+    const ReportSummary& r = l.Report;
+    const std::string learner =
+        CsvField(ShownText(r.Key1)) + "," + CsvField(ShownText(r.Key2)) + "," + CsvField(ShownPath(l.Path)) + ",";
+    const std::string tail = "," + StampText(r.LastActivity) + "," + N(r.Rehearsal.size()) + "\r\n";
+    if (r.Exercises.empty()) out << learner << ",,,,," << tail;
+    for (const ExerciseSummary& e : r.Exercises) {
+      out << learner << CsvField(ShownText(e.Base)) << "," << N(e.Results) << "," << StampText(e.Newest) << ","
+          << N(e.NewestSize) << "," << (e.NewestIsText ? CsvField(ShownText(e.FirstLine)) : "") << tail;
+    }
+  }
+  return out.Flush();
+}
+
+}  // namespace qrvl::classoverview
