@@ -10,20 +10,21 @@ namespace qrvl::classoverview {
 
 namespace {
 
-// The memory a learner's summary holds, roughly: what the budget counts.
-size_t DetailSize(const Learner& l) {
-  constexpr size_t kString = sizeof(std::string);
-  size_t n = sizeof(Learner) + l.Path.size() + l.Report.Key1.size() + l.Report.Key2.size();
-  for (const ExerciseSummary& e : l.Report.Exercises) n += sizeof(ExerciseSummary) + e.Base.size() + e.FirstLine.size();
-  for (const std::string& item : l.Report.Rehearsal) n += kString + item.size();
-  return n;
-}
+size_t DetailSize(const Learner& l) { return LearnerDetailSize(l); }
 
 auto Recency(const Learner& l) { return std::make_tuple(l.Report.LastActivity, l.FileTime); }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
+
+size_t LearnerDetailSize(const Learner& l) {
+  constexpr size_t kString = sizeof(std::string);
+  size_t n = sizeof(Learner) + l.Path.size() + l.Report.Key1.size() + l.Report.Key2.size();
+  for (const ExerciseSummary& e : l.Report.Exercises) n += sizeof(ExerciseSummary) + e.Base.size() + e.FirstLine.size();
+  for (const std::string& item : l.Report.Rehearsal) n += kString + item.size();
+  return n;
+}
 
 bool NaturalLess(std::string_view a, std::string_view b) {
   size_t i = 0, j = 0;

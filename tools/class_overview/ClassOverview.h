@@ -34,6 +34,9 @@ struct RankedItem {
   size_t Learners = 0;  // how many learners have it, letter case aside
 };
 
+// The memory a learner's summary holds, roughly: what the budget counts.
+size_t LearnerDetailSize(const Learner& learner);
+
 // What a class of ten thousand full reports needs several times over.
 inline constexpr size_t kDetailBudget = size_t{24} << 20;
 

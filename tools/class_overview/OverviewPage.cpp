@@ -300,7 +300,7 @@ bool WriteTable(const ClassOverview& overview, BufferedOutput& out) {
     const std::string learner =
         CsvField(ShownText(r.Key1)) + "," + CsvField(ShownText(r.Key2)) + "," + CsvField(ShownPath(l.Path)) + ",";
     const std::string tail = "," + StampText(r.LastActivity) + "," + N(r.Rehearsal.size()) + "\r\n";
-    if (r.Exercises.empty()) out << learner << ",,,,," << tail;
+    if (r.Exercises.empty()) out << learner << ",,,," << tail;
     for (const ExerciseSummary& e : r.Exercises) {
       out << learner << CsvField(ShownText(e.Base)) << "," << N(e.Results) << "," << StampText(e.Newest) << ","
           << N(e.NewestSize) << "," << (e.NewestIsText ? CsvField(ShownText(e.FirstLine)) : "") << tail;

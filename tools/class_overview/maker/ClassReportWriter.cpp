@@ -28,7 +28,7 @@ std::vector<uint8_t> WriteReport(const ReportSpec& spec, uint32_t seed) {
   const std::string name = "report";
   archive.SetFileName(name);
   archive.SetPassword(spec.Password);
-  archive.SetComment(spec.Key1 + "\t" + spec.Key2);
+  archive.SetComment(spec.Comment.value_or(spec.Key1 + "\t" + spec.Key2));
   lexicon::RehearsalList list;
   for (const auto& [first, second] : spec.Rehearsal) list.Add(first, second);
   const std::string rehearsal = list.Empty() ? lexicon::NewRehearsalFileText() : list.FileText();

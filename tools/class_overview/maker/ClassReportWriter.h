@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,8 @@ struct ReportSpec {
   // keeps the newest five, and so does this.
   std::vector<ResultSpec> Results;
   std::string Password{lexicon::kReportPassword};
+  // The archive comment when it is not Key1 TAB Key2 (an archive that is no report).
+  std::optional<std::string> Comment;
 };
 
 // The report file's bytes. `seed` makes the encryption headers, so the same
