@@ -134,8 +134,8 @@ ClassOverview ReadClass(const FoundReports& found, const std::string& password) 
         overview.AddUnread(path, ReportProblem::Unreadable,
                            "it is larger than the " + std::to_string(kLargestReport) + " bytes read here");
         break;
-      case tools::ReadFailure::Missing:
       case tools::ReadFailure::NotAFile: overview.AddUnread(path, ReportProblem::Unreadable, "it " + why); break;
+      case tools::ReadFailure::Missing:
       case tools::ReadFailure::Unreadable: overview.AddUnread(path, ReportProblem::Unreadable, why); break;
     }
   }
@@ -181,9 +181,13 @@ int Overview(const Options& o) {
                                    : ShownText(u.Why);
     std::printf("not counted: %s: %s: %s\n", u.Path.c_str(), ReportProblemName(u.Problem), reason.c_str());
   }
-  std::printf("class_overview: %zu learners from %zu report files, %zu not counted; wrote %s%s%s\n",
-              overview.Learners().size(), found.Reports.size(), overview.Unread().size(), o.Page.c_str(),
-              o.Table.empty() ? "" : " and ", o.Table.c_str());
+  const auto counted = [](size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  std::printf("class_overview: %s from %s, %zu not counted; wrote %s%s%s\n",
+              counted(overview.Learners().size(), "learner", "learners").c_str(),
+              counted(found.Reports.size(), "report file", "report files").c_str(), overview.Unread().size(),
+              o.Page.c_str(), o.Table.empty() ? "" : " and ", o.Table.c_str());
   return overview.Unread().empty() && !overview.Learners().empty() ? kAllRead : kSomeNotRead;
 }
 
