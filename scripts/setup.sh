@@ -11,7 +11,7 @@ PACKAGES=(
   locales zip unzip p7zip-full python3-dbfread python3-dbf libclang-rt-14-dev
   xorriso genisoimage
   clang-format clang-tidy
-  chromium
+  chromium firefox-esr
 )
 
 as_root() {
