@@ -68,6 +68,9 @@ ClassFigures Gather(const ClassOverview& overview) {
   return f;
 }
 
+// How many unread files the note at the top names.
+constexpr size_t kNamedAtTop = 5;
+
 void Card(BufferedOutput& out, const std::string& value, const std::string& label, bool bad = false) {
   out << "<div class=\"card" << (bad ? " bad" : "") << "\"><b>" << value << "</b><span>" << label << "</span></div>";
 }
@@ -100,8 +103,16 @@ void Cards(const ClassOverview& overview, const ClassFigures& f, size_t items, B
   Card(out, N(overview.Unread().size()), "files not read", !overview.Unread().empty());
   out << "</section>\n";
   if (!overview.Unread().empty()) {
-    out << "<p class=\"alert\">" << Counted(overview.Unread().size(), "file was", "files were")
-        << " not counted: see <a href=\"#unread\">files not read</a>.</p>\n";
+    // A few are named here, where the page is opened; all of them, with the reason, below.
+    const std::vector<UnreadFile>& unread = overview.Unread();
+    out << "<p class=\"alert\">" << Counted(unread.size(), "file was", "files were") << " not counted";
+    if (unread.size() <= kNamedAtTop) {
+      for (size_t i = 0; i < unread.size(); ++i) {
+        out << (i == 0 ? ": " : ", ") << "<b>" << PathHtml(FileName(unread[i].Path)) << "</b> ("
+            << ReportProblemName(unread[i].Problem) << ")";
+      }
+    }
+    out << ". See <a href=\"#unread\">files not read</a>.</p>\n";
   }
 }
 
@@ -148,7 +159,7 @@ void Grid(const ClassOverview& overview, const ClassFigures& f, BufferedOutput& 
   }
   out << "<div class=\"scroll\"><table class=\"grid\"><thead><tr><th class=\"corner\">Learner</th>";
   for (const std::string& ex : f.Exercises)
-    out << "<th class=\"ex\" title=\"" << HtmlText(ex) << "\"><div>" << Shortened(ex, 24) << "</div></th>";
+    out << "<th class=\"ex\" title=\"" << HtmlText(ex) << "\"><div>" << Shortened(ex, 30) << "</div></th>";
   out << "</tr></thead>\n<tbody>\n";
   for (const Learner& l : overview.Learners()) {
     out << "<tr><th title=\"" << HtmlText(l.Report.Key2) << "\">" << Shortened(l.Report.Key1, 40) << "</th>";
@@ -179,7 +190,7 @@ void Chart(const std::vector<RankedItem>& items, size_t learners, BufferedOutput
   }
   const size_t shown = std::min(items.size(), kChartItems);
   const size_t most = items.front().Learners;
-  constexpr int kRow = 26, kLabel = 390, kBars = 440, kWidth = 960;
+  constexpr int kRow = 26, kLabel = 320, kBars = 460, kWidth = 880;
   const int height = static_cast<int>(shown) * kRow + 8;
   out << "<div class=\"chart\"><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << N(kWidth) << "\" height=\""
       << N(static_cast<size_t>(height)) << "\" viewBox=\"0 0 " << N(kWidth) << " " << N(static_cast<size_t>(height))
@@ -226,8 +237,9 @@ void LearnerDetails(const Learner& l, BufferedOutput& out) {
       << Counted(r.Exercises.size(), "exercise", "exercises") << ", " << Counted(TotalResults(r), "result", "results")
       << " \xC2\xB7 rehearsal list: " << Counted(r.Rehearsal.size(), "item", "items") << "</p>\n";
   if (!r.Exercises.empty()) {
-    out << "<table><thead><tr><th>Exercise</th><th>Results</th><th>Newest result</th><th class=\"num\">Size</th>"
-        << "<th>First line of the newest</th></tr></thead><tbody>\n";
+    out << "<table><colgroup><col class=\"c-ex\"><col class=\"c-res\"><col class=\"c-date\"><col class=\"c-size\">"
+        << "<col></colgroup><thead><tr><th>Exercise</th><th>Results</th><th>Newest result</th>"
+        << "<th class=\"num\">Size</th><th>First line of the newest</th></tr></thead><tbody>\n";
     for (const ExerciseSummary& e : r.Exercises) {
       out << "<tr><td>" << HtmlText(e.Base) << "</td><td>" << Dots(e.Results) << " " << N(e.Results) << "</td><td>"
           << StampText(e.Newest) << "</td><td class=\"num\">" << SizeText(e.NewestSize) << "</td><td>";

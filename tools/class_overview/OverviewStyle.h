@@ -39,16 +39,16 @@ td.num,th.num{text-align:right;font-variant-numeric:tabular-nums}
 .file{color:var(--muted);font-size:12.5px;word-break:break-all}
 .done{display:inline-block;width:70px;height:7px;border-radius:4px;background:#e4e7eb;margin-left:8px;vertical-align:middle;overflow:hidden}
 .done i{display:block;height:100%;background:var(--accent)}
-.scroll{overflow:auto;max-height:78vh;border-radius:8px;border:1px solid var(--line);background:var(--paper)}
+.scroll{overflow:auto;max-height:78vh;width:fit-content;max-width:100%;border-radius:8px;border:1px solid var(--line);background:var(--paper)}
 .scroll table{border:0;border-radius:0}
 table.grid thead th{top:0;text-transform:none;letter-spacing:0;vertical-align:bottom;font-size:12.5px;color:#323f4b}
-table.grid th.ex{padding:8px 4px;min-width:38px;max-width:38px;height:120px}
+table.grid th.ex{padding:8px 4px;min-width:48px;max-width:48px;height:150px}
 table.grid th.ex div{writing-mode:vertical-rl;transform:rotate(180deg);white-space:nowrap;overflow:hidden;
-text-overflow:ellipsis;max-height:110px;margin:0 auto}
+text-overflow:ellipsis;max-height:140px;margin:0 auto}
 table.grid tbody th,table.grid thead th.corner{position:sticky;left:0;background:var(--paper);z-index:1;min-width:180px;
 border-right:1px solid var(--line);font-weight:500;white-space:nowrap}
 table.grid thead th.corner{z-index:3;background:#eef2f6}
-table.grid td{text-align:center;padding:0;min-width:38px;height:30px;vertical-align:middle;font-weight:600;
+table.grid td{text-align:center;padding:0;min-width:48px;height:32px;vertical-align:middle;font-weight:600;
 border-left:1px solid #fff;font-variant-numeric:tabular-nums}
 table.grid tfoot td,table.grid tfoot th{position:static;background:#f5f7fa;color:var(--muted);font-weight:500;font-size:12px;
 border-top:1px solid var(--line);border-bottom:0}
@@ -58,12 +58,14 @@ td.r4{background:#5b97d6;color:#fff}td.r5{background:#2f6fb5;color:#fff}
 .legend{display:flex;gap:14px;align-items:center;color:var(--muted);font-size:12.5px;margin:8px 0 0;flex-wrap:wrap}
 .legend span{display:inline-flex;align-items:center;gap:5px}
 .legend i{display:inline-block;width:16px;height:16px;border-radius:3px;border:1px solid rgba(0,0,0,.06)}
-.chart{background:var(--paper);border:1px solid var(--line);border-radius:8px;padding:10px 14px}
+.chart{background:var(--paper);border:1px solid var(--line);border-radius:8px;padding:10px 14px;width:fit-content;max-width:100%}
 .chart svg{display:block;max-width:100%;height:auto}
 .learner{background:var(--paper);border:1px solid var(--line);border-radius:8px;padding:12px 16px;margin:12px 0}
 .learner h3{margin:0;font-size:15px}
 .learner .meta{color:var(--muted);font-size:12.5px;margin:2px 0 8px}
-.learner table{border:0;width:100%}
+.learner table{border:0;width:100%;table-layout:fixed}
+.c-ex{width:24%}.c-res{width:15%}.c-date{width:17%}.c-size{width:10%}
+.learner td{overflow-wrap:anywhere}
 .learner thead th{top:var(--bar)}
 .dots{letter-spacing:2px;color:var(--accent);white-space:nowrap}
 .dots s{text-decoration:none;color:#cbd2d9}

@@ -2,7 +2,7 @@
 // report writer, for the demo and the benchmark.
 //
 //   make_class_reports FOLDER --demo
-//       eleven learners of one course with varied exercises, redos, dates and
+//       twelve learners of one course with varied exercises, redos, dates and
 //       rehearsal items, an older copy of one learner's report, and one
 //       report cut off as a broken copy leaves it
 //   make_class_reports FOLDER --count N [--exercises E] [--results R] [--rehearsal I]
@@ -96,10 +96,9 @@ struct DemoLearner {
 };
 
 const DemoLearner kDemoClass[] = {
-    {"Anna de Vries", 10, 3},       {"Bram Jansen", 7, 1},     {"Chaima El Amrani", 9, 4},
-    {"Daan Bakker", 4, 0},          {"Emma Visser", 10, 2},    {"Finn Smit", 6, 2},
-    {"Lotte Meijer", 8, 1},         {"Mohammed Yilmaz", 5, 3}, {"Noor de Boer", 9, 0},
-    {"Sanne \"Sam\" Mulder", 3, 1}, {"Thijs van Dijk", 10, 4},
+    {"Anna de Vries", 10, 3},  {"Bram Jansen", 7, 1},  {"Chaima El Amrani", 9, 4},     {"Daan Bakker", 4, 0},
+    {"Emma Visser", 10, 2},    {"Finn Smit", 6, 2},    {"Lotte Meijer", 8, 1},         {"Mohammed Yilmaz", 5, 3},
+    {"Julia Hendriks", 10, 1}, {"Noor de Boer", 9, 0}, {"Sanne \"Sam\" Mulder", 3, 1}, {"Thijs van Dijk", 10, 4},
 };
 
 // The learner's report as saved after `progress` exercises: each exercise

@@ -97,7 +97,7 @@ def expected_rows(report):
 
 work = tempfile.mkdtemp(prefix='class_overview_cli_')
 try:
-    # --- the demo class: eleven learners, an earlier copy of one, one cut off ---
+    # --- the demo class: twelve learners, an earlier copy of one, one cut off ---
     klass = os.path.join(work, 'class')
     os.mkdir(klass)
     subprocess.run([maker, klass, '--demo'], check=True)
@@ -109,7 +109,7 @@ try:
           'the cut-off report is not named as damaged:\n' + out)
     check('not counted: %s: same keys twice: the same report keys as %s, which is newer and counts'
           % (older, os.path.join(klass, 'emma-visser.qrvlrpt')) in out, 'the older copy is not named:\n' + out)
-    check('class_overview: 10 learners from 12 report files, 2 not counted' in out, 'summary line:\n' + out)
+    check('class_overview: 11 learners from 13 report files, 2 not counted' in out, 'summary line:\n' + out)
 
     rows = read_table(table)
     check(rows[0] == ['Key 1', 'Key 2', 'Report file', 'Exercise', 'Results', 'Newest result',
