@@ -10,21 +10,21 @@ namespace qrvl::classoverview {
 
 namespace {
 
-size_t DetailSize(const Learner& l) { return LearnerDetailSize(l); }
-
-auto Recency(const Learner& l) { return std::make_tuple(l.Report.LastActivity, l.FileTime); }
+auto Recency(const Learner& l) { return std::make_tuple(l.LastActivity, l.FileTime); }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-}  // namespace
+// What a string holds on the heap beyond its own size, roughly.
+size_t HeapOf(const std::string& s) { return s.capacity() > 15 ? s.capacity() + 1 : 0; }
 
-size_t LearnerDetailSize(const Learner& l) {
-  constexpr size_t kString = sizeof(std::string);
-  size_t n = sizeof(Learner) + l.Path.size() + l.Report.Key1.size() + l.Report.Key2.size();
-  for (const ExerciseSummary& e : l.Report.Exercises) n += sizeof(ExerciseSummary) + e.Base.size() + e.FirstLine.size();
-  for (const std::string& item : l.Report.Rehearsal) n += kString + item.size();
-  return n;
+size_t LearnerSize(const Learner& l) {
+  return sizeof(Learner) + HeapOf(l.Path) + HeapOf(l.Key1) + HeapOf(l.Key2) +
+         l.Exercises.capacity() * sizeof(StoredExercise) + l.Rehearsal.capacity() * sizeof(TextId);
 }
+
+constexpr const char* kBudgetUsedUp = "the overview's memory for report details is used up";
+
+}  // namespace
 
 bool NaturalLess(std::string_view a, std::string_view b) {
   size_t i = 0, j = 0;
@@ -50,6 +50,44 @@ bool NaturalLess(std::string_view a, std::string_view b) {
   return a < b;  // equal to people: any fixed order
 }
 
+TextId ClassOverview::Intern(const std::string& text) {
+  const auto [it, added] = textIds_.emplace(text, static_cast<TextId>(texts_.size()));
+  if (added) {
+    texts_.push_back(text);
+    // Kept twice (the text and the key of its number), with the map's node.
+    used_ += 2 * (sizeof(std::string) + HeapOf(text)) + 32;
+  }
+  return it->second;
+}
+
+bool ClassOverview::Store(const std::string& path, int64_t fileTime, ReportSummary& report, Learner& learner) {
+  size_t need = sizeof(Learner) + path.size() + report.Key1.size() + report.Key2.size() +
+                report.Exercises.size() * sizeof(StoredExercise) + report.Rehearsal.size() * sizeof(TextId);
+  for (const ExerciseSummary& e : report.Exercises) need += e.Base.size() + e.FirstLine.size();
+  for (const std::string& item : report.Rehearsal) need += item.size();
+  if (used_ + need > budget_) return false;
+  learner.Path = path;
+  learner.FileTime = fileTime;
+  learner.Key1 = std::move(report.Key1);
+  learner.Key2 = std::move(report.Key2);
+  learner.LastActivity = report.LastActivity;
+  learner.Exercises.reserve(report.Exercises.size());
+  for (const ExerciseSummary& e : report.Exercises) {
+    const auto at = static_cast<uint32_t>(lines_.size());
+    lines_ += e.FirstLine;
+    learner.Exercises.push_back(StoredExercise{Intern(e.Base), e.Results, e.Newest, e.NewestSize, e.NewestIsText, at,
+                                               static_cast<uint32_t>(e.FirstLine.size())});
+    used_ += e.FirstLine.size();
+  }
+  std::stable_sort(
+      learner.Exercises.begin(), learner.Exercises.end(),
+      [this](const StoredExercise& a, const StoredExercise& b) { return NaturalLess(texts_[a.Base], texts_[b.Base]); });
+  learner.Rehearsal.reserve(report.Rehearsal.size());
+  for (const std::string& item : report.Rehearsal) learner.Rehearsal.push_back(Intern(item));
+  used_ += LearnerSize(learner);
+  return true;
+}
+
 void ClassOverview::AddUnread(std::string path, ReportProblem problem, std::string why, std::string newerPath) {
   unread_.push_back(UnreadFile{std::move(path), problem, std::move(why), std::move(newerPath)});
 }
@@ -59,79 +97,92 @@ void ClassOverview::Add(std::string path, int64_t fileTime, ReportReading readin
     AddUnread(std::move(path), reading.Problem, std::move(reading.Why));
     return;
   }
-  Learner learner{std::move(path), fileTime, std::move(reading.Summary)};
-  std::vector<ExerciseSummary>& exercises = learner.Report.Exercises;
-  std::stable_sort(exercises.begin(), exercises.end(),
-                   [](const ExerciseSummary& a, const ExerciseSummary& b) { return NaturalLess(a.Base, b.Base); });
-  const size_t size = DetailSize(learner);
-  auto keys = std::make_pair(learner.Report.Key1, learner.Report.Key2);
+  auto keys = std::make_pair(reading.Summary.Key1, reading.Summary.Key2);
   const auto found = byKeys_.find(keys);
   if (found != byKeys_.end()) {
     Learner& counted = learners_[found->second];
-    const bool newer = Recency(learner) > Recency(counted);
-    Learner& older = newer ? counted : learner;
-    const std::string& newerPath = newer ? learner.Path : counted.Path;
-    if (newer && used_ - DetailSize(counted) + size > budget_) {
-      AddUnread(std::move(learner.Path), ReportProblem::TooMany, "the overview's memory for report details is used up");
+    const bool newer = std::make_tuple(reading.Summary.LastActivity, fileTime) > Recency(counted);
+    if (!newer) {
+      AddUnread(std::move(path), ReportProblem::SameKeys, "", counted.Path);
       return;
     }
-    AddUnread(older.Path, ReportProblem::SameKeys, "", newerPath);
-    if (newer) {
-      used_ = used_ - DetailSize(counted) + size;
-      counted = std::move(learner);
+    Learner learner;
+    if (!Store(path, fileTime, reading.Summary, learner)) {
+      AddUnread(std::move(path), ReportProblem::TooMany, kBudgetUsedUp);
+      return;
     }
+    used_ -= LearnerSize(counted);
+    AddUnread(std::move(counted.Path), ReportProblem::SameKeys, "", path);
+    counted = std::move(learner);
     return;
   }
-  if (used_ + size > budget_) {
-    AddUnread(std::move(learner.Path), ReportProblem::TooMany, "the overview's memory for report details is used up");
+  Learner learner;
+  if (!Store(path, fileTime, reading.Summary, learner)) {
+    AddUnread(std::move(path), ReportProblem::TooMany, kBudgetUsedUp);
     return;
   }
-  used_ += size;
   byKeys_.emplace(std::move(keys), learners_.size());
   learners_.push_back(std::move(learner));
 }
 
 void ClassOverview::Finish() {
   std::stable_sort(learners_.begin(), learners_.end(), [](const Learner& a, const Learner& b) {
-    if (a.Report.Key1 != b.Report.Key1) return NaturalLess(a.Report.Key1, b.Report.Key1);
-    return NaturalLess(a.Report.Key2, b.Report.Key2);
+    if (a.Key1 != b.Key1) return NaturalLess(a.Key1, b.Key1);
+    return NaturalLess(a.Key2, b.Key2);
   });
+  // The keys were needed to find a second report of a learner; no more come.
   byKeys_.clear();
-  for (size_t i = 0; i < learners_.size(); ++i)
-    byKeys_.emplace(std::make_pair(learners_[i].Report.Key1, learners_[i].Report.Key2), i);
   std::stable_sort(unread_.begin(), unread_.end(),
                    [](const UnreadFile& a, const UnreadFile& b) { return a.Path < b.Path; });
 }
 
+size_t ClassOverview::Results(const Learner& learner) const {
+  size_t n = 0;
+  for (const StoredExercise& e : learner.Exercises) n += e.Results;
+  return n;
+}
+
 std::vector<std::string> ClassOverview::Exercises() const {
-  std::set<std::string> bases;
+  std::vector<bool> done(texts_.size());
   for (const Learner& l : learners_)
-    for (const ExerciseSummary& e : l.Report.Exercises) bases.insert(e.Base);
-  std::vector<std::string> out(bases.begin(), bases.end());
+    for (const StoredExercise& e : l.Exercises) done[e.Base] = true;
+  std::vector<std::string> out;
+  for (TextId id = 0; id < texts_.size(); ++id)
+    if (done[id]) out.push_back(texts_[id]);
   std::stable_sort(out.begin(), out.end(), NaturalLess);
   return out;
 }
 
 std::vector<RankedItem> ClassOverview::RankRehearsal() const {
   // By the item in upper case: the starter, too, holds "Huis" and "huis" as one.
-  std::map<std::string, RankedItem> items;
+  std::map<std::string, TextId> groupIds;
+  std::vector<std::string> groupKeys;
+  std::vector<RankedItem> groups;
+  std::vector<TextId> own;
   for (const Learner& l : learners_) {
-    std::set<std::string> own;
-    for (const std::string& item : l.Report.Rehearsal) {
-      std::string key = text::UpperAnsi(item);
-      if (!own.insert(key).second) continue;
-      RankedItem& ranked = items[std::move(key)];
-      if (ranked.Learners++ == 0) ranked.Item = item;
+    own.clear();
+    for (TextId item : l.Rehearsal) {
+      std::string key = text::UpperAnsi(texts_[item]);
+      const auto [it, added] = groupIds.emplace(key, static_cast<TextId>(groups.size()));
+      if (added) {
+        groups.push_back(RankedItem{texts_[item], 0});
+        groupKeys.push_back(std::move(key));
+      }
+      own.push_back(it->second);
     }
+    std::sort(own.begin(), own.end());
+    own.erase(std::unique(own.begin(), own.end()), own.end());
+    for (TextId g : own) ++groups[g].Learners;
   }
-  std::vector<std::pair<std::string, RankedItem>> ranked(items.begin(), items.end());
-  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
-    if (a.second.Learners != b.second.Learners) return a.second.Learners > b.second.Learners;
-    return a.first < b.first;
+  std::vector<TextId> order(groups.size());
+  for (TextId g = 0; g < order.size(); ++g) order[g] = g;
+  std::stable_sort(order.begin(), order.end(), [&](TextId a, TextId b) {
+    if (groups[a].Learners != groups[b].Learners) return groups[a].Learners > groups[b].Learners;
+    return groupKeys[a] < groupKeys[b];
   });
   std::vector<RankedItem> out;
-  out.reserve(ranked.size());
-  for (auto& r : ranked) out.push_back(std::move(r.second));
+  out.reserve(order.size());
+  for (TextId g : order) out.push_back(std::move(groups[g]));
   return out;
 }
 

@@ -1,7 +1,9 @@
 // The class: every report that counts, one per pair of report keys, and the
 // files that do not count with the reason why. Reports are added one at a
-// time as they are read; only their summaries are kept, within a fixed
-// budget, so a folder of any size is gone through in bounded memory.
+// time as they are read; of each only a compact summary is kept, within a
+// fixed budget: exercise names and rehearsal items, which the learners of a
+// class share, are kept once for the class, first lines in one block of
+// text. So a folder of any size is gone through in bounded memory.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +11,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -16,10 +19,27 @@
 
 namespace qrvl::classoverview {
 
+// An exercise base or a rehearsal item, kept once for the class.
+using TextId = uint32_t;
+
+struct StoredExercise {
+  TextId Base = 0;
+  uint32_t Results = 0;
+  DosStampValue Newest = 0;
+  uint32_t NewestSize = 0;
+  bool NewestIsText = false;
+  uint32_t LineAt = 0;  // the first line, in the class's block of first lines
+  uint32_t LineLength = 0;
+};
+
 struct Learner {
   std::string Path;
   int64_t FileTime = 0;  // the file's modification time, seconds
-  ReportSummary Report;
+  std::string Key1;
+  std::string Key2;
+  DosStampValue LastActivity = 0;
+  std::vector<StoredExercise> Exercises;  // in natural order of the base
+  std::vector<TextId> Rehearsal;          // in list order
 };
 
 struct UnreadFile {
@@ -34,11 +54,9 @@ struct RankedItem {
   size_t Learners = 0;  // how many learners have it, letter case aside
 };
 
-// The memory a learner's summary holds, roughly: what the budget counts.
-size_t LearnerDetailSize(const Learner& learner);
-
-// What a class of ten thousand full reports needs several times over.
-inline constexpr size_t kDetailBudget = size_t{24} << 20;
+// Several times what a class of ten thousand full reports (twenty exercises,
+// fifty rehearsal items each) needs.
+inline constexpr size_t kDetailBudget = size_t{32} << 20;
 
 class ClassOverview {
  public:
@@ -54,6 +72,11 @@ class ClassOverview {
 
   const std::vector<Learner>& Learners() const { return learners_; }
   const std::vector<UnreadFile>& Unread() const { return unread_; }
+  const std::string& Text(TextId id) const { return texts_[id]; }
+  std::string_view FirstLine(const StoredExercise& e) const {
+    return std::string_view(lines_).substr(e.LineAt, e.LineLength);
+  }
+  size_t Results(const Learner& learner) const;
   // Every exercise base of any learner, in natural order.
   std::vector<std::string> Exercises() const;
   // The rehearsal items by how many learners have them, most first; ties in
@@ -61,11 +84,18 @@ class ClassOverview {
   std::vector<RankedItem> RankRehearsal() const;
 
  private:
+  TextId Intern(const std::string& text);
+  // The learner's compact form, or nothing when the budget does not hold it.
+  bool Store(const std::string& path, int64_t fileTime, ReportSummary& report, Learner& learner);
+
   size_t budget_;
   size_t used_ = 0;
   std::vector<Learner> learners_;
   std::map<std::pair<std::string, std::string>, size_t> byKeys_;
   std::vector<UnreadFile> unread_;
+  std::vector<std::string> texts_;
+  std::unordered_map<std::string, TextId> textIds_;
+  std::string lines_;
 };
 
 // Text order for people: letter case aside (ANSI rules), runs of digits by

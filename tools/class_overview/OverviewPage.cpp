@@ -41,14 +41,8 @@ std::string FileCell(const std::string& path) {
   return "<span class=\"file\" title=\"" + PathHtml(path) + "\">" + PathHtml(FileName(path)) + "</span>";
 }
 
-std::string LearnerName(const ReportSummary& r) {
-  return "<b>" + HtmlText(r.Key1) + "</b><span class=\"key2\">" + HtmlText(r.Key2) + "</span>";
-}
-
-size_t TotalResults(const ReportSummary& r) {
-  size_t n = 0;
-  for (const ExerciseSummary& e : r.Exercises) n += e.Results;
-  return n;
+std::string LearnerName(const Learner& l) {
+  return "<b>" + HtmlText(l.Key1) + "</b><span class=\"key2\">" + HtmlText(l.Key2) + "</span>";
 }
 
 // The numbers the cards and the grid's footer show, gathered in one pass.
@@ -62,8 +56,8 @@ ClassFigures Gather(const ClassOverview& overview) {
   ClassFigures f;
   f.Exercises = overview.Exercises();
   for (const Learner& l : overview.Learners()) {
-    f.Results += TotalResults(l.Report);
-    for (const ExerciseSummary& e : l.Report.Exercises) ++f.LearnersPerExercise[e.Base];
+    f.Results += overview.Results(l);
+    for (const StoredExercise& e : l.Exercises) ++f.LearnersPerExercise[overview.Text(e.Base)];
   }
   return f;
 }
@@ -127,21 +121,20 @@ void LearnerTable(const ClassOverview& overview, const ClassFigures& f, Buffered
       << "<th class=\"num\">Rehearsal list</th><th>Report file</th></tr></thead>\n<tbody>\n";
   const size_t all = std::max<size_t>(f.Exercises.size(), 1);
   for (const Learner& l : overview.Learners()) {
-    const ReportSummary& r = l.Report;
-    const size_t done = r.Exercises.size(), results = TotalResults(r);
+    const size_t done = l.Exercises.size(), results = overview.Results(l);
     char perExercise[32] = "\xE2\x80\x93";
     if (done > 0)
       std::snprintf(perExercise, sizeof perExercise, "%.1f", static_cast<double>(results) / static_cast<double>(done));
-    out << "<tr><td>" << LearnerName(r) << "</td><td class=\"num\">" << N(done) << " of " << N(f.Exercises.size())
+    out << "<tr><td>" << LearnerName(l) << "</td><td class=\"num\">" << N(done) << " of " << N(f.Exercises.size())
         << "<span class=\"done\"><i style=\"width:" << N(done * 100 / all) << "%\"></i></span></td><td class=\"num\">"
-        << N(results) << "</td><td class=\"num\">" << perExercise << "</td><td>" << StampText(r.LastActivity)
-        << "</td><td class=\"num\">" << Counted(r.Rehearsal.size(), "item", "items") << "</td><td>" << FileCell(l.Path)
+        << N(results) << "</td><td class=\"num\">" << perExercise << "</td><td>" << StampText(l.LastActivity)
+        << "</td><td class=\"num\">" << Counted(l.Rehearsal.size(), "item", "items") << "</td><td>" << FileCell(l.Path)
         << "</td></tr>\n";
   }
   out << "</tbody></table>\n";
 }
 
-std::string GridCell(const ExerciseSummary* e) {
+std::string GridCell(const StoredExercise* e) {
   if (e == nullptr) return "<td class=\"r0\" title=\"not done\">\xC2\xB7</td>";
   const uint32_t shade = std::min<uint32_t>(e->Results, 5);
   return "<td class=\"r" + N(shade) + "\" title=\"" + Counted(e->Results, "result", "results") + ", newest " +
@@ -162,9 +155,9 @@ void Grid(const ClassOverview& overview, const ClassFigures& f, BufferedOutput& 
     out << "<th class=\"ex\" title=\"" << HtmlText(ex) << "\"><div>" << Shortened(ex, 30) << "</div></th>";
   out << "</tr></thead>\n<tbody>\n";
   for (const Learner& l : overview.Learners()) {
-    out << "<tr><th title=\"" << HtmlText(l.Report.Key2) << "\">" << Shortened(l.Report.Key1, 40) << "</th>";
-    std::map<std::string_view, const ExerciseSummary*> own;
-    for (const ExerciseSummary& e : l.Report.Exercises) own.emplace(e.Base, &e);
+    out << "<tr><th title=\"" << HtmlText(l.Key2) << "\">" << Shortened(l.Key1, 40) << "</th>";
+    std::map<std::string_view, const StoredExercise*> own;
+    for (const StoredExercise& e : l.Exercises) own.emplace(overview.Text(e.Base), &e);
     for (const std::string& ex : f.Exercises) {
       const auto found = own.find(ex);
       out << GridCell(found == own.end() ? nullptr : found->second);
@@ -229,33 +222,33 @@ std::string Dots(uint32_t results) {
   return dots + "</s></span>";
 }
 
-void LearnerDetails(const Learner& l, BufferedOutput& out) {
-  const ReportSummary& r = l.Report;
-  out << "<section class=\"learner\"><h3>" << HtmlText(r.Key1) << " <span class=\"key2\" style=\"display:inline\">"
-      << HtmlText(r.Key2) << "</span></h3><p class=\"meta\">" << PathHtml(l.Path) << " \xC2\xB7 last activity "
-      << (r.LastActivity ? StampText(r.LastActivity) : "unknown") << " \xC2\xB7 "
-      << Counted(r.Exercises.size(), "exercise", "exercises") << ", " << Counted(TotalResults(r), "result", "results")
-      << " \xC2\xB7 rehearsal list: " << Counted(r.Rehearsal.size(), "item", "items") << "</p>\n";
-  if (!r.Exercises.empty()) {
+void LearnerDetails(const ClassOverview& overview, const Learner& l, BufferedOutput& out) {
+  out << "<section class=\"learner\"><h3>" << HtmlText(l.Key1) << " <span class=\"key2\" style=\"display:inline\">"
+      << HtmlText(l.Key2) << "</span></h3><p class=\"meta\">" << PathHtml(l.Path) << " \xC2\xB7 last activity "
+      << (l.LastActivity ? StampText(l.LastActivity) : "unknown") << " \xC2\xB7 "
+      << Counted(l.Exercises.size(), "exercise", "exercises") << ", "
+      << Counted(overview.Results(l), "result", "results")
+      << " \xC2\xB7 rehearsal list: " << Counted(l.Rehearsal.size(), "item", "items") << "</p>\n";
+  if (!l.Exercises.empty()) {
     out << "<table><colgroup><col class=\"c-ex\"><col class=\"c-res\"><col class=\"c-date\"><col class=\"c-size\">"
         << "<col></colgroup><thead><tr><th>Exercise</th><th>Results</th><th>Newest result</th>"
         << "<th class=\"num\">Size</th><th>First line of the newest</th></tr></thead><tbody>\n";
-    for (const ExerciseSummary& e : r.Exercises) {
-      out << "<tr><td>" << HtmlText(e.Base) << "</td><td>" << Dots(e.Results) << " " << N(e.Results) << "</td><td>"
-          << StampText(e.Newest) << "</td><td class=\"num\">" << SizeText(e.NewestSize) << "</td><td>";
+    for (const StoredExercise& e : l.Exercises) {
+      out << "<tr><td>" << HtmlText(overview.Text(e.Base)) << "</td><td>" << Dots(e.Results) << " " << N(e.Results)
+          << "</td><td>" << StampText(e.Newest) << "</td><td class=\"num\">" << SizeText(e.NewestSize) << "</td><td>";
       if (!e.NewestIsText)
         out << "<span class=\"none\">not text</span>";
-      else if (e.FirstLine.empty())
+      else if (e.LineLength == 0)
         out << "<span class=\"none\">empty line</span>";
       else
-        out << "<span class=\"line\">" << HtmlText(e.FirstLine) << "</span>";
+        out << "<span class=\"line\">" << HtmlText(overview.FirstLine(e)) << "</span>";
       out << "</td></tr>\n";
     }
     out << "</tbody></table>\n";
   }
-  if (!r.Rehearsal.empty()) {
+  if (!l.Rehearsal.empty()) {
     out << "<div class=\"chips\">";
-    for (const std::string& item : r.Rehearsal) out << "<span>" << HtmlText(ItemText(item)) << "</span>";
+    for (TextId item : l.Rehearsal) out << "<span>" << HtmlText(ItemText(overview.Text(item))) << "</span>";
     out << "</div>\n";
   }
   out << "</section>\n";
@@ -264,7 +257,7 @@ void LearnerDetails(const Learner& l, BufferedOutput& out) {
 void Details(const ClassOverview& overview, BufferedOutput& out) {
   out << "<h2 id=\"details\">Each learner's exercises <small>the newest result of each exercise</small></h2>\n";
   if (overview.Learners().empty()) out << "<p class=\"empty\">No report could be read.</p>\n";
-  for (const Learner& l : overview.Learners()) LearnerDetails(l, out);
+  for (const Learner& l : overview.Learners()) LearnerDetails(overview, l, out);
 }
 
 void UnreadFiles(const ClassOverview& overview, BufferedOutput& out) {
@@ -308,14 +301,14 @@ bool WriteTable(const ClassOverview& overview, BufferedOutput& out) {
       << "Key 1,Key 2,Report file,Exercise,Results,Newest result,Newest size (bytes),First line of the newest,"
          "Last activity,Rehearsal list items\r\n";
   for (const Learner& l : overview.Learners()) {
-    const ReportSummary& r = l.Report;
     const std::string learner =
-        CsvField(ShownText(r.Key1)) + "," + CsvField(ShownText(r.Key2)) + "," + CsvField(ShownPath(l.Path)) + ",";
-    const std::string tail = "," + StampText(r.LastActivity) + "," + N(r.Rehearsal.size()) + "\r\n";
-    if (r.Exercises.empty()) out << learner << ",,,," << tail;
-    for (const ExerciseSummary& e : r.Exercises) {
-      out << learner << CsvField(ShownText(e.Base)) << "," << N(e.Results) << "," << StampText(e.Newest) << ","
-          << N(e.NewestSize) << "," << (e.NewestIsText ? CsvField(ShownText(e.FirstLine)) : "") << tail;
+        CsvField(ShownText(l.Key1)) + "," + CsvField(ShownText(l.Key2)) + "," + CsvField(ShownPath(l.Path)) + ",";
+    const std::string tail = "," + StampText(l.LastActivity) + "," + N(l.Rehearsal.size()) + "\r\n";
+    if (l.Exercises.empty()) out << learner << ",,,," << tail;
+    for (const StoredExercise& e : l.Exercises) {
+      out << learner << CsvField(ShownText(overview.Text(e.Base))) << "," << N(e.Results) << "," << StampText(e.Newest)
+          << "," << N(e.NewestSize) << "," << (e.NewestIsText ? CsvField(ShownText(overview.FirstLine(e))) : "")
+          << tail;
     }
   }
   return out.Flush();

@@ -81,12 +81,9 @@ TEST(ReportSummaryTest, CountsTheResultsAndReadsOnlyTheNewestsFirstLine) {
   spec.Results.push_back({"rec", std::string("RIFF\0\0\0\0WAVE", 12), Stamp(2026, 11, 2, 8, 0)});
   spec.Results.push_back({"blank", "", Stamp(2026, 11, 2, 8, 30)});
 
-  ClassOverview overview;
-  overview.Add("anna.qrvlrpt", 0, Read(WriteReport(spec)));
-  overview.Finish();
-  ASSERT_EQ(overview.Unread().size(), 0u);
-  ASSERT_EQ(overview.Learners().size(), 1u);
-  const ReportSummary& r = overview.Learners()[0].Report;
+  const ReportReading reading = Read(WriteReport(spec));
+  ASSERT_EQ(reading.Problem, ReportProblem::None) << reading.Why;
+  const ReportSummary& r = reading.Summary;
   EXPECT_EQ(r.Key1, "Anna");
   EXPECT_EQ(r.Key2, "group B");
   EXPECT_EQ(r.Rehearsal, (std::vector<std::string>{"huis\thouse", "kat\tcat"}));
@@ -103,8 +100,8 @@ TEST(ReportSummaryTest, CountsTheResultsAndReadsOnlyTheNewestsFirstLine) {
   const Expected expected[] = {
       {"blank", 1, "2026-11-02 08:30", 0, true, ""},
       {"ex1", 3, "2026-11-03 09:02", 15, true, "ex1 try 2"},
-      {"ex2", 5, "2026-11-10 09:00", 14, true, "ex2 try 6"},
       {"ex10", 1, "2026-11-01 08:00", 400, true, std::string(kFirstLineBytes, 'w')},
+      {"ex2", 5, "2026-11-10 09:00", 14, true, "ex2 try 6"},
       {"rec", 1, "2026-11-02 08:00", 12, false, ""},
   };
   ASSERT_EQ(r.Exercises.size(), std::size(expected));
@@ -118,6 +115,14 @@ TEST(ReportSummaryTest, CountsTheResultsAndReadsOnlyTheNewestsFirstLine) {
     EXPECT_EQ(e.NewestIsText, expected[i].Text);
     EXPECT_EQ(e.FirstLine, expected[i].FirstLine);
   }
+  // The class shows them in natural order.
+  ClassOverview overview;
+  overview.Add("anna.qrvlrpt", 0, reading);
+  overview.Finish();
+  EXPECT_EQ(overview.Exercises(), (std::vector<std::string>{"blank", "ex1", "ex2", "ex10", "rec"}));
+  ASSERT_EQ(overview.Learners().size(), 1u);
+  EXPECT_EQ(overview.Results(overview.Learners()[0]), 11u);
+  EXPECT_EQ(overview.FirstLine(overview.Learners()[0].Exercises[2]), "ex2 try 6");
 }
 
 TEST(ReportSummaryTest, TellsWhyAFileDoesNotCount) {
@@ -215,18 +220,27 @@ TEST(ClassOverviewTest, OfTwoReportsWithTheSameKeysTheNewerCounts) {
 }
 
 TEST(ClassOverviewTest, AClassBeyondTheDetailBudgetIsListedNotDropped) {
-  const ReportReading one = Read(WriteReport(Spec("A", {{"huis", "house"}})));
-  const size_t size = LearnerDetailSize(Learner{"A", 0, one.Summary});
-  // Room for two such learners, not three.
-  ClassOverview overview(2 * size + size / 2);
-  for (const char* name : {"A", "B", "C", "D"})
-    overview.Add(name, 0, Read(WriteReport(Spec(name, {{"huis", "house"}}))));
-  overview.Finish();
-  ASSERT_EQ(overview.Learners().size(), 2u);
-  EXPECT_EQ(overview.Learners()[1].Path, "B");
-  ASSERT_EQ(overview.Unread().size(), 2u);
-  for (const UnreadFile& u : overview.Unread()) EXPECT_EQ(u.Problem, ReportProblem::TooMany);
-  EXPECT_NE(Page(overview).find("memory for report details is used up"), std::string::npos);
+  const char* const names[] = {"A", "B", "C", "D"};
+  std::vector<ReportReading> readings;
+  for (const char* name : names) readings.push_back(Read(WriteReport(Spec(name, {{"huis", "house"}}))));
+  bool someButNotAll = false;
+  for (size_t budget = 0; budget <= 64 * 1024; budget += 64) {
+    ClassOverview overview(budget);
+    for (size_t i = 0; i < readings.size(); ++i) overview.Add(names[i], 0, readings[i]);
+    overview.Finish();
+    const size_t counted = overview.Learners().size();
+    ASSERT_EQ(counted + overview.Unread().size(), 4u);
+    // The first ones fit; the rest are listed as not shown, none is lost.
+    for (size_t i = 0; i < counted; ++i) EXPECT_EQ(overview.Learners()[i].Path, names[i]);
+    for (const UnreadFile& u : overview.Unread()) EXPECT_EQ(u.Problem, ReportProblem::TooMany);
+    if (counted > 0 && counted < 4) {
+      someButNotAll = true;
+      EXPECT_NE(Page(overview).find("memory for report details is used up"), std::string::npos);
+    }
+    if (counted == 4) break;
+  }
+  EXPECT_TRUE(someButNotAll);
+  EXPECT_EQ(ClassOverview(0).Learners().size(), 0u);
 }
 
 TEST(OverviewPageTest, ReportTextIsShownAsTextNeverAsMarkup) {
