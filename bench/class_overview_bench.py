@@ -64,13 +64,24 @@ def run_overview(folder):
     return elapsed, peak
 
 
-def run_verify(files):
+def one_by_one(command, files):
+    """One run per file, as the inspector is used: the time of all of them."""
     started = time.monotonic()
     for f in files:
-        code = subprocess.run([inspector, '--verify', f], stdout=subprocess.DEVNULL).returncode
+        code = subprocess.run(command(f), stdout=subprocess.DEVNULL).returncode
         if code != 0:
-            sys.exit('report_inspector --verify exited %d on %s' % (code, f))
+            sys.exit('%s exited %d' % (' '.join(command(f)), code))
     return time.monotonic() - started
+
+
+def run_verify(files):
+    return one_by_one(lambda f: [inspector, '--verify', f], files)
+
+
+def run_overview_one_by_one(files):
+    """The overview run per file as well, as the inspector is: its start-up and its page in every run."""
+    page = os.path.join(work, 'single.html')
+    return one_by_one(lambda f: [overview, f, '-o', page, '--overwrite'], files)
 
 
 def copies_of(folder, times):
@@ -111,12 +122,13 @@ os.makedirs(work, exist_ok=True)
 print('== the class of 1,000 reports')
 small = make_class(1000)
 files = sorted(os.path.join(small, n) for n in os.listdir(small) if n.endswith('.qrvlrpt'))
-over, verify, peaks = [], [], []
+over, verify, single, peaks = [], [], [], []
 for _ in range(runs):
     elapsed, peak = run_overview(small)
     over.append(elapsed)
     peaks.append(peak)
     verify.append(run_verify(files))
+    single.append(run_overview_one_by_one(files))
 o, v = statistics.median(over), statistics.median(verify)
 print('  %d reports, %.1f MB' % (len(files), size_mb(small)))
 print('  class_overview            median %6.2f s (runs %s)  %7.0f files/s  peak %.1f MB'
@@ -124,6 +136,10 @@ print('  class_overview            median %6.2f s (runs %s)  %7.0f files/s  peak
 print('  report_inspector --verify median %6.2f s (runs %s)  %7.0f files/s'
       % (v, ' '.join('%.2f' % t for t in verify), len(files) / v))
 print('  ratio overview / verify: %.2f (goal: at most 1.0)' % (o / v))
+s1 = statistics.median(single)
+print('  for comparison, class_overview run once per file (each run also writes a page of its own): median %.2f s'
+      ' (runs %s), %.0f files/s, ratio to verify %.2f' % (s1, ' '.join('%.2f' % t for t in single), len(files) / s1,
+                                                         s1 / v))
 
 print('== the class of 10,000 reports')
 large = copies_of(small, 10)

@@ -116,7 +116,7 @@ void LearnerTable(const ClassOverview& overview, const ClassFigures& f, Buffered
     out << "<p class=\"empty\">No report could be read.</p>\n";
     return;
   }
-  out << "<table class=\"wide\"><thead><tr><th>Learner</th><th class=\"num\">Exercises done</th>"
+  out << "<table class=\"wide learners\"><thead><tr><th>Learner</th><th class=\"num\">Exercises done</th>"
       << "<th class=\"num\">Results</th><th class=\"num\">Results per exercise</th><th>Last activity</th>"
       << "<th class=\"num\">Rehearsal list</th><th>Report file</th></tr></thead>\n<tbody>\n";
   const size_t all = std::max<size_t>(f.Exercises.size(), 1);

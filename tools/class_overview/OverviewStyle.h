@@ -90,7 +90,11 @@ table.grid tbody th,table.grid thead th.corner{position:static}
 tr,.learner,.card,.chart{break-inside:avoid}
 h2{break-after:avoid}
 #grid,#rehearsal,#details{break-before:page}
-.card b{font-size:18pt}
+.card b{font-size:16pt}
+.cards{grid-template-columns:repeat(6,1fr);gap:6px}.card{padding:6px 9px}
+th,td{padding:3px 6px}
+table.learners td{white-space:nowrap}
+table.learners .file{word-break:normal}
 }
 )CSS";
 

@@ -39,6 +39,7 @@ std::string ShownText(std::string_view ansi) {
   return out;
 }
 
+#ifndef _WIN32
 namespace {
 
 // The length of the UTF-8 sequence at `s` (a character of 2 to 4 bytes, or
@@ -53,6 +54,7 @@ size_t Utf8Length(std::string_view s) {
 }
 
 }  // namespace
+#endif
 
 std::string ShownPath(std::string_view path) {
 #ifdef _WIN32

@@ -49,24 +49,23 @@ Bytes Spoiled(Bytes report, const std::string& name) {
   return report;
 }
 
-std::string Page(const ClassOverview& overview) {
-  std::string page;
-  BufferedOutput out([&page](std::span<const uint8_t> piece) {
-    page.append(piece.begin(), piece.end());
+// What `write` puts out, as text.
+std::string Written(const std::function<bool(BufferedOutput&)>& write) {
+  std::string text;
+  BufferedOutput out([&text](std::span<const uint8_t> piece) {
+    text.append(piece.begin(), piece.end());
     return true;
   });
-  EXPECT_TRUE(WritePage(overview, PageFacts{"2026-12-13 08:00", 3}, out));
-  return page;
+  EXPECT_TRUE(write(out));
+  return text;
+}
+
+std::string Page(const ClassOverview& overview) {
+  return Written([&](BufferedOutput& out) { return WritePage(overview, PageFacts{"2026-12-13 08:00", 3}, out); });
 }
 
 std::string Table(const ClassOverview& overview) {
-  std::string table;
-  BufferedOutput out([&table](std::span<const uint8_t> piece) {
-    table.append(piece.begin(), piece.end());
-    return true;
-  });
-  EXPECT_TRUE(WriteTable(overview, out));
-  return table;
+  return Written([&](BufferedOutput& out) { return WriteTable(overview, out); });
 }
 
 TEST(ReportSummaryTest, CountsTheResultsAndReadsOnlyTheNewestsFirstLine) {
