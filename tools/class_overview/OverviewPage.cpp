@@ -183,28 +183,28 @@ void Chart(const std::vector<RankedItem>& items, size_t learners, BufferedOutput
   }
   const size_t shown = std::min(items.size(), kChartItems);
   const size_t most = items.front().Learners;
-  constexpr int kRow = 26, kLabel = 320, kBars = 460, kWidth = 880;
-  const int height = static_cast<int>(shown) * kRow + 8;
+  constexpr size_t kRow = 26, kLabel = 320, kBars = 460, kWidth = 880;
+  const std::string height = N(shown * kRow + 8);
   out << "<div class=\"chart\"><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << N(kWidth) << "\" height=\""
-      << N(static_cast<size_t>(height)) << "\" viewBox=\"0 0 " << N(kWidth) << " " << N(static_cast<size_t>(height))
+      << height << "\" viewBox=\"0 0 " << N(kWidth) << " " << height
       << "\" role=\"img\" aria-label=\"Rehearsal items by number of learners\" font-size=\"13\">\n";
   for (size_t i = 0; i < shown; ++i) {
     const RankedItem& item = items[i];
-    const int y = static_cast<int>(i) * kRow + 4;
-    const int bar = std::max(2, static_cast<int>(static_cast<double>(kBars) * static_cast<double>(item.Learners) /
-                                                 static_cast<double>(most)));
+    const size_t y = i * kRow + 4;
+    // Every bar at least 2 units long, so that the fewest still show one.
+    const size_t bar = std::max<size_t>(2, kBars * item.Learners / most);
     const std::string text = ItemText(item.Item);
+    const std::string baseline = N(y + 17);
     out << "<g><title>" << HtmlText(text) << ": " << Counted(item.Learners, "learner", "learners") << "</title>"
-        << "<text x=\"26\" y=\"" << N(static_cast<size_t>(y + 17)) << "\" text-anchor=\"end\" fill=\"#9aa5b1\">"
-        << N(i + 1) << "</text><text x=\"" << N(kLabel - 10) << "\" y=\"" << N(static_cast<size_t>(y + 17))
-        << "\" text-anchor=\"end\" fill=\"#1f2933\">" << Shortened(text, 46) << "</text><rect x=\"" << N(kLabel)
-        << "\" y=\"" << N(static_cast<size_t>(y + 4)) << "\" width=\"" << N(static_cast<size_t>(bar))
+        << "<text x=\"26\" y=\"" << baseline << "\" text-anchor=\"end\" fill=\"#9aa5b1\">" << N(i + 1)
+        << "</text><text x=\"" << N(kLabel - 10) << "\" y=\"" << baseline << "\" text-anchor=\"end\" fill=\"#1f2933\">"
+        << Shortened(text, 46) << "</text><rect x=\"" << N(kLabel) << "\" y=\"" << N(y + 4) << "\" width=\"" << N(bar)
         << "\" height=\"18\" rx=\"3\" fill=\"#2f6fb5\" fill-opacity=\""
         << (i < 3    ? "1"
             : i < 10 ? "0.8"
                      : "0.6")
-        << "\"/><text x=\"" << N(static_cast<size_t>(kLabel + bar + 8)) << "\" y=\"" << N(static_cast<size_t>(y + 17))
-        << "\" fill=\"#52606d\">" << N(item.Learners) << " of " << N(learners) << "</text></g>\n";
+        << "\"/><text x=\"" << N(kLabel + bar + 8) << "\" y=\"" << baseline << "\" fill=\"#52606d\">"
+        << N(item.Learners) << " of " << N(learners) << "</text></g>\n";
   }
   out << "</svg></div>\n";
   if (items.size() > shown) {
