@@ -223,7 +223,7 @@ TEST(ClassOverviewTest, AClassBeyondTheDetailBudgetIsListedNotDropped) {
   std::vector<ReportReading> readings;
   for (const char* name : names) readings.push_back(Read(WriteReport(Spec(name, {{"huis", "house"}}))));
   bool someButNotAll = false;
-  for (size_t budget = 0; budget <= 64 * 1024; budget += 64) {
+  for (size_t budget = 0; budget <= size_t{64} << 10; budget += 64) {
     ClassOverview overview(budget);
     for (size_t i = 0; i < readings.size(); ++i) overview.Add(names[i], 0, readings[i]);
     overview.Finish();
