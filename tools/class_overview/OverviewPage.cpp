@@ -278,6 +278,12 @@ void UnreadFiles(const ClassOverview& overview, BufferedOutput& out) {
     out << "</td></tr>\n";
   }
   out << "</tbody></table>\n";
+  const bool damaged = std::any_of(overview.Unread().begin(), overview.Unread().end(),
+                                   [](const UnreadFile& u) { return u.Problem == ReportProblem::Damaged; });
+  if (damaged) {
+    out << "<p class=\"note\">What is whole in a damaged report can still be listed and saved with the report "
+           "inspector: <code>report_inspector --extract-all --to FOLDER REPORT.qrvlrpt</code>.</p>\n";
+  }
 }
 
 }  // namespace
