@@ -3,7 +3,7 @@
 # (build/bench-wine/prefix, on Xvfb when there is no display). Each prints its
 # figures measured side by side in one run.
 #
-#   scripts/bench.sh [lexicon|startup|report|memo|image|all]   (default all)
+#   scripts/bench.sh [lexicon|startup|report|memo|image|class|all]   (default all)
 #
 #   lexicon  lexicon_bench: the starter's "T" and "M" lookups of an absent word
 #            in a 100,000-record table against reading the table file with
@@ -23,6 +23,10 @@
 #            demo course's image against the course as a folder (median of 15
 #            runs each, ratio; goal at most 1.5), and on an image of 100,000
 #            files (seconds and peak memory)
+#   class    bench/class_overview_bench.py (native, no Wine): the class overview
+#            of 1,000 reports against report_inspector --verify over the same
+#            files, files per second, peak memory for 1,000 and 10,000 reports
+#            (the classes are made once in build/bench-class)
 #
 # QRVL_BENCH_BUILD names another build folder for the win64 preset (default
 # build/win64). Only the benchmarks and what they run are built.
@@ -31,13 +35,15 @@ cd "$(dirname "$0")/.."
 
 which=${1:-all}
 case "$which" in
-  lexicon | startup | report | memo | image | all) ;;
-  *) echo "usage: scripts/bench.sh [lexicon|startup|report|memo|image|all]" >&2; exit 2 ;;
+  lexicon | startup | report | memo | image | class | all) ;;
+  *) echo "usage: scripts/bench.sh [lexicon|startup|report|memo|image|class|all]" >&2; exit 2 ;;
 esac
 
-# The disc image's benchmark runs natively, before anything of Wine.
+want() { [[ $which == all || $which == "$1" ]]; }
+
+# The native benchmarks run before anything of Wine.
 image_status=0
-if [[ $which == all || $which == image ]]; then
+if want image; then
   echo "== build native: disc_validator demo_course"
   { cmake --preset native >/dev/null && cmake --build --preset native --target disc_validator demo_course; } || exit 1
   echo "== disc_image_bench"
@@ -45,11 +51,18 @@ if [[ $which == all || $which == image ]]; then
     image_status=1
   [[ $which == image ]] && exit $image_status
 fi
+class_status=0
+if want class; then
+  echo "== class_overview_bench (native)"
+  cmake --preset native >/dev/null &&
+    cmake --build --preset native --target class_overview make_class_reports report_inspector >/dev/null &&
+    python3 bench/class_overview_bench.py build/native build/bench-class || class_status=1
+  [[ $which == class ]] && exit $class_status
+fi
 build=${QRVL_BENCH_BUILD:-build/win64}
 state=build/bench-wine
 harness=cmake/wine-harness.sh
 
-want() { [[ $which == all || $which == "$1" ]]; }
 targets=()
 want lexicon && targets+=(lexicon_bench)
 want startup && targets+=(startup_bench minimal_window Start demo_course)
@@ -65,6 +78,7 @@ winpath() { printf 'Z:%s' "$(realpath "$1")" | tr / '\\'; }
 trap '"$harness" teardown "$state"' EXIT
 
 status=0
+((class_status == 0)) || status=1
 if want lexicon; then
   echo "== lexicon_bench"
   "$harness" run "$state" "$build/bin/lexicon_bench.exe" || status=1

@@ -2,10 +2,55 @@
 # The main job: set-up, build every preset, generate the demo course, run the
 # starter on it under Wine (on Xvfb when there is no display) and save a
 # screenshot of its window; then make the demo course's disc image, check it
-# and preview it as a CD-ROM.
+# and preview it as a CD-ROM; last the teacher's class overview of a class
+# of saved reports.
+#
+#   scripts/demo.sh                the whole demo
+#   scripts/demo.sh --class-only   only the class overview, from the native
+#                                  build (with build/demo/session.qrvlrpt when
+#                                  an earlier whole run left it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+
+# The teacher's class overview: the demo session's own report and thirteen made
+# by the starter's report writer (twelve learners, an earlier save of one of
+# them, and one learner's copy cut off on its way), as one page, one table, and a screenshot
+# of the page in headless Chromium.
+class_overview_demo() {  # OUT
+  local out=$1 class=$1/class code=0 profile
+  rm -rf "$class"
+  mkdir -p "$class"
+  build/native/tools/class_overview/make_class_reports "$class" --demo
+  if [[ -f $out/session.qrvlrpt ]]; then cp "$out/session.qrvlrpt" "$class/demo-session.qrvlrpt"; fi
+  build/native/tools/class_overview/class_overview "$class" -o "$out/class-overview.html" \
+    --csv "$out/class-overview.csv" --overwrite >"$out/class-overview.txt" 2>&1 || code=$?
+  cat "$out/class-overview.txt"
+  # 1: files were not counted, as the demo class means them to be.
+  if ((code > 1)); then
+    echo "demo: the class overview failed ($code)" >&2
+    return 1
+  fi
+  profile=$(mktemp -d)
+  chromium --headless --no-sandbox --disable-gpu --no-first-run --disable-background-networking \
+    --disable-component-update --disable-sync --user-data-dir="$profile" --hide-scrollbars \
+    --screenshot="$out/class-overview.png" --window-size=1400,2000 "file://$out/class-overview.html" >/dev/null 2>&1 || true
+  rm -rf "$profile"
+  if [[ ! -s $out/class-overview.png ]]; then
+    echo "demo: no screenshot of the class overview" >&2
+    return 1
+  fi
+  echo "demo: the class overview of $class: $out/class-overview.html, $out/class-overview.csv," \
+    "screenshot $out/class-overview.png"
+}
+
+if [[ ${1:-} == --class-only ]]; then
+  cmake --build --preset native --target class_overview make_class_reports >/dev/null
+  mkdir -p build/demo
+  class_overview_demo "$root/build/demo"
+  exit
+fi
+
 bash scripts/setup.sh
 bash scripts/build.sh
 
@@ -103,6 +148,7 @@ echo "demo: a player session against the starter: $out/session.log; its report: 
 # The disc validator on the demo course, as a publisher checks a disc.
 build/native/tools/disc_validator/disc_validator --label QV_DEMO "$out/course" | tee "$out/validator.txt" | tail -n 1
 echo "demo: the disc validator's findings on the demo course: $out/validator.txt"
+class_overview_demo "$out"
 # The demo disc: the course with the 32-bit release programs, labelled for a
 # layout row of its own, checked as Windows will read it, and started from
 # the image as a CD-ROM. Its time stamps are those of the last commit, so the

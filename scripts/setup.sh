@@ -11,6 +11,7 @@ PACKAGES=(
   locales zip unzip p7zip-full python3-dbfread python3-dbf libclang-rt-14-dev
   xorriso genisoimage libarchive-dev
   clang-format clang-tidy
+  chromium firefox-esr
 )
 
 as_root() {

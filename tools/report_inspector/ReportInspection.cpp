@@ -5,7 +5,7 @@
 
 namespace qrvl::reportinspector {
 
-ReportInspection InspectReport(std::span<const uint8_t> archive, std::string_view password) {
+ReportInspection InspectReport(std::span<const uint8_t> archive, std::string_view password, EntryChecks checks) {
   ReportInspection r;
   r.ArchiveSize = archive.size();
   r.Password = std::string(password);
@@ -27,6 +27,13 @@ ReportInspection InspectReport(std::span<const uint8_t> archive, std::string_vie
     const bool rehearsal = r.Rehearsal == RehearsalRead::Missing && e.Entry.Name == lexicon::kRehearsalEntryName;
     // The size comes from the archive, and extraction never goes past it.
     const bool keep = rehearsal && e.Entry.UncompressedSize <= kLargestListedRehearsal;
+    if (checks == EntryChecks::RehearsalOnly && !keep) {
+      // A list too large to keep is not inflated just to be dropped.
+      if (rehearsal) r.Rehearsal = RehearsalRead::TooLarge;
+      e.Checked = false;
+      r.Entries.push_back(std::move(e));
+      continue;
+    }
     std::string text;
     e.Error = ExtractEntry(r, i, [&](std::span<const uint8_t> piece) {
       if (keep) text.append(piece.begin(), piece.end());

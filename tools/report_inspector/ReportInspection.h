@@ -27,7 +27,13 @@ enum class ArchiveState {
 struct InspectedEntry {
   zip::ZipEntry Entry;                        // name, sizes and CRC as the archive gives them
   zip::ZipError Error = zip::ZipError::None;  // of extracting it with the password
+  bool Checked = true;                        // false: not extracted (EntryChecks::RehearsalOnly)
 };
+
+// How much InspectReport reads: every entry, decrypted and checked against
+// its CRC (a verify), or only the rehearsal list, for a reader that looks
+// into the result files itself and only as far as it needs.
+enum class EntryChecks { All, RehearsalOnly };
 
 // The largest rehearsal list read for the listing. The starter's lists hold
 // a line per practice item, far below this; a larger one is checked like any
@@ -58,7 +64,8 @@ struct ReportInspection {
   std::string Password;
 };
 
-ReportInspection InspectReport(std::span<const uint8_t> archive, std::string_view password);
+ReportInspection InspectReport(std::span<const uint8_t> archive, std::string_view password,
+                               EntryChecks checks = EntryChecks::All);
 
 // Entry `index` of the inspection, piece by piece into `sink`; only None at
 // the end says the data was whole and matched its CRC.

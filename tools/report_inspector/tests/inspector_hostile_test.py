@@ -276,4 +276,6 @@ cases = [
                     % (report(f), 512 * MiB)]),
 ]
 
-finish('inspector_hostile_test', run_cases(inspector, cases, asan))
+# Imported by other tools' tests for its generators, it runs nothing.
+if __name__ == '__main__':
+    finish('inspector_hostile_test', run_cases(inspector, cases, asan))
