@@ -49,7 +49,9 @@ class LexiconWindow : public win::Window, private lexicon::EofSink, private lexi
   lexicon::LexiconService& Service() { return service_; }
   CallResult RunOnWindowThread(std::function<void()> call, std::chrono::milliseconds bound);
   // Where the end of a playback started over the web is told (on this
-  // window's thread); none: it is not told.
+  // window's thread); none: it is not told. The handler only hands the notice
+  // on (to the event streams): it must not wait for the web server's threads,
+  // which may be waiting for this thread.
   void SetWebEofHandler(std::function<void(const std::string& mediaAddress)> handler);
 
  protected:

@@ -44,7 +44,7 @@ void RunSteps(ServiceWorld& world, const std::vector<Step>& steps) {
 
 }  // namespace
 
-TEST(LexiconService, RequestsGetTheClassicReplies) {
+TEST(LexiconServiceDispatch, RequestsGetTheClassicReplies) {
   ServiceWorld world(Lexicon());
   const std::string file = kTempFolder + "~tempo0.mp3";
   RunSteps(world, {
@@ -80,7 +80,7 @@ TEST(LexiconService, RequestsGetTheClassicReplies) {
   EXPECT_EQ(world.service.ClientWindowHandle(), 77);
 }
 
-TEST(LexiconService, OverTheWebPathsDoNotTravel) {
+TEST(LexiconServiceDispatch, OverTheWebPathsDoNotTravel) {
   ServiceWorld world(Lexicon());
   RunSteps(world, {
                       {"0\tV\tx\tx", kWeb, {"reply *"}},
@@ -104,7 +104,7 @@ TEST(LexiconService, OverTheWebPathsDoNotTravel) {
   EXPECT_TRUE(world.service.Session().IsReportOpen());
 }
 
-TEST(LexiconService, MediaFilesAreWrittenAndKnownByName) {
+TEST(LexiconServiceDispatch, MediaFilesAreWrittenAndKnownByName) {
   ServiceWorld world(Lexicon());
   EXPECT_EQ(world.service.Ask("0\tM\tA\thuis", kWeb).Reply, "/media/~tempo0.mp3");
   EXPECT_EQ(world.service.MediaFile("~tempo0.mp3"), kTempFolder + "~tempo0.mp3");
@@ -124,7 +124,7 @@ TEST(LexiconService, MediaFilesAreWrittenAndKnownByName) {
   EXPECT_EQ(world.service.Ask("0\tT\tA\thuis", kClassic).Reply, "*");
 }
 
-TEST(LexiconService, OnlyTheNewestMediaNamesAreRemembered) {
+TEST(LexiconServiceDispatch, OnlyTheNewestMediaNamesAreRemembered) {
   ServiceWorld world(Lexicon());
   for (size_t i = 0; i <= kRememberedMediaFiles; ++i) ASSERT_TRUE(world.service.Ask("0\tM\tA\thuis", kWeb).Reply);
   EXPECT_EQ(world.service.MediaFile("~tempo0.mp3"), std::nullopt);
@@ -132,7 +132,7 @@ TEST(LexiconService, OnlyTheNewestMediaNamesAreRemembered) {
   EXPECT_TRUE(world.service.MediaFile("~tempo" + std::to_string(kRememberedMediaFiles) + ".mp3"));
 }
 
-TEST(LexiconService, PlaybackEndsAfterTheReplyAndDeletesOnlyThePlayersFiles) {
+TEST(LexiconServiceDispatch, PlaybackEndsAfterTheReplyAndDeletesOnlyThePlayersFiles) {
   ServiceWorld world(Lexicon());
   const std::string media = kTempFolder + "~tempo0.mp3";
   const std::string outside = "D:\\Course\\huis.mp3";
@@ -169,7 +169,7 @@ TEST(LexiconService, PlaybackEndsAfterTheReplyAndDeletesOnlyThePlayersFiles) {
 
 // While a reply is delivered the player may ask again; the nested request
 // sees the outer one's work done, and the outer one's follow-up comes after.
-TEST(LexiconService, NestedRequestsDuringAReply) {
+TEST(LexiconServiceDispatch, NestedRequestsDuringAReply) {
   ServiceWorld world(Lexicon());
   ASSERT_EQ(world.service.Ask("0\tI\tk1\tk2\t77", kClassic).Reply, "OK");
   std::vector<std::string> nested;
@@ -196,7 +196,7 @@ TEST(LexiconService, NestedRequestsDuringAReply) {
   EXPECT_EQ(world.TakeEvents(), std::vector<std::string>{"EOF to 1"});
 }
 
-TEST(LexiconService, AFailureToWriteTheReportIsNoReply) {
+TEST(LexiconServiceDispatch, AFailureToWriteTheReportIsNoReply) {
   ServiceWorld world(Lexicon());
   world.disk.FailAt = 1;  // creating the new archive
   EXPECT_TRUE(world.Send("0\tI\tk1\tk2\t77").Failed());
@@ -207,7 +207,7 @@ TEST(LexiconService, AFailureToWriteTheReportIsNoReply) {
   EXPECT_NE(web.Failure.find("Cannot create the report archive"), std::string::npos) << web.Failure;
 }
 
-TEST(LexiconService, ResultBytesAreStoredAndReadBack) {
+TEST(LexiconServiceDispatch, ResultBytesAreStoredAndReadBack) {
   ServiceWorld world(Lexicon());
   EXPECT_EQ(world.service.StoreResultBytes("ex1", Bytes("early")).Reply, "*");  // no report yet
   std::vector<ReportEntryInfo> entries;
@@ -248,7 +248,7 @@ TEST(LexiconService, ResultBytesAreStoredAndReadBack) {
   EXPECT_EQ(world.disk.Files.size(), 1u);
 }
 
-TEST(LexiconService, ASavedReportGoesOnFromItsBytes) {
+TEST(LexiconServiceDispatch, ASavedReportGoesOnFromItsBytes) {
   std::vector<uint8_t> saved;
   {
     ServiceWorld first(Lexicon());
@@ -272,7 +272,7 @@ TEST(LexiconService, ASavedReportGoesOnFromItsBytes) {
 }
 
 // The classic player and a web page on one report, in turns.
-TEST(LexiconService, ClassicAndWebClientsShareOneReport) {
+TEST(LexiconServiceDispatch, ClassicAndWebClientsShareOneReport) {
   ServiceWorld world(Lexicon());
   RunSteps(world, {
                       {"0\tI\tk1\tk2\t77", kClassic, {"reply OK"}},
@@ -299,7 +299,7 @@ TEST(LexiconService, ClassicAndWebClientsShareOneReport) {
   EXPECT_EQ(reader.Comment(), "k1\tk2");
 }
 
-TEST(LexiconService, TheWebClientIsAliveForTenSecondsAfterItsLastRequest) {
+TEST(LexiconServiceDispatch, TheWebClientIsAliveForTenSecondsAfterItsLastRequest) {
   ServiceWorld world(Lexicon());
   LexiconService& s = world.service;
   EXPECT_FALSE(s.IsWebClientAlive());
