@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "lexicon/TempFileNames.h"
+#include "text/Hex.h"
 
 namespace qrvl::lexicon {
 
@@ -24,7 +25,6 @@ bool IsUnreserved(unsigned char c) {
 }
 
 std::string PercentEncoded(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
@@ -32,18 +32,10 @@ std::string PercentEncoded(std::string_view text) {
       out += ch;
     } else {
       out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
+      text::AppendHexByte(out, c);
     }
   }
   return out;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // False when a "%" is not followed by two hex digits.
@@ -55,8 +47,8 @@ bool PercentDecoded(std::string_view text, std::string& out) {
       continue;
     }
     if (i + 2 >= text.size()) return false;
-    const int high = HexValue(text[i + 1]);
-    const int low = HexValue(text[i + 2]);
+    const int high = text::HexDigitValue(text[i + 1]);
+    const int low = text::HexDigitValue(text[i + 2]);
     if (high < 0 || low < 0) return false;
     out += static_cast<char>(high * 16 + low);
     i += 2;

@@ -123,6 +123,9 @@ class ReportArchive {
 
  private:
   ReportError ReadBytes(std::vector<uint8_t>& bytes) const;
+  // Reads the archive into `bytes`, opens `reader` on them and finds the entry.
+  ReportError FindEntry(std::string_view name, std::vector<uint8_t>& bytes, zip::ZipReader& reader,
+                        size_t& index) const;
   static ReportError ListEntries(std::span<const uint8_t> bytes, std::vector<std::string>& names, std::string& comment);
 
   ReportFiles& files_;
