@@ -1,6 +1,7 @@
-// libFuzzer target: the lexicon window's request text. The input is one
-// request as the player sends it; its first byte also decides whether the
-// playback file "exists".
+// libFuzzer target: the lexicon service's request texts. The input is one
+// request as the player sends it (its first byte also decides whether the
+// playback file "exists"), and then, split at line ends, a run of requests
+// handed to one service over in-memory files, classic and web alternately.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,17 +9,18 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
+#include "ServiceFakes.h"
 #include "lexicon/LexiconRequest.h"
+#include "lexicon/LexiconService.h"
 #include "lexicon/Playback.h"
 
 using namespace qrvl::lexicon;
 using qrvl::fuzz::Check;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const bool fileThere = size > 0 && (data[0] & 1) != 0;
-  const auto fileExists = [&](const std::string&) { return fileThere; };
+namespace {
 
+void CheckParsing(std::string_view text, bool fileThere) {
+  const auto fileExists = [&](const std::string&) { return fileThere; };
   LexiconRequest parsed;
   if (ParseRequest(text, parsed)) {
     Check(parsed.NotifyHandle >= 0 && !parsed.Kind.empty() && !parsed.Arg1.empty() && !parsed.Arg2.empty());
@@ -30,7 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(end.EofWindow == parsed.NotifyHandle && !state.Playing());
     }
   }
-
   for (bool reportOpen : {false, true}) {
     const RequestDecision d = DecideRequest(text, reportOpen);
     if (d.Action == RequestAction::Ignore) {
@@ -42,8 +43,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(p.Then != PlaybackStep::StartPlayback || fileThere);
     }
   }
-
-  ReadWindowHandle(text);
   Check(ReadWindowHandle(text) >= 0);
+}
+
+// One request to the service: at most one reply, never an empty one; an
+// ignored request changes no file; over the web no reply names a file.
+void CheckServed(test::ServiceWorld& world, std::string_view text, RequestOrigin origin) {
+  const bool ignored = DecideRequest(text, world.service.Session().IsReportOpen()).Action == RequestAction::Ignore;
+  const auto filesBefore = world.disk.Files;
+  int replies = 0;
+  const HandleOutcome outcome = world.service.Handle(text, origin, [&](std::string_view reply) {
+    ++replies;
+    Check(!reply.empty());
+    Check(origin == RequestOrigin::Classic || !reply.starts_with(test::kTempFolder));
+  });
+  Check(replies <= 1);
+  if (ignored) Check(replies == 0 && !outcome.Failed() && world.disk.Files == filesBefore);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  CheckParsing(text, size > 0 && (data[0] & 1) != 0);
+
+  test::ServiceWorld world({{"huis", {"the house", "het huis", "la maison"}, "A,B", "mp3", "sound"},
+                            {"boom", {"tree", "", ""}, "", "wav", ""}});
+  world.disk.Files["C:\\result.txt"] = {'r'};
+  size_t at = 0;
+  for (int n = 0; at <= text.size() && n < 8; ++n) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    CheckServed(world, text.substr(at, end - at), n % 2 == 0 ? RequestOrigin::Classic : RequestOrigin::Web);
+    at = end + 1;
+  }
   return 0;
 }

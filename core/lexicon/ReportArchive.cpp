@@ -74,18 +74,44 @@ ReportError ReportArchive::BeginChange(std::vector<std::string>& names, std::str
   return ReportError::None;
 }
 
+ReportError ReportArchive::FindEntry(std::string_view name, std::vector<uint8_t>& bytes, zip::ZipReader& reader,
+                                     size_t& index) const {
+  if (const ReportError e = ReadBytes(bytes); e != ReportError::None) return e;
+  if (reader.Open(bytes) != zip::ZipError::None) return ReportError::BadArchive;
+  const int found = reader.Find(name);
+  if (found < 0) return ReportError::EntryMissing;
+  index = static_cast<size_t>(found);
+  return ReportError::None;
+}
+
 ReportError ReportArchive::Extract(std::string_view name, std::vector<uint8_t>& data) const {
   data.clear();
+  std::vector<uint8_t> bytes;
+  zip::ZipReader reader;
+  size_t index = 0;
+  if (const ReportError e = FindEntry(name, bytes, reader, index); e != ReportError::None) return e;
+  // The reader checks the CRC after decrypting: a wrong password that passes
+  // the one-byte check still fails here.
+  if (reader.Extract(index, data, password_) != zip::ZipError::None) return ReportError::EntryDamaged;
+  return ReportError::None;
+}
+
+ReportError ReportArchive::ListEntries(std::vector<ReportEntryInfo>& entries) const {
+  entries.clear();
   std::vector<uint8_t> bytes;
   if (const ReportError e = ReadBytes(bytes); e != ReportError::None) return e;
   zip::ZipReader reader;
   if (reader.Open(bytes) != zip::ZipError::None) return ReportError::BadArchive;
-  const int index = reader.Find(name);
-  if (index < 0) return ReportError::EntryMissing;
-  // The reader checks the CRC after decrypting: a wrong password that passes
-  // the one-byte check still fails here.
-  if (reader.Extract(static_cast<size_t>(index), data, password_) != zip::ZipError::None)
-    return ReportError::EntryDamaged;
+  for (const zip::ZipEntry& entry : reader.Entries()) entries.push_back({entry.Name, entry.UncompressedSize});
+  return ReportError::None;
+}
+
+ReportError ReportArchive::ExtractTo(std::string_view name, const zip::ByteSink& sink) const {
+  std::vector<uint8_t> bytes;
+  zip::ZipReader reader;
+  size_t index = 0;
+  if (const ReportError e = FindEntry(name, bytes, reader, index); e != ReportError::None) return e;
+  if (reader.ExtractTo(index, sink, password_) != zip::ZipError::None) return ReportError::EntryDamaged;
   return ReportError::None;
 }
 

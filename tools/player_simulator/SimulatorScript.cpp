@@ -1,5 +1,6 @@
 #include "SimulatorScript.h"
 
+#include "lexicon/LexiconProtocol.h"
 #include "text/AnsiText.h"
 #include "text/Hex.h"
 
@@ -268,61 +269,67 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
 }
 
 const char* UsageText() {
-  return "Usage: player_simulator [--script FILE] [--output FILE] [--timeout MS] [--find-timeout MS]\n"
-         "                        [--stats] [--] [REQUEST ...]\n"
-         "\n"
-         "Plays the course player's part towards a running Start.exe: finds its lexicon\n"
-         "window (class LexiconWindow and its caption), sends each request as\n"
-         "WM_COPYDATA with the simulator's own hidden window as the reply target, and\n"
-         "prints what comes back. Requests on the command line are sent first, then\n"
-         "the script runs.\n"
-         "\n"
-         "Options:\n"
-         "  --script FILE      run the lines of FILE (below)\n"
-         "  --output FILE      write everything, error messages included, to FILE\n"
-         "                     (made anew) instead of the console\n"
-         "  --timeout MS       longest wait for one request to be taken, and for a\n"
-         "                     notice awaited by expect-notice (default 5000)\n"
-         "  --find-timeout MS  keep looking for the lexicon window this long\n"
-         "                     (default 0: look once)\n"
-         "  --stats            end with a line \"stats: ...\": requests, replies, notices,\n"
-         "                     protocol faults (a request answered twice, a reply that\n"
-         "                     came between requests), slowest reply and total time;\n"
-         "                     then a line per request kind (\"stats kind T: ...\":\n"
-         "                     count, p50, p99, max) and one per reply over 100 ms;\n"
-         "                     a protocol fault makes the exit code 1\n"
-         "  --help             this text\n"
-         "  --                 what follows are requests, even if they begin with --\n"
-         "\n"
-         "A request is NotifyHandle TAB Kind TAB Arg1 TAB Arg2 [TAB Rest], written\n"
-         "with escapes: \\t tab, \\r, \\n, \\\\ backslash, \\{ brace, \\xHH any byte.\n"
-         "{window} stands for the simulator's window handle in decimal: the player's\n"
-         "window that \"I\" and \"C\" name, and the window that gets \"EOF\" for kind \"3\".\n"
-         "{reply} stands for the last reply, e.g. the media file that \"M\" named.\n"
-         "  player_simulator \"0\\tI\\tkey1\\tkey2\\t{window}\" \"0\\tR\\tword\\tmeaning\" \"0\\tV\\t-\\t-\"\n"
-         "\n"
-         "Script lines (tabs may also be written as they are):\n"
-         "  # comment, or a blank line   skipped\n"
-         "  REQUEST                      any line that is not one of the commands below\n"
-         "  send TEXT                    a request, also one that looks like a command\n"
-         "  wait MS                      take messages for MS ms, so late notices arrive\n"
-         "  expect TEXT                  the last request's reply is TEXT\n"
-         "  expect-prefix TEXT           the last reply begins with TEXT\n"
-         "  expect-no-reply              the last request got no reply\n"
-         "  expect-notice TEXT           the next notice, waited for up to --timeout, is TEXT\n"
-         "  close-window                 destroy the player window; a new one takes its place\n"
-         "  write FILE\\tTEXT             write TEXT into FILE (made anew), e.g. a result\n"
-         "                               file for \"S\" to store\n"
-         "\n"
-         "Output, one line each, with the escapes above: \"send: REQUEST\", \"reply: TEXT\",\n"
-         "\"no reply\", \"notice: TEXT\" (\"EOF\" at the end of a playback, or anything that\n"
-         "arrives between requests). A failed expectation is reported on the error\n"
-         "output and ends the run.\n"
-         "\n"
-         "Exit codes: 0 done, every expectation held; 1 an expectation failed;\n"
-         "2 wrong command line or script; 3 the lexicon window was not found;\n"
-         "4 a request was not taken (no answer within the timeout, or the window\n"
-         "is gone); 5 the simulator's own window could not be made.\n";
+  // The window's class as the protocol names it, which is what the simulator looks for.
+  static const std::string text =
+      std::string(
+          "Usage: player_simulator [--script FILE] [--output FILE] [--timeout MS] [--find-timeout MS]\n"
+          "                        [--stats] [--] [REQUEST ...]\n"
+          "\n"
+          "Plays the course player's part towards a running Start.exe: finds its lexicon\n"
+          "window (class ") +
+      lexicon::kLexiconWindowClass +
+      " and its caption), sends each request as\n"
+      "WM_COPYDATA with the simulator's own hidden window as the reply target, and\n"
+      "prints what comes back. Requests on the command line are sent first, then\n"
+      "the script runs.\n"
+      "\n"
+      "Options:\n"
+      "  --script FILE      run the lines of FILE (below)\n"
+      "  --output FILE      write everything, error messages included, to FILE\n"
+      "                     (made anew) instead of the console\n"
+      "  --timeout MS       longest wait for one request to be taken, and for a\n"
+      "                     notice awaited by expect-notice (default 5000)\n"
+      "  --find-timeout MS  keep looking for the lexicon window this long\n"
+      "                     (default 0: look once)\n"
+      "  --stats            end with a line \"stats: ...\": requests, replies, notices,\n"
+      "                     protocol faults (a request answered twice, a reply that\n"
+      "                     came between requests), slowest reply and total time;\n"
+      "                     then a line per request kind (\"stats kind T: ...\":\n"
+      "                     count, p50, p99, max) and one per reply over 100 ms;\n"
+      "                     a protocol fault makes the exit code 1\n"
+      "  --help             this text\n"
+      "  --                 what follows are requests, even if they begin with --\n"
+      "\n"
+      "A request is NotifyHandle TAB Kind TAB Arg1 TAB Arg2 [TAB Rest], written\n"
+      "with escapes: \\t tab, \\r, \\n, \\\\ backslash, \\{ brace, \\xHH any byte.\n"
+      "{window} stands for the simulator's window handle in decimal: the player's\n"
+      "window that \"I\" and \"C\" name, and the window that gets \"EOF\" for kind \"3\".\n"
+      "{reply} stands for the last reply, e.g. the media file that \"M\" named.\n"
+      "  player_simulator \"0\\tI\\tkey1\\tkey2\\t{window}\" \"0\\tR\\tword\\tmeaning\" \"0\\tV\\t-\\t-\"\n"
+      "\n"
+      "Script lines (tabs may also be written as they are):\n"
+      "  # comment, or a blank line   skipped\n"
+      "  REQUEST                      any line that is not one of the commands below\n"
+      "  send TEXT                    a request, also one that looks like a command\n"
+      "  wait MS                      take messages for MS ms, so late notices arrive\n"
+      "  expect TEXT                  the last request's reply is TEXT\n"
+      "  expect-prefix TEXT           the last reply begins with TEXT\n"
+      "  expect-no-reply              the last request got no reply\n"
+      "  expect-notice TEXT           the next notice, waited for up to --timeout, is TEXT\n"
+      "  close-window                 destroy the player window; a new one takes its place\n"
+      "  write FILE\\tTEXT             write TEXT into FILE (made anew), e.g. a result\n"
+      "                               file for \"S\" to store\n"
+      "\n"
+      "Output, one line each, with the escapes above: \"send: REQUEST\", \"reply: TEXT\",\n"
+      "\"no reply\", \"notice: TEXT\" (\"EOF\" at the end of a playback, or anything that\n"
+      "arrives between requests). A failed expectation is reported on the error\n"
+      "output and ends the run.\n"
+      "\n"
+      "Exit codes: 0 done, every expectation held; 1 an expectation failed;\n"
+      "2 wrong command line or script; 3 the lexicon window was not found;\n"
+      "4 a request was not taken (no answer within the timeout, or the window\n"
+      "is gone); 5 the simulator's own window could not be made.\n";
+  return text.c_str();
 }
 
 std::string CheckReply(CommandKind kind, std::string_view expected, const std::optional<std::string>& lastReply) {
@@ -347,8 +354,8 @@ void ReplyLog::BeginRequest() {
 }
 
 ReplyLog::Arrival ReplyLog::Receive(std::string text) {
-  if (text == "EOF" || !inRequest_) {
-    if (text != "EOF") ++strayTexts_;
+  if (text == lexicon::kReplyEof || !inRequest_) {
+    if (text != lexicon::kReplyEof) ++strayTexts_;
     ++notices_total_;
     notices_.push_back(std::move(text));
     return Arrival::Notice;

@@ -256,3 +256,7 @@ TEST(SplitWriteCommand, FileBeforeTheFirstTabContentAfter) {
   EXPECT_FALSE(SplitWriteCommand("no tab at all", file, content));
   EXPECT_FALSE(SplitWriteCommand("\tno file", file, content));
 }
+
+TEST(UsageText, NamesTheClassTheSimulatorLooksFor) {
+  EXPECT_NE(std::string(UsageText()).find("window (class TGetLexiconInfoForm and its caption)"), std::string::npos);
+}
