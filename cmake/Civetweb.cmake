@@ -14,7 +14,7 @@ endif()
 add_library(qrvl_civetweb STATIC "${QRVL_CIVETWEB_SOURCE}/src/civetweb.c")
 target_include_directories(qrvl_civetweb SYSTEM PUBLIC "${QRVL_CIVETWEB_SOURCE}/include")
 target_compile_definitions(qrvl_civetweb PRIVATE
-  NO_SSL NO_CGI NO_FILES NO_FILESYSTEMS NO_CACHING NDEBUG)
+  NO_SSL NO_CGI NO_FILES NO_CACHING NDEBUG)
 # Third-party C: its own warnings are not ours to fix.
 target_compile_options(qrvl_civetweb PRIVATE -w)
 set_target_properties(qrvl_civetweb PROPERTIES C_STANDARD 99 C_EXTENSIONS ON)

@@ -7,7 +7,8 @@
 
 namespace qrvl::web {
 
-inline constexpr size_t kMaxHeadBytes = 16 * 1024;           // request line and headers: 431 beyond
+inline constexpr size_t kMaxHeadBytes =
+    16 * 1024;  // request line and headers: 400 beyond (civetweb 1.15 calls it malformed)
 inline constexpr uint64_t kMaxBodyBytes = 16 * 1024 * 1024;  // a result file or saved report: 413 beyond
 inline constexpr int kWorkerThreads = 256;                   // connections served at once
 inline constexpr int kQueuedConnections = 64;                // accepted, waiting for a worker
