@@ -15,7 +15,6 @@ inline constexpr int kQueuedConnections = 64;                // accepted, waitin
 inline constexpr int kRequestTimeoutMs = 10000;              // a head or body that takes longer: dropped
 inline constexpr int kKeepAliveTimeoutMs = 5000;             // an idle kept-alive connection: closed
 inline constexpr int kEventCommentSeconds = 5;               // event stream keep-alive comment
-inline constexpr int kLivenessSeconds = 10;                  // a page counts as open this long after a request
 inline constexpr size_t kFileChunkBytes = 64 * 1024;         // files and media are sent in chunks of this size
 
 }  // namespace qrvl::web

@@ -72,9 +72,9 @@ std::string_view ContentTypeOf(std::string_view fileName) {
   return "application/octet-stream";
 }
 
-std::string ReportListText(const std::vector<ReportEntryInfo>& entries) {
+std::string ReportListText(const std::vector<lexicon::ReportEntryInfo>& entries) {
   std::string out;
-  for (const ReportEntryInfo& e : entries) out += e.Name + "\t" + std::to_string(e.Size) + "\n";
+  for (const lexicon::ReportEntryInfo& e : entries) out += e.Name + "\t" + std::to_string(e.Size) + "\n";
   return out;
 }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "lexicon/ReportArchive.h"
+
 namespace qrvl::web {
 
 // The sign-in address with the token and the page to go on to; `next` must
@@ -30,11 +32,7 @@ std::string SessionCookie(std::string_view token);
 // By extension, letter case ignored; "application/octet-stream" for others.
 std::string_view ContentTypeOf(std::string_view fileName);
 
-struct ReportEntryInfo {
-  std::string Name;
-  uint64_t Size = 0;
-};
-// One line per entry: NAME TAB SIZE CRLF-less "\n".
-std::string ReportListText(const std::vector<ReportEntryInfo>& entries);
+// One line per entry: NAME TAB SIZE "\n".
+std::string ReportListText(const std::vector<lexicon::ReportEntryInfo>& entries);
 
 }  // namespace qrvl::web

@@ -54,19 +54,11 @@ struct LoopbackServer::Impl {
   ServerSetup Setup;
   mg_context* Context = nullptr;
   uint16_t Port = 0;
-  MediaRegistry Media;
-  WebLiveness Liveness;
 
   std::mutex EventsMutex;
   std::condition_variable EventsChanged;
   std::list<EventQueue*> Streams;
   bool Stopping = false;
-
-  int64_t Now() const {
-    if (Setup.NowMs) return Setup.NowMs();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-  }
 
   // --- replies ---------------------------------------------------------------
 
@@ -189,9 +181,34 @@ struct LoopbackServer::Impl {
   }
 
   int ServeMedia(mg_connection* conn, std::string_view rawPath, bool head) {
-    const std::string file = Media.PathOf(rawPath);
-    if (file.empty()) return Status(conn, 404);
-    return SendFile(conn, file, ContentTypeOf(file), head);
+    std::string name;
+    if (!PercentDecode(rawPath.substr(kMediaPrefix.size()), name)) return Status(conn, 400);
+    std::string file;
+    if (name.empty() || name.find_first_of("/\\") != std::string::npos) return Status(conn, 404);
+    const BackendStatus found = Setup.Backend->MediaFile(name, file);
+    if (found != BackendStatus::Done) return StatusOf(conn, found);
+    return SendFile(conn, file, ContentTypeOf(name), head);
+  }
+
+  static int StatusOf(mg_connection* conn, BackendStatus status) {
+    switch (status) {
+      case BackendStatus::Done: return Status(conn, 200);
+      case BackendStatus::NotFound: return Status(conn, 404);
+      case BackendStatus::Failed: return Status(conn, 500);
+      case BackendStatus::Unavailable: return Status(conn, 503);
+    }
+    return Status(conn, 500);
+  }
+
+  static int SendServiceReply(mg_connection* conn, const BackendReply& reply) {
+    if (reply.Status != BackendStatus::Done) return StatusOf(conn, reply.Status);
+    if (!reply.Reply || reply.Reply->empty()) {
+      mg_response_header_start(conn, 204);
+      mg_response_header_add(conn, "Cache-Control", "no-store", -1);
+      mg_response_header_send(conn);
+      return 204;
+    }
+    return Send(conn, 200, "text/plain; charset=windows-1252", *reply.Reply);
   }
 
   // --- the lexicon service ------------------------------------------------------
@@ -199,27 +216,7 @@ struct LoopbackServer::Impl {
   int ServeRequest(mg_connection* conn) {
     std::string body;
     if (const int status = ReadBody(conn, body); status != 0) return StatusAndClose(conn, status);
-    const RequestPlan plan = PlanRequest(body, [this](std::string_view address) { return Media.PathOf(address); });
-    std::optional<std::string> reply;
-    switch (plan.Kind) {
-      case PlanKind::NoReply: break;
-      case PlanKind::Reply: reply = plan.Reply; break;
-      case PlanKind::ReportAddress:
-        reply = Setup.Backend->IsReportOpen() ? std::string(kReportPath) : std::string("*");
-        break;
-      case PlanKind::Forward:
-        reply = Setup.Backend->Request(plan.Text);
-        // "M" answers a path the page cannot open: it gets the media address.
-        if (plan.RequestKind == 'M' && reply && !reply->empty() && *reply != "*") *reply = Media.Add(*reply);
-        break;
-    }
-    if (!reply || reply->empty()) {
-      mg_response_header_start(conn, 204);
-      mg_response_header_add(conn, "Cache-Control", "no-store", -1);
-      mg_response_header_send(conn);
-      return 204;
-    }
-    return Send(conn, 200, "text/plain; charset=windows-1252", *reply);
+    return SendServiceReply(conn, Setup.Backend->Request(body));
   }
 
   int ServeStore(mg_connection* conn, std::string_view query) {
@@ -229,27 +226,29 @@ struct LoopbackServer::Impl {
     }
     std::string body;
     if (const int status = ReadBody(conn, body); status != 0) return StatusAndClose(conn, status);
-    const std::string reply = Setup.Backend->Store(base, body);
-    return Send(conn, 200, "text/plain; charset=windows-1252", reply);
+    return SendServiceReply(conn, Setup.Backend->Store(base, body));
   }
 
   int ServeContinue(mg_connection* conn) {
     std::string body;
     if (const int status = ReadBody(conn, body); status != 0) return StatusAndClose(conn, status);
-    return Send(conn, 200, "text/plain; charset=windows-1252", Setup.Backend->Continue(body));
+    return SendServiceReply(conn, Setup.Backend->Continue(body));
   }
 
   int ServeReport(mg_connection* conn) {
-    std::vector<ReportEntryInfo> entries;
-    if (!Setup.Backend->ReportEntries(entries)) return Status(conn, 404);
+    std::vector<lexicon::ReportEntryInfo> entries;
+    const BackendStatus status = Setup.Backend->ReportEntries(entries);
+    if (status != BackendStatus::Done) return StatusOf(conn, status);
     return Send(conn, 200, "text/plain; charset=windows-1252", ReportListText(entries));
   }
 
   int ServeReportEntry(mg_connection* conn, std::string_view query) {
     std::string name;
     if (!QueryValue(query, "name", name)) return Status(conn, 400);
+    if (name.empty()) return Status(conn, 404);
     std::string bytes;
-    if (name.empty() || !Setup.Backend->ReportEntry(name, bytes)) return Status(conn, 404);
+    const BackendStatus status = Setup.Backend->ReportEntry(name, bytes);
+    if (status != BackendStatus::Done) return StatusOf(conn, status);
     return Send(conn, 200, "application/octet-stream", bytes);
   }
 
@@ -268,7 +267,7 @@ struct LoopbackServer::Impl {
       if (Stopping) return 200;
       Streams.push_back(&queue);
     }
-    Liveness.StreamOpened(Now());
+    Setup.Backend->StreamOpened();
     bool open = mg_write(conn, ": open\n\n", 8) > 0;
     while (open) {
       std::deque<std::string> out;
@@ -291,7 +290,7 @@ struct LoopbackServer::Impl {
       std::lock_guard lock(EventsMutex);
       Streams.remove(&queue);
     }
-    Liveness.StreamClosed(Now());
+    Setup.Backend->StreamClosed();
     return 200;
   }
 
@@ -349,7 +348,11 @@ struct LoopbackServer::Impl {
     gate.IsSignIn = route == Route::SignIn;
     if (CheckGate(gate, Port, Setup.Token) != GateVerdict::Pass) return StatusAndClose(conn, 403);
     if (origin.Count > 1) return StatusAndClose(conn, 403);
-    if (route != Route::SignIn) Liveness.RequestSeen(Now());
+    // Every request but the sign-in is the page's sign of life (the service
+    // notes its own calls itself).
+    if (route == Route::File || route == Route::Media || route == Route::Report || route == Route::ReportEntry) {
+      Setup.Backend->NoteActivity();
+    }
 
     const bool head = method == "HEAD";
     switch (route) {
@@ -462,13 +465,8 @@ void LoopbackServer::Stop() {
 
 uint16_t LoopbackServer::Port() const { return impl_->Port; }
 
-bool LoopbackServer::IsPageAlive() const { return impl_->Liveness.IsAlive(impl_->Now()); }
-
-void LoopbackServer::PlaybackEnded(const std::string& path) {
-  const std::string address = impl_->Media.AddressOf(path);
-  if (!address.empty()) impl_->Publish("event: eof\ndata: " + address + "\n\n");
+void LoopbackServer::PlaybackEnded(const std::string& mediaAddress) {
+  impl_->Publish("event: eof\ndata: " + mediaAddress + "\n\n");
 }
-
-std::string LoopbackServer::MediaAddressOf(const std::string& path) { return impl_->Media.AddressOf(path); }
 
 }  // namespace qrvl::web

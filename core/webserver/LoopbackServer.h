@@ -10,8 +10,6 @@
 #include <memory>
 #include <string>
 
-#include "web/MediaRegistry.h"
-#include "web/WebLiveness.h"
 #include "webserver/WebBackend.h"
 
 namespace qrvl::web {
@@ -21,7 +19,6 @@ struct ServerSetup {
   char Separator = '/';     // between the root and the names below it
   std::string Token;        // 32 lowercase hexadecimal digits
   WebBackend* Backend = nullptr;
-  std::function<int64_t()> NowMs;  // steady clock; empty: std::chrono::steady_clock
 };
 
 class LoopbackServer {
@@ -39,12 +36,9 @@ class LoopbackServer {
   void Stop();
   uint16_t Port() const;
 
-  // The page counts as the player's open window (the closing question).
-  bool IsPageAlive() const;
-  // A playback of a media file ended: the event stream says so.
-  void PlaybackEnded(const std::string& path);
-  // The media address for the file an "M" answer made, as the page gets it.
-  std::string MediaAddressOf(const std::string& path);
+  // A playback started over the web ended: the event stream says so.
+  // `mediaAddress` is the address the page played ("/media/NAME").
+  void PlaybackEnded(const std::string& mediaAddress);
 
   struct Impl;
 

@@ -1,5 +1,5 @@
 // What the loopback server asks of the lexicon service. The starter's
-// implementation hands each call to the thread the classic requests are
+// implementation runs each call on the thread the classic requests are
 // served on, so the report state is never touched by two at once; the
 // server's threads may call at the same time.
 #pragma once
@@ -9,25 +9,41 @@
 #include <string_view>
 #include <vector>
 
-#include "web/WebPages.h"
+#include "lexicon/ReportArchive.h"
 
 namespace qrvl::web {
+
+enum class [[nodiscard]] BackendStatus{
+    Done,
+    NotFound,     // no such entry or media; no report open
+    Failed,       // the service could not do it (the archive could not be written): 500
+    Unavailable,  // the service's thread did not take the call in time, or is closing: 503
+};
+
+struct BackendReply {
+  BackendStatus Status = BackendStatus::Done;
+  std::optional<std::string> Reply;  // none: no reply (204)
+};
 
 class WebBackend {
  public:
   virtual ~WebBackend() = default;
-  // A request text as the classic path takes it (see PlanRequest); the reply,
-  // or nothing when the classic path would send none.
-  virtual std::optional<std::string> Request(const std::string& text) = 0;
-  virtual bool IsReportOpen() = 0;
-  // "S" with the result file's bytes: "OK" or "*".
-  virtual std::string Store(const std::string& base, std::string_view bytes) = 0;
-  // "C" with a saved report's bytes: "OK" or "*".
-  virtual std::string Continue(std::string_view bytes) = 0;
-  // The open report's entries; false when no report is open.
-  virtual bool ReportEntries(std::vector<ReportEntryInfo>& entries) = 0;
-  // One entry's decrypted bytes; false when there is no such entry.
-  virtual bool ReportEntry(const std::string& name, std::string& bytes) = 0;
+  // A page's request text, served as coming from the web (paths become media
+  // addresses, the page counts as the player's window).
+  virtual BackendReply Request(std::string_view text) = 0;
+  // "S" with the result file's bytes, "C" with a saved report's bytes.
+  virtual BackendReply Store(const std::string& base, std::string_view bytes) = 0;
+  virtual BackendReply Continue(std::string_view bytes) = 0;
+  // The open report's entries; one entry's decrypted bytes.
+  virtual BackendStatus ReportEntries(std::vector<lexicon::ReportEntryInfo>& entries) = 0;
+  virtual BackendStatus ReportEntry(const std::string& name, std::string& bytes) = 0;
+  // The file behind a media address's decoded NAME.
+  virtual BackendStatus MediaFile(const std::string& name, std::string& path) = 0;
+  // The page's signs of life, for the closing question: any request that
+  // passed the gate, and the event stream while it is open.
+  virtual void NoteActivity() = 0;
+  virtual void StreamOpened() = 0;
+  virtual void StreamClosed() = 0;
 };
 
 }  // namespace qrvl::web

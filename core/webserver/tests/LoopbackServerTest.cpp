@@ -24,44 +24,70 @@ namespace {
 
 const std::string kToken = "00112233445566778899aabbccddeeff";
 
+// Answers as the service would, in outline, and records what reached it.
 class FakeBackend : public WebBackend {
  public:
   std::mutex Mutex;
   std::vector<std::string> Calls;  // what reached the service, in order
   bool ReportOpen = false;
-  std::string MediaFile;  // what "M" answers
+  std::string MediaPath;  // the file behind "/media/~tempo0.wav"
+  int Activity = 0;
+  int OpenStreams = 0;
+  int StreamsEver = 0;
 
-  std::optional<std::string> Request(const std::string& text) override {
-    std::lock_guard lock(Mutex);
-    Calls.push_back(text);
-    if (text.rfind("0\tM\t", 0) == 0) return MediaFile;
-    if (text.rfind("0\tL\t", 0) == 0) return std::nullopt;
-    return "reply:" + text;
+  BackendReply Request(std::string_view text) override {
+    Record(std::string(text));
+    if (text == "1\tL\ta\tb") return {};
+    if (text == "1\tS\tx\ty") return {BackendStatus::Failed, {}};
+    return {BackendStatus::Done, "reply:" + std::string(text)};
   }
-  bool IsReportOpen() override { return ReportOpen; }
-  std::string Store(const std::string& base, std::string_view bytes) override {
-    std::lock_guard lock(Mutex);
-    Calls.push_back("store " + base + " " + std::to_string(bytes.size()));
-    return "OK";
+  BackendReply Store(const std::string& base, std::string_view bytes) override {
+    Record("store " + base + " " + std::to_string(bytes.size()));
+    return {BackendStatus::Done, "OK"};
   }
-  std::string Continue(std::string_view bytes) override {
-    std::lock_guard lock(Mutex);
-    Calls.push_back("continue " + std::to_string(bytes.size()));
-    return "*";
+  BackendReply Continue(std::string_view bytes) override {
+    Record("continue " + std::to_string(bytes.size()));
+    return {BackendStatus::Unavailable, {}};
   }
-  bool ReportEntries(std::vector<ReportEntryInfo>& entries) override {
-    if (!ReportOpen) return false;
+  BackendStatus ReportEntries(std::vector<qrvl::lexicon::ReportEntryInfo>& entries) override {
+    Record("list");
+    if (!ReportOpen) return BackendStatus::NotFound;
     entries = {{"rehearsal.txt", 3}, {"base1", 5}};
-    return true;
+    return BackendStatus::Done;
   }
-  bool ReportEntry(const std::string& name, std::string& bytes) override {
-    if (!ReportOpen || name != "base1") return false;
+  BackendStatus ReportEntry(const std::string& name, std::string& bytes) override {
+    Record("entry " + name);
+    if (!ReportOpen || name != "base 1") return BackendStatus::NotFound;
     bytes = "hello";
-    return true;
+    return BackendStatus::Done;
   }
-  size_t CallCount() {
+  BackendStatus MediaFile(const std::string& name, std::string& path) override {
+    Record("media " + name);
+    if (name != "~tempo0.wav") return BackendStatus::NotFound;
+    path = MediaPath;
+    return BackendStatus::Done;
+  }
+  void NoteActivity() override {
     std::lock_guard lock(Mutex);
-    return Calls.size();
+    ++Activity;
+  }
+  void StreamOpened() override {
+    std::lock_guard lock(Mutex);
+    ++OpenStreams;
+    ++StreamsEver;
+  }
+  void StreamClosed() override {
+    std::lock_guard lock(Mutex);
+    --OpenStreams;
+  }
+  void Record(std::string call) {
+    std::lock_guard lock(Mutex);
+    Calls.push_back(std::move(call));
+  }
+  // Whatever reached the service or counted as the page's.
+  size_t Touches() {
+    std::lock_guard lock(Mutex);
+    return Calls.size() + static_cast<size_t>(Activity + StreamsEver);
   }
 };
 
@@ -176,8 +202,8 @@ class LoopbackServerTest : public ::testing::Test {
     std::string media(300000, '\0');
     for (size_t i = 0; i < media.size(); ++i) media[i] = static_cast<char>(i * 7);
     Write(root_ / "temp" / "~tempo0.wav", media);
-    backend_.MediaFile = (root_ / "temp" / "~tempo0.wav").string();
-    server_ = std::make_unique<LoopbackServer>(ServerSetup{(root_ / "course").string(), '/', kToken, &backend_, {}});
+    backend_.MediaPath = (root_ / "temp" / "~tempo0.wav").string();
+    server_ = std::make_unique<LoopbackServer>(ServerSetup{(root_ / "course").string(), '/', kToken, &backend_});
     ASSERT_TRUE(server_->Start());
     port_ = server_->Port();
     ASSERT_NE(port_, 0);
@@ -275,7 +301,10 @@ TEST_F(LoopbackServerTest, HostileRequestsGetTheirStatusAndChangeNothing) {
       {"root", Get("/"), 404},
       {"missing file", Get("/Web/none.html"), 404},
       {"unknown api", Get("/api/none"), 404},
-      {"media never issued", Get("/media/~tempo0.wav"), 404},
+      {"media never issued", Get("/media/~tempo9.wav"), 404},
+      {"media with a folder", Get("/media/x%2f~tempo0.wav"), 404},
+      {"media with a backslash", Get("/media/..%5c~tempo0.wav"), 404},
+      {"media malformed", Get("/media/%zz"), 400},
       {"media traversal", Get("/media/..%2f..%2foutside.txt"), 404},
       {"PUT", "PUT /Web/practice.html HTTP/1.1\r\n" + h + Cookie() + "Content-Length: 1\r\n\r\nx", 405},
       {"DELETE", "DELETE /Web/practice.html HTTP/1.1\r\n" + h + Cookie() + "\r\n", 405},
@@ -299,17 +328,19 @@ TEST_F(LoopbackServerTest, HostileRequestsGetTheirStatusAndChangeNothing) {
   const ptrdiff_t kGateCases = 12;
   for (const Case& c : cases) {
     const Reply r = Exchange(c.raw);
-    // What the gate refuses (the cases up to the first path) does not count
-    // as the page's sign of life.
+    // What the gate refuses (the cases up to the first path) reaches
+    // nothing and does not count as the page's sign of life.
     if (&c - cases.data() < kGateCases) {
-      EXPECT_FALSE(server_->IsPageAlive()) << c.what;
+      EXPECT_EQ(backend_.Touches(), 0u) << c.what;
     }
     EXPECT_EQ(r.Status, c.status) << c.what;
     EXPECT_EQ(r.Header("Access-Control-Allow-Origin"), "<none>") << c.what;
     EXPECT_EQ(r.Header("Set-Cookie"), "<none>") << c.what;
     EXPECT_EQ(r.Body.find("secret"), std::string::npos) << c.what;
   }
-  EXPECT_EQ(backend_.CallCount(), 0u) << "a refused request reached the service";
+  // Past the gate only the media lookups of the media cases reached the service.
+  std::lock_guard lock(backend_.Mutex);
+  for (const std::string& call : backend_.Calls) EXPECT_EQ(call.rfind("media ", 0), 0u) << call;
 }
 
 TEST_F(LoopbackServerTest, ChunkedBodyOverTheBoundIs413) {
@@ -324,7 +355,8 @@ TEST_F(LoopbackServerTest, ChunkedBodyOverTheBoundIs413) {
     if (!c.SendAll(std::string(size) + chunk + "\r\n")) break;  // the server may stop reading
   }
   EXPECT_EQ(c.Read().Status, 413);
-  EXPECT_EQ(backend_.CallCount(), 0u);
+  std::lock_guard lock(backend_.Mutex);
+  EXPECT_TRUE(backend_.Calls.empty());
 }
 
 TEST_F(LoopbackServerTest, SlowSenderIsDroppedAndOthersAreServed) {
@@ -358,7 +390,7 @@ TEST_F(LoopbackServerTest, FilesWholeAndByRangeWithoutCors) {
   EXPECT_EQ(head.Header("Content-Length"), "15");
 }
 
-TEST_F(LoopbackServerTest, EveryKindOverOneKeptAliveConnection) {
+TEST_F(LoopbackServerTest, EveryAddressOverOneKeptAliveConnection) {
   Connection c(port_);
   ASSERT_TRUE(c.Ok());
   auto exchange = [&](const std::string& raw) {
@@ -367,72 +399,64 @@ TEST_F(LoopbackServerTest, EveryKindOverOneKeptAliveConnection) {
   };
   Reply r = exchange(Post("/api/request", "77\tT\tcat\tword"));
   EXPECT_EQ(r.Status, 200);
-  EXPECT_EQ(r.Body, "reply:0\tT\tcat\tword");
+  EXPECT_EQ(r.Body, "reply:77\tT\tcat\tword");
   EXPECT_EQ(r.Header("Content-Type"), "text/plain; charset=windows-1252");
   EXPECT_EQ(exchange(Post("/api/request", "1\tL\ta\tb")).Status, 204);
-  EXPECT_EQ(exchange(Post("/api/request", "1\tT")).Status, 204);
-  EXPECT_EQ(exchange(Post("/api/request", "1\tS\tbase\tC:\\x")).Body, "*");
-  EXPECT_EQ(exchange(Post("/api/request", "1\tV\ta\tb")).Body, "*");
-  backend_.ReportOpen = true;
-  EXPECT_EQ(exchange(Post("/api/request", "1\tV\ta\tb")).Body, "/api/report");
-  EXPECT_EQ(exchange(Post("/api/request", "1\tI\tk1\tk2\t123")).Body, "reply:0\tI\tk1\tk2\t1");
-  const Reply media = exchange(Post("/api/request", "1\tM\tcat\tword"));
-  EXPECT_EQ(media.Body, "/media/~tempo0.wav");
-  EXPECT_EQ(exchange(Post("/api/request", "1\t3\tSTART\t/media/~tempo0.wav\tDO_DELETE")).Body,
-            "reply:0\t3\tSTART\t" + backend_.MediaFile + "\tDO_DELETE");
+  EXPECT_EQ(exchange(Post("/api/request", "1\tS\tx\ty")).Status, 500);
   EXPECT_EQ(exchange(Post("/api/store?base=Les%201", "result")).Body, "OK");
-  EXPECT_EQ(exchange(Post("/api/continue", "PK")).Body, "*");
+  EXPECT_EQ(exchange(Post("/api/continue", "PK")).Status, 503);
+  EXPECT_EQ(exchange(Get("/api/report")).Status, 404);
+  backend_.ReportOpen = true;
   EXPECT_EQ(exchange(Get("/api/report")).Body, "rehearsal.txt\t3\nbase1\t5\n");
-  EXPECT_EQ(exchange(Get("/api/report/entry?name=base1")).Body, "hello");
+  EXPECT_EQ(exchange(Get("/api/report/entry?name=base%201")).Body, "hello");
   EXPECT_EQ(exchange(Get("/api/report/entry?name=none")).Status, 404);
+  EXPECT_EQ(exchange(Get("/api/report/entry?name=%zz")).Status, 400);
   const Reply audio = exchange(Get("/media/~tempo0.wav", "Range: bytes=299990-\r\n"));
   EXPECT_EQ(audio.Status, 206);
   EXPECT_EQ(audio.Header("Content-Type"), "audio/wav");
-  EXPECT_EQ(audio.Body.size(), 10u);
+  EXPECT_EQ(audio.Header("Content-Range"), "bytes 299990-299999/300000");
+  ASSERT_EQ(audio.Body.size(), 10u);
   EXPECT_EQ(audio.Body[0], static_cast<char>(299990 * 7));
-  EXPECT_EQ(exchange(Get("/media/~tempo0.wav")).Body.size(), 300000u);
-  EXPECT_TRUE(server_->IsPageAlive());
+  const Reply whole = exchange(Get("/media/%7Etempo0.wav"));
+  ASSERT_EQ(whole.Body.size(), 300000u);
+  EXPECT_EQ(whole.Body[123456], static_cast<char>(123456 * 7));
+  EXPECT_EQ(exchange(Get("/Web/practice.html")).Status, 200);
   std::lock_guard lock(backend_.Mutex);
-  EXPECT_EQ(backend_.Calls.back(), "continue 2");
-  EXPECT_EQ(backend_.Calls[backend_.Calls.size() - 2], "store Les 1 6");
+  const std::vector<std::string> expected = {
+      "77\tT\tcat\tword", "1\tL\ta\tb", "1\tS\tx\ty",        "store Les 1 6",    "continue 2", "list", "list",
+      "entry base 1",     "entry none", "media ~tempo0.wav", "media ~tempo0.wav"};
+  EXPECT_EQ(backend_.Calls, expected);
+  EXPECT_EQ(backend_.Activity, 8) << "files, media and the report count as the page's signs of life";
 }
 
-TEST_F(LoopbackServerTest, EventStreamTellsThePlaybackEndAndKeepsThePageAlive) {
-  int64_t now = 0;
-  server_.reset();
-  server_ = std::make_unique<LoopbackServer>(
-      ServerSetup{(root_ / "course").string(), '/', kToken, &backend_, [&now] { return now; }});
-  ASSERT_TRUE(server_->Start());
-  port_ = server_->Port();
-  EXPECT_EQ(Exchange(Post("/api/request", "1\tM\tcat\tword")).Body, "/media/~tempo0.wav");
-  now = 60000;  // long after that request
-  EXPECT_FALSE(server_->IsPageAlive());
+TEST_F(LoopbackServerTest, EventStreamTellsThePlaybackEndWhileItIsHeld) {
   {
     Connection c(port_);
     ASSERT_TRUE(c.Ok());
     c.SendAll(Get("/api/events"));
     std::string seen = c.ReadUntil(": open", 5000);
     EXPECT_NE(seen.find("Content-Type: text/event-stream"), std::string::npos);
-    now = 600000;
-    EXPECT_TRUE(server_->IsPageAlive()) << "holding the stream keeps the page alive";
-    server_->PlaybackEnded(backend_.MediaFile);
-    server_->PlaybackEnded("/not/a/media/file");
+    EXPECT_EQ(seen.find("Access-Control"), std::string::npos);
+    {
+      std::lock_guard lock(backend_.Mutex);
+      EXPECT_EQ(backend_.OpenStreams, 1);
+    }
+    server_->PlaybackEnded("/media/~tempo0.wav");
     seen = c.ReadUntil("data: /media/~tempo0.wav\n\n", 5000);
     EXPECT_NE(seen.find("event: eof\ndata: /media/~tempo0.wav\n\n"), std::string::npos);
-    EXPECT_EQ(seen.find("/not/a/media"), std::string::npos);
     seen = c.ReadUntil(": alive", (kEventCommentSeconds + 3) * 1000);
     EXPECT_NE(seen.find(": alive"), std::string::npos) << "a comment line every few seconds";
   }
   // The stream's end is noticed at its next write (a comment within a few
-  // seconds); from then on the page is alive for the grace time only.
-  bool alive = true;
+  // seconds), and the service is told.
+  int open = 1;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3 * kEventCommentSeconds + 5);
-  while (alive && std::chrono::steady_clock::now() < deadline) {
-    now += kLivenessSeconds * 1000 + 1;
-    alive = server_->IsPageAlive();
-    if (alive) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  while (open != 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::lock_guard lock(backend_.Mutex);
+    open = backend_.OpenStreams;
   }
-  EXPECT_FALSE(alive);
+  EXPECT_EQ(open, 0);
 }
 
 TEST_F(LoopbackServerTest, TwoHundredIdleConnectionsLeaveThePageServed) {
