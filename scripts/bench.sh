@@ -3,7 +3,7 @@
 # (build/bench-wine/prefix, on Xvfb when there is no display). Each prints its
 # figures measured side by side in one run.
 #
-#   scripts/bench.sh [lexicon|startup|report|memo|image|class|all]   (default all)
+#   scripts/bench.sh [lexicon|startup|report|memo|image|class|web|all]   (default all)
 #
 #   lexicon  lexicon_bench: the starter's "T" and "M" lookups of an absent word
 #            in a 100,000-record table against reading the table file with
@@ -27,6 +27,10 @@
 #            of 1,000 reports against report_inspector --verify over the same
 #            files, files per second, peak memory for 1,000 and 10,000 reports
 #            (the classes are made once in build/bench-class)
+#   web      web_bench: a Start.exe serving a course with a web player (started
+#            by web_player_world): "T" over HTTP keep-alive against WM_COPYDATA,
+#            4 HTTP clients x 10,000 mixed requests (lost, p50/p99/max per kind),
+#            a 100 MB file whole and by ranges (memory growth, time per MB)
 #
 # QRVL_BENCH_BUILD names another build folder for the win64 preset (default
 # build/win64). Only the benchmarks and what they run are built.
@@ -35,8 +39,8 @@ cd "$(dirname "$0")/.."
 
 which=${1:-all}
 case "$which" in
-  lexicon | startup | report | memo | image | class | all) ;;
-  *) echo "usage: scripts/bench.sh [lexicon|startup|report|memo|image|class|all]" >&2; exit 2 ;;
+  lexicon | startup | report | memo | image | class | web | all) ;;
+  *) echo "usage: scripts/bench.sh [lexicon|startup|report|memo|image|class|web|all]" >&2; exit 2 ;;
 esac
 
 want() { [[ $which == all || $which == "$1" ]]; }
@@ -68,6 +72,7 @@ want lexicon && targets+=(lexicon_bench)
 want startup && targets+=(startup_bench minimal_window Start demo_course)
 want report && targets+=(report_store_bench)
 want memo && targets+=(memo_check_bench)
+want web && targets+=(web_bench web_player_world Start fake_browser demo_course)
 echo "== build win64 ($build): ${targets[*]}"
 cmake --preset win64 -B "$build" >/dev/null && cmake --build "$build" --target "${targets[@]}" || exit 1
 
@@ -102,6 +107,27 @@ fi
 if want memo; then
   echo "== memo_check_bench"
   "$harness" run "$state" "$build/bin/memo_check_bench.exe" || status=1
+fi
+if want web; then
+  echo "== web_bench"
+  work=$state/web
+  rm -rf "$work" && mkdir -p "$work"
+  QRVL_START_EXE=$build/bin/Start.exe QRVL_DEMO_COURSE=$build/demo-course QRVL_FAKE_BROWSER=$build/bin/fake_browser.exe \
+    "$harness" run "$state" "$build/starter/tests/web_player_world.exe" "$(winpath "$work")" &
+  world=$!
+  for _ in $(seq 1 600); do
+    [[ -f $work/ready.txt ]] && break
+    kill -0 "$world" 2>/dev/null || break
+    sleep 0.2
+  done
+  if [[ -f $work/ready.txt ]]; then
+    "$harness" run "$state" "$build/bin/web_bench.exe" "$(winpath "$work/ready.txt")" || status=1
+  else
+    echo "web_bench: the starter did not open the course"
+    status=1
+  fi
+  touch "$work/done.txt"
+  wait "$world" || status=1
 fi
 ((image_status == 0)) || status=1
 exit $status

@@ -3,11 +3,16 @@
 texts it reads, the menu pictures (drawn with ImageMagick) and the lexicon.
 
     make_demo_course.py OUTPUT_FOLDER [--no-practice] [--ui-lines N]
-                        [--lexicon-builder PROGRAM]
+                        [--lexicon-builder PROGRAM] [--web-player]
 
 With --lexicon-builder the lexicon is made by our lexicon builder from
 demo_lexicon.csv beside this script, with short sounds (WAV) and pictures as
 the entries' media; without it the lexicon table is empty.
+
+With --web-player the course declares a web player: WebPlayer.ini at the root
+names Web/practice.html (and Web/test.html), minimal pages that a real web
+player page may replace; the starter then serves the course on the loopback
+address.
 
 The pictures are drawn so that the hot spots of the default layout and the
 menu items sit where the starter expects them; tests compare pixels against
@@ -123,6 +128,21 @@ def make_pages(root, practice):
         write_text(os.path.join(root, "content", "oefen", "start.html"), page.format("Practice"))
 
 
+WEB_PLAYER_MARKER = "[WebPlayer]\r\nPractice=Web/practice.html\r\nTest=Web/test.html\r\n"
+WEB_PAGE = """<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>{0}</title></head>
+<body><h1>{0}</h1><p id="status">The web player page goes here.</p></body></html>
+"""
+
+
+def make_web_player(root):
+    write_text(os.path.join(root, "WebPlayer.ini"), WEB_PLAYER_MARKER, newline="")
+    for name, title in (("practice.html", "Practice"), ("test.html", "Test")):
+        path = os.path.join(root, "Web", name)
+        if not os.path.exists(path):  # a real page put there is kept
+            write_text(path, WEB_PAGE.format(title))
+
+
 def make_ui_texts(root, lines):
     texts = UI_LINES[:lines] if lines is not None else UI_LINES
     write_text(os.path.join(root, "UI", "texts", "UI.txt"), "".join(t + "\r\n" for t in texts), newline="")
@@ -180,6 +200,7 @@ def main():
     p.add_argument("--no-practice", action="store_true", help="a test-only course (no practice start page)")
     p.add_argument("--ui-lines", type=int, help="write only the first N lines of the UI texts")
     p.add_argument("--lexicon-builder", help="the lexicon builder program, to fill the lexicon")
+    p.add_argument("--web-player", action="store_true", help="declare a web player (WebPlayer.ini, Web/ pages)")
     args = p.parse_args()
     if shutil.which("convert") is None:
         sys.exit("make_demo_course: ImageMagick's convert is needed")
@@ -188,6 +209,8 @@ def main():
     make_pictures(root)
     make_pages(root, not args.no_practice)
     make_ui_texts(root, args.ui_lines)
+    if args.web_player:
+        make_web_player(root)
     if args.lexicon_builder:
         make_built_lexicon(root, args.lexicon_builder)
     else:

@@ -9,6 +9,7 @@
 #include "Dpi.h"
 #include "Files.h"
 #include "Handles.h"
+#include "WebPlayerServer.h"
 #include "AboutWindow.h"
 #include "InstallFlow.h"
 #include "install/InstallerRun.h"
@@ -238,6 +239,14 @@ void MenuWindow::MouseUp() {
 void MenuWindow::LaunchCoursePage(CoursePart part) {
   if (!created_ || coursePageOpened_) {
     Inform(menu::Paragraphs(texts_.Text(UiLine::PartOpenFirst), texts_.Text(UiLine::PartOpenSecond)));
+    return;
+  }
+  const WebPage webPage = part == CoursePart::Practice ? WebPage::Practice : WebPage::Test;
+  if (web_ && web_->HasPage(webPage)) {
+    if (web_->OpenPage(webPage))
+      launchAllowed_ = false;
+    else
+      Inform(UiText(12));
     return;
   }
   const std::string page =

@@ -21,6 +21,7 @@
 namespace qrvl::starter {
 
 class LexiconWindow;
+class WebPlayerServer;
 
 inline constexpr const char* kMainWindowClass = "TMainForm";
 
@@ -40,6 +41,10 @@ class MenuWindow : public win::Window {
   // applied in every case, and the window exists all the same.
   void Create();
   void Show();
+
+  // For a course with a web player: its pages are opened through the
+  // loopback server instead of as files (null: the classic way).
+  void SetWebPlayer(WebPlayerServer* web) { web_ = web; }
 
   void ApplyLayoutProfile(const std::string& root);
   void StartScreenHit(int x, int y, bool click);
@@ -77,6 +82,7 @@ class MenuWindow : public win::Window {
   // The course's UI texts, read as the window is created; the questions it
   // asks take theirs from here.
   menu::UiTextTable texts_;
+  WebPlayerServer* web_ = nullptr;
 
   menu::StartScreenSpots spots_;
   bool mainStartVisible_ = true;
