@@ -3,7 +3,7 @@
 # (build/bench-wine/prefix, on Xvfb when there is no display). Each prints its
 # figures measured side by side in one run.
 #
-#   scripts/bench.sh [lexicon|startup|report|memo|all]   (default all)
+#   scripts/bench.sh [lexicon|startup|report|memo|web|all]   (default all)
 #
 #   lexicon  lexicon_bench: the starter's "T" and "M" lookups of an absent word
 #            in a 100,000-record table against reading the table file with
@@ -19,6 +19,10 @@
 #   memo     memo_check_bench: the disc validator's lexicon check on 20,000
 #            records against 10,000, for the memo layouts that once made it
 #            quadratic (ratio about 2 when linear)
+#   web      web_player_bench.mjs: the demo course's web player in headless
+#            Chromium against Start.exe, navigation start to the first
+#            lookup's texts on screen, against a static page of the same
+#            server showing a fixed text (medians of 15 runs each, ratio)
 #
 # QRVL_BENCH_BUILD names another build folder for the win64 preset (default
 # build/win64). Only the benchmarks and what they run are built.
@@ -27,8 +31,8 @@ cd "$(dirname "$0")/.."
 
 which=${1:-all}
 case "$which" in
-  lexicon | startup | report | memo | all) ;;
-  *) echo "usage: scripts/bench.sh [lexicon|startup|report|memo|all]" >&2; exit 2 ;;
+  lexicon | startup | report | memo | web | all) ;;
+  *) echo "usage: scripts/bench.sh [lexicon|startup|report|memo|web|all]" >&2; exit 2 ;;
 esac
 build=${QRVL_BENCH_BUILD:-build/win64}
 state=build/bench-wine
@@ -40,6 +44,7 @@ want lexicon && targets+=(lexicon_bench)
 want startup && targets+=(startup_bench minimal_window Start demo_course)
 want report && targets+=(report_store_bench)
 want memo && targets+=(memo_check_bench)
+want web && targets+=(web_player_gui_tests Start fake_browser demo_course_web)
 echo "== build win64 ($build): ${targets[*]}"
 cmake --preset win64 -B "$build" >/dev/null && cmake --build "$build" --target "${targets[@]}" || exit 1
 
@@ -73,5 +78,10 @@ fi
 if want memo; then
   echo "== memo_check_bench"
   "$harness" run "$state" "$build/bin/memo_check_bench.exe" || status=1
+fi
+if want web; then
+  echo "== web_player_bench"
+  node bench/web_player_bench.mjs --harness "$harness" --state "$state" \
+    --starter-side "$build/bin/web_player_gui_tests.exe" || status=1
 fi
 exit $status

@@ -11,11 +11,15 @@ PACKAGES=(
   locales zip unzip p7zip-full python3-dbfread python3-dbf libclang-rt-14-dev
   xorriso genisoimage
   clang-format clang-tidy
+  chromium firefox-esr nodejs
 )
 
 as_root() {
   if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi
 }
+
+# Debian's nodejs comes without npm; a nodejs that carries its own has it already.
+command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -31,4 +35,14 @@ fi
 if ! locale -a 2>/dev/null | grep -qi '^nl_NL\.utf8$'; then
   echo "setup: generating the nl_NL.UTF-8 locale"
   as_root localedef -i nl_NL -f UTF-8 nl_NL.UTF-8
+fi
+
+# The browser tests' driver, puppeteer-core, at the versions of the lock file.
+# It drives Debian's Chromium and Firefox ESR and downloads no browser itself.
+tests_dir="$(dirname "$0")/../web/tests"
+stamp="$tests_dir/node_modules/.installed-lock.json"
+if ! cmp -s "$tests_dir/package-lock.json" "$stamp" 2>/dev/null; then
+  echo "setup: installing the browser tests' driver (npm ci)"
+  (cd "$tests_dir" && npm ci --no-audit --no-fund --ignore-scripts)
+  cp "$tests_dir/package-lock.json" "$stamp"
 fi

@@ -3,11 +3,13 @@
 texts it reads, the menu pictures (drawn with ImageMagick) and the lexicon.
 
     make_demo_course.py OUTPUT_FOLDER [--no-practice] [--ui-lines N]
-                        [--lexicon-builder PROGRAM]
+                        [--lexicon-builder PROGRAM] [--web-player]
 
 With --lexicon-builder the lexicon is made by our lexicon builder from
 demo_lexicon.csv beside this script, with short sounds (WAV) and pictures as
-the entries' media; without it the lexicon table is empty.
+the entries' media; without it the lexicon table is empty. With --web-player
+the course declares a web player (WebPlayer.ini) and carries its practice
+page and the client module from web/ in its folder Web.
 
 The pictures are drawn so that the hot spots of the default layout and the
 menu items sit where the starter expects them; tests compare pixels against
@@ -146,6 +148,18 @@ def make_lexicon(root):
         f.write(struct.pack("<I", 1) + bytes(508))
 
 
+WEB_SOURCES = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "web")
+WEB_PLAYER_FILES = ["practice.html", "practice.js", "quorvel-client.js"]
+
+
+def make_web_player(root):
+    """The marker that makes the starter serve the course to today's browsers, and the page it opens."""
+    write_text(os.path.join(root, "WebPlayer.ini"), "[WebPlayer]\r\nPractice=Web/practice.html\r\n", newline="")
+    os.makedirs(os.path.join(root, "Web"), exist_ok=True)
+    for name in WEB_PLAYER_FILES:
+        shutil.copyfile(os.path.join(WEB_SOURCES, name), os.path.join(root, "Web", name))
+
+
 DEMO_LEXICON = os.path.join(os.path.dirname(os.path.abspath(__file__)), "demo_lexicon.csv")
 
 
@@ -180,6 +194,7 @@ def main():
     p.add_argument("--no-practice", action="store_true", help="a test-only course (no practice start page)")
     p.add_argument("--ui-lines", type=int, help="write only the first N lines of the UI texts")
     p.add_argument("--lexicon-builder", help="the lexicon builder program, to fill the lexicon")
+    p.add_argument("--web-player", action="store_true", help="declare a web player and carry its page")
     args = p.parse_args()
     if shutil.which("convert") is None:
         sys.exit("make_demo_course: ImageMagick's convert is needed")
@@ -192,6 +207,8 @@ def main():
         make_built_lexicon(root, args.lexicon_builder)
     else:
         make_lexicon(root)
+    if args.web_player:
+        make_web_player(root)
     print(root)
 
 
