@@ -141,8 +141,9 @@ const sameOrigin = (page, address) => page.evaluate(async (a) => {
 async function learnerSession(browser, redirect) {
   const page = await browser.newPage();
   const origin = await must('the page loads through the token redirect, the token gone from the address bar', async () => {
-    await page.goto(`file://${redirect}`);
-    await until('the practice page', () => /^http:\/\/127\.0\.0\.1:\d+\/Web\/practice\.html$/.test(page.url()));
+    // The redirect moves on by itself; its own load may be cut short by that.
+    await page.goto(`file://${redirect}`).catch(() => {});
+    await until(`the practice page (at ${page.url()})`, () => /^http:\/\/127\.0\.0\.1:\d+\/Web\/practice\.html$/.test(page.url()));
     await waitForReady(page);
     const address = await page.evaluate(() => location.href);
     assert.doesNotMatch(page.url() + address, /token/);
