@@ -20,13 +20,6 @@ namespace startup = qrvl::startup;
 
 namespace {
 
-constexpr const char* kQuestionClass = "TBevestigingsForm";
-constexpr POINT kYes{32 + 36, 131 + 12};
-constexpr POINT kNo{208 + 36, 131 + 12};
-constexpr int kFileNameBox = 0x47C;  // the save dialog's file name (cmb13)
-constexpr const char* kSaveQuestion = "Do you want to save your report?";
-constexpr const char* kCloseQuestion =
-    "The course is still open in your browser.\r\nClosing now ends the course.\r\n\r\nDo you really want to close?";
 // The browser's side works, and Chromium or Firefox start, in the meantime.
 constexpr auto kBrowserTimeout = std::chrono::milliseconds(150'000);
 
@@ -83,19 +76,6 @@ class WebPlayerWorld : public StarterWorld {
   }
   bool ClickEnd(HWND main) { return ClickItem(main, 290, 423, startup::kEndOverPicture); }
 
-  HWND Question(const char* text) {
-    HWND q = WaitForWindow(start_->Id(), kQuestionClass);
-    EXPECT_NE(q, nullptr) << "no question \"" << text << "\"";
-    if (q) {
-      EXPECT_EQ(WindowText(FindChild(q, "Edit", nullptr)), text);
-    }
-    return q;
-  }
-  void Answer(HWND question, bool yes) {
-    if (!question) return;
-    ClickAt(question, yes ? kYes.x : kNo.x, kYes.y);
-    EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(question); })) << "the question stays";
-  }
   void SaveReportAs(const std::string& path) {
     HWND dialog = nullptr;
     ASSERT_TRUE(WaitUntil([&] {
