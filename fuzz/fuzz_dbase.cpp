@@ -107,7 +107,7 @@ void CheckLookups(std::span<const uint8_t> dbf, std::span<const uint8_t> memo, c
       lexicon::LookupTextReplyFromStream(reader, category, word, streamScrambler, kRuns[(options >> 1) & 7]);
   if (stream.failed) {
     // A read error gives "*" unless the answer came before it.
-    Check(streamed == std::string(lexicon::kRefused) || streamed == reply);
+    Check(streamed == std::string(lexicon::kReplyRefused) || streamed == reply);
   } else {
     Check(streamed == reply);
     Check(streamScrambler.ZEUSState == scrambler.ZEUSState && streamScrambler.ZEUSCounter == scrambler.ZEUSCounter);
@@ -116,7 +116,7 @@ void CheckLookups(std::span<const uint8_t> dbf, std::span<const uint8_t> memo, c
   lexicon::MediaAnswer media;
   const bool mediaFound = lexicon::LookupMedia(dbf, memo, category, word, media);
   if (mediaFound) {
-    Check(reply != lexicon::kRefused || table == nullptr || table->FindField(lexicon::kTextFields[0]) == nullptr ||
+    Check(reply != lexicon::kReplyRefused || table == nullptr || table->FindField(lexicon::kTextFields[0]) == nullptr ||
           table->FindField(lexicon::kTextFields[1]) == nullptr || table->FindField(lexicon::kTextFields[2]) == nullptr);
   }
   CheckStreamedMedia(dbf, memo, category, word, options, mediaFound, media);

@@ -37,6 +37,25 @@ if ! locale -a 2>/dev/null | grep -qi '^nl_NL\.utf8$'; then
   as_root localedef -i nl_NL -f UTF-8 nl_NL.UTF-8
 fi
 
+# The loopback HTTP server's library: civetweb 1.15 from Debian's source
+# package, unpacked (with Debian's patches) outside the repository and built
+# by our own CMake files (cmake/Civetweb.cmake). Source lines are enabled once
+# for that, in a file of their own.
+CIVETWEB_VERSION=1.15+dfsg-4
+THIRD_PARTY=${QRVL_THIRD_PARTY:-$(cd "$(dirname "$0")/.." && pwd)/build/third_party}
+if [[ ! -f $THIRD_PARTY/civetweb-1.15+dfsg/src/civetweb.c ]]; then
+  src_list=/etc/apt/sources.list.d/qrvl-sources.sources
+  if ! grep -qs '^Types: deb-src' "$src_list"; then
+    echo "setup: enabling Debian source packages ($src_list)"
+    sed -e 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | as_root tee "$src_list" >/dev/null
+    as_root apt-get update -qq
+  fi
+  command -v dpkg-source >/dev/null || as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q dpkg-dev
+  echo "setup: fetching civetweb $CIVETWEB_VERSION source into $THIRD_PARTY"
+  mkdir -p "$THIRD_PARTY"
+  (cd "$THIRD_PARTY" && apt-get source -q "civetweb=$CIVETWEB_VERSION" >/dev/null)
+fi
+
 # The browser tests' driver, puppeteer-core, at the versions of the lock file.
 # It drives Debian's Chromium and Firefox ESR and downloads no browser itself.
 tests_dir="$(dirname "$0")/../web/tests"

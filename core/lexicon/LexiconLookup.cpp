@@ -102,7 +102,7 @@ std::string LookupTextReply(std::span<const uint8_t> dbf, std::string_view categ
   if (DbfTable::Open(dbf, table) != DbaseError::None ||
       FindLexiconEntry(table, category, word, record) != SearchResult::Found ||
       !MakeTextAnswer(table, record, scrambler, reply)) {
-    return std::string(kRefused);
+    return std::string(kReplyRefused);
   }
   return reply;
 }
@@ -137,7 +137,7 @@ std::string LookupTextReplyFromStream(const dbase::StreamReader& read, std::stri
   size_t record = 0;
   std::string reply;
   if (!FindInStream(scanner, category, word, run, record) || !MakeTextAnswer(run, record, scrambler, reply)) {
-    return std::string(kRefused);
+    return std::string(kReplyRefused);
   }
   return reply;
 }

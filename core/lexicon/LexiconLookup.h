@@ -17,6 +17,7 @@
 #include "dbase/DbfRecordScanner.h"
 #include "dbase/DbfTable.h"
 #include "dbase/MemoStream.h"
+#include "lexicon/LexiconProtocol.h"
 #include "lexicon/ZeusEncrypt.h"
 
 namespace qrvl::lexicon {
@@ -27,9 +28,6 @@ inline constexpr std::string_view kTextFields[3] = {"Veld2", "Veld3", "Veld4"};
 inline constexpr std::string_view kCategoryField = "LEXTYPE";
 inline constexpr std::string_view kBlobTypeField = "BlobType";
 inline constexpr std::string_view kBlobField = "Blob";
-
-// The reply text of a lookup that found nothing or failed.
-inline constexpr std::string_view kRefused = "*";
 
 enum class SearchResult { Found, NotFound, MissingField };
 

@@ -1,5 +1,6 @@
 #include "lexicon/LexiconRequest.h"
 
+#include "lexicon/LexiconProtocol.h"
 #include "text/AnsiText.h"
 
 namespace qrvl::lexicon {
@@ -20,20 +21,20 @@ bool TakeField(std::string_view& rest, std::string& field) {
 
 RequestAction ActionOfKind(char kind, bool reportOpen) {
   switch (kind) {
-    case 'T': return RequestAction::LookupText;
-    case 'M': return RequestAction::LookupMedia;
-    case '3': return RequestAction::PlaybackCommand;
-    case 'I': return RequestAction::OpenReport;
-    case 'C': return RequestAction::ContinueReport;
+    case kKindText: return RequestAction::LookupText;
+    case kKindMedia: return RequestAction::LookupMedia;
+    case kKindPlayback: return RequestAction::PlaybackCommand;
+    case kKindOpenReport: return RequestAction::OpenReport;
+    case kKindContinueReport: return RequestAction::ContinueReport;
     default: break;
   }
   if (!reportOpen) return RequestAction::Refuse;
   switch (kind) {
-    case 'R': return RequestAction::AddRehearsalEntry;
-    case '-': return RequestAction::RemoveRehearsalEntry;
-    case 'L': return RequestAction::SendRehearsalList;
-    case 'S': return RequestAction::StoreReportEntry;
-    case 'V': return RequestAction::SendReportPath;
+    case kKindAddRehearsal: return RequestAction::AddRehearsalEntry;
+    case kKindRemoveRehearsal: return RequestAction::RemoveRehearsalEntry;
+    case kKindRehearsalList: return RequestAction::SendRehearsalList;
+    case kKindStoreResult: return RequestAction::StoreReportEntry;
+    case kKindReportPath: return RequestAction::SendReportPath;
     default: return RequestAction::Refuse;
   }
 }

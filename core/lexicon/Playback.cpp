@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "lexicon/LexiconProtocol.h"
 #include "text/AnsiText.h"
 
 namespace qrvl::lexicon {
@@ -19,35 +20,37 @@ PlaybackDecision DecidePlaybackCommand(const LexiconRequest& request,
                                        const std::function<bool(const std::string&)>& fileExists) {
   PlaybackDecision d;
   const std::string command = Normalized(request.Arg1);
-  if (command == "START") {
+  if (command == kPlaybackStart) {
     if (!fileExists(request.Arg2)) {
-      d.Reply = "*";
+      d.Reply = kReplyRefused;
       return d;
     }
-    d.Reply = "OK";
+    d.Reply = kReplyOk;
     d.Then = PlaybackStep::StartPlayback;
-    d.DeleteWhenDone = Normalized(request.Rest) == "DO_DELETE";
-  } else if (command == "PAUSE") {
+    d.DeleteWhenDone = Normalized(request.Rest) == kPlaybackDeleteOption;
+  } else if (command == kPlaybackPause) {
     const bool ok = CanPause();
-    d.Reply = ok ? "OK" : "*";
+    d.Reply = ok ? kReplyOk : kReplyRefused;
     d.Then = ok ? PlaybackStep::DoPause : PlaybackStep::None;
-  } else if (command == "RESUME") {
+  } else if (command == kPlaybackResume) {
     const bool ok = CanResume();
-    d.Reply = ok ? "OK" : "*";
+    d.Reply = ok ? kReplyOk : kReplyRefused;
     d.Then = ok ? PlaybackStep::DoResume : PlaybackStep::None;
-  } else if (command == "STOP") {
+  } else if (command == kPlaybackStop) {
     d.Then = PlaybackStep::StopPlayback;
-  } else if (command == "PROGRESS_SUPPORTED") {
-    d.Reply = "OK";
+  } else if (command == kPlaybackProgressSupported) {
+    d.Reply = kReplyOk;
   }
   // "SET_OFFSET=" followed by <from>-<to> (the player's position, not used
   // here) and unknown commands: nothing, no reply.
   return d;
 }
 
-PlaybackEnd PlaybackState::StartPlayback(std::string file, bool deleteWhenDone, int32_t notify) {
+PlaybackEnd PlaybackState::StartPlayback(std::string file, bool deleteWhenDone, int32_t notify,
+                                         std::string webAddress) {
   PlaybackEnd previous = StopPlayback();
   notifyWindow_ = notify;
+  webAddress_ = std::move(webAddress);
   if (deleteWhenDone) pendingDeleteFile_ = std::move(file);
   return previous;
 }
@@ -55,6 +58,7 @@ PlaybackEnd PlaybackState::StartPlayback(std::string file, bool deleteWhenDone, 
 PlaybackEnd PlaybackState::StopPlayback() {
   PlaybackEnd end;
   end.EofWindow = std::exchange(notifyWindow_, 0);
+  end.WebAddress = std::exchange(webAddress_, std::string());
   end.FileToDelete = std::exchange(pendingDeleteFile_, std::string());
   return end;
 }

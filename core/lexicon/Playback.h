@@ -40,16 +40,19 @@ PlaybackDecision DecidePlaybackCommand(const LexiconRequest& request,
                                        const std::function<bool(const std::string&)>& fileExists);
 
 // What ending a playback leaves to do, in this order: send "EOF" to
-// EofWindow (when not 0), then delete FileToDelete (when not empty).
+// EofWindow (when not 0) or tell the web client that the media at WebAddress
+// ended (when not empty), then delete FileToDelete (when not empty).
 struct PlaybackEnd {
   int32_t EofWindow = 0;
+  std::string WebAddress;
   std::string FileToDelete;
 };
 
 class PlaybackState {
  public:
   // Ends the previous playback (its effects are returned) and starts this one.
-  PlaybackEnd StartPlayback(std::string file, bool deleteWhenDone, int32_t notify);
+  // A playback the web client started is told by its media address.
+  PlaybackEnd StartPlayback(std::string file, bool deleteWhenDone, int32_t notify, std::string webAddress = {});
   // Back to idle. The state is cleared before the caller acts on the result,
   // so a request that arrives while "EOF" is being sent sees no playback and
   // cannot have its own playback cleared or its file deleted by this one.
@@ -57,10 +60,11 @@ class PlaybackState {
 
   int32_t NotifyWindow() const { return notifyWindow_; }
   const std::string& PendingDeleteFile() const { return pendingDeleteFile_; }
-  bool Playing() const { return notifyWindow_ != 0; }
+  bool Playing() const { return notifyWindow_ != 0 || !webAddress_.empty(); }
 
  private:
   int32_t notifyWindow_ = 0;
+  std::string webAddress_;
   std::string pendingDeleteFile_;
 };
 

@@ -89,6 +89,28 @@ ReportError ReportArchive::Extract(std::string_view name, std::vector<uint8_t>& 
   return ReportError::None;
 }
 
+ReportError ReportArchive::ListEntries(std::vector<ReportEntryInfo>& entries) const {
+  entries.clear();
+  std::vector<uint8_t> bytes;
+  if (const ReportError e = ReadBytes(bytes); e != ReportError::None) return e;
+  zip::ZipReader reader;
+  if (reader.Open(bytes) != zip::ZipError::None) return ReportError::BadArchive;
+  for (const zip::ZipEntry& entry : reader.Entries()) entries.push_back({entry.Name, entry.UncompressedSize});
+  return ReportError::None;
+}
+
+ReportError ReportArchive::ExtractTo(std::string_view name, const zip::ByteSink& sink) const {
+  std::vector<uint8_t> bytes;
+  if (const ReportError e = ReadBytes(bytes); e != ReportError::None) return e;
+  zip::ZipReader reader;
+  if (reader.Open(bytes) != zip::ZipError::None) return ReportError::BadArchive;
+  const int index = reader.Find(name);
+  if (index < 0) return ReportError::EntryMissing;
+  if (reader.ExtractTo(static_cast<size_t>(index), sink, password_) != zip::ZipError::None)
+    return ReportError::EntryDamaged;
+  return ReportError::None;
+}
+
 void ReportArchive::Put(std::string name, std::span<const uint8_t> data) {
   zip::EntryOptions options;
   options.Deflate = true;

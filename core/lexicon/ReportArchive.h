@@ -69,6 +69,12 @@ enum class [[nodiscard]] ReportError {
 // clang-format on
 const char* ReportErrorText(ReportError e);
 
+// An entry as a listing shows it.
+struct ReportEntryInfo {
+  std::string Name;
+  uint64_t Size = 0;  // decrypted and inflated
+};
+
 struct DosStamp {
   uint16_t Time = 0;
   uint16_t Date = 0x0021;  // 1 January 1980
@@ -96,6 +102,12 @@ class ReportArchive {
   // archive is read once.
   ReportError BeginChange(std::vector<std::string>& names, std::string& comment);
   ReportError Extract(std::string_view name, std::vector<uint8_t>& data) const;
+  // The entries with their sizes, in archive order.
+  ReportError ListEntries(std::vector<ReportEntryInfo>& entries) const;
+  // An entry decrypted and inflated through `sink`, piece by piece through one
+  // fixed buffer: the data is whole and checked only when the result is None
+  // (EntryDamaged otherwise, also when the sink stops it).
+  ReportError ExtractTo(std::string_view name, const zip::ByteSink& sink) const;
 
   // Changes, collected and then written in one step by Commit: all of them
   // reach the disk, or none does. Put replaces an entry of the same name.

@@ -11,7 +11,7 @@ namespace qrvl::lexicon {
 
 namespace {
 
-const std::string kRefusedReply = "*";
+const std::string kRefusedReply(kReplyRefused);
 const std::string kOkReply(kReplyOk);
 
 std::span<const uint8_t> Bytes(std::string_view text) {
@@ -70,8 +70,10 @@ void ReportSession::SaveRehearsalList() {
   CommitOrThrow("Cannot save the rehearsal list in the report archive");
 }
 
-std::string ReportSession::OpenReport(std::string_view key1, std::string_view key2, std::string_view clientWindow) {
-  if (key1.empty() || key2.empty() || clientWindow.empty()) return kRefusedReply;
+std::string ReportSession::OpenReport(std::string_view key1, std::string_view key2, std::string_view clientWindow,
+                                      ClientWindowRule rule) {
+  const bool needWindow = rule == ClientWindowRule::Required;
+  if (key1.empty() || key2.empty() || (needWindow && clientWindow.empty())) return kRefusedReply;
   if (!ReportOpen) {
     NewReportArchive();
   } else if (ReportKey1 != key1 || ReportKey2 != key2) {
@@ -84,13 +86,15 @@ std::string ReportSession::OpenReport(std::string_view key1, std::string_view ke
   Zipper.DiscardChanges();
   Zipper.SetComment(ReportComment());
   CommitOrThrow("Cannot write the comment of the report archive");
+  if (!needWindow) return kOkReply;
   ClientWindow = ReadWindowHandle(clientWindow);
   if (ClientWindow != 0) return kOkReply;
   ReportOpen = false;
   return kRefusedReply;
 }
 
-std::string ReportSession::ContinueReport(std::string_view savedReport, std::string_view clientWindow) {
+std::string ReportSession::ContinueReport(std::string_view savedReport, std::string_view clientWindow,
+                                          ClientWindowRule rule) {
   const std::string saved(savedReport);
   if (!files_.Exists(saved)) return kRefusedReply;
   if (ReportOpen) RehearsalList_.Clear();
@@ -118,6 +122,7 @@ std::string ReportSession::ContinueReport(std::string_view savedReport, std::str
     Zipper.SetFileName({});
     return kRefusedReply;
   }
+  if (rule == ClientWindowRule::Ignored) return kOkReply;
   ClientWindow = ReadWindowHandle(clientWindow);
   if (ClientWindow != 0) return kOkReply;
   ReportOpen = false;

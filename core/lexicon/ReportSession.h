@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "lexicon/LexiconProtocol.h"
 #include "lexicon/RehearsalList.h"
 #include "lexicon/ReportArchive.h"
 
@@ -24,7 +25,9 @@ class ReportFailure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-inline constexpr std::string_view kReplyOk = "OK";
+// Whether "I" and "C" need the player's window: the classic player names it
+// and is refused without one; a web client has none and counts by its activity.
+enum class ClientWindowRule { Required, Ignored };
 
 struct ReportSessionSetup {
   ReportFiles* Files = nullptr;
@@ -39,8 +42,12 @@ class ReportSession {
   explicit ReportSession(ReportSessionSetup setup);
 
   // The request handlers; `arg1`, `arg2`, `rest` as the request gives them.
-  std::string OpenReport(std::string_view key1, std::string_view key2, std::string_view clientWindow);
-  std::string ContinueReport(std::string_view savedReport, std::string_view clientWindow);
+  // With ClientWindowRule::Ignored the client window is neither needed nor
+  // changed.
+  std::string OpenReport(std::string_view key1, std::string_view key2, std::string_view clientWindow,
+                         ClientWindowRule rule = ClientWindowRule::Required);
+  std::string ContinueReport(std::string_view savedReport, std::string_view clientWindow,
+                             ClientWindowRule rule = ClientWindowRule::Required);
   std::string AddRehearsalEntry(std::string_view first, std::string_view second);
   std::string RemoveRehearsalEntry(std::string_view first, std::string_view second);
   std::string SendRehearsalList() const;
@@ -52,6 +59,7 @@ class ReportSession {
   const std::string& Key1() const { return ReportKey1; }
   const std::string& Key2() const { return ReportKey2; }
   const RehearsalList& Rehearsal() const { return RehearsalList_; }
+  const ReportArchive& Archive() const { return Zipper; }
 
   // The archive's path, empty when there is none, it holds no entry or its
   // directory cannot be read.

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <exception>
 #include <span>
 #include <vector>
 
@@ -65,6 +64,25 @@ dbase::PositionedReader ReaderAt(const win::UniqueFile& file) {
   };
 }
 
+// The table opened for one lookup, and its memo file once asked for.
+class OpenTable : public lexicon::LexiconTableReader {
+ public:
+  OpenTable(const std::string& tablePath, win::UniqueFile table) : tablePath_(tablePath), table_(std::move(table)) {}
+  dbase::StreamReader Table() override { return SequentialReader(table_); }
+  bool OpenMemo(dbase::MemoLayout layout, dbase::MemoSource& source) override {
+    memo_ = OpenForReading(MemoPathFor(tablePath_, layout), FILE_FLAG_RANDOM_ACCESS);
+    LARGE_INTEGER size{};
+    if (!memo_ || !::GetFileSizeEx(memo_.Get(), &size) || size.QuadPart < 0) return false;
+    source = {static_cast<uint64_t>(size.QuadPart), ReaderAt(memo_)};
+    return true;
+  }
+
+ private:
+  std::string tablePath_;
+  win::UniqueFile table_;
+  win::UniqueFile memo_;
+};
+
 }  // namespace
 
 std::string LexiconTablePath(const std::string& programFolder) {
@@ -75,38 +93,22 @@ std::string LexiconTablePath(const std::string& programFolder) {
                               startup::kLexiconTable);
 }
 
+std::unique_ptr<lexicon::LexiconTableReader> WindowsLexiconTable::Open() {
+  if (tablePath_.empty()) return nullptr;
+  win::UniqueFile table = OpenForReading(tablePath_, FILE_FLAG_SEQUENTIAL_SCAN);
+  if (!table) return nullptr;
+  return std::make_unique<OpenTable>(tablePath_, std::move(table));
+}
+
 std::string LookupTextFromTable(const std::string& tablePath, std::string_view category, std::string_view word) {
-  if (tablePath.empty()) return std::string(lexicon::kRefused);
-  try {
-    const win::UniqueFile file = OpenForReading(tablePath, FILE_FLAG_SEQUENTIAL_SCAN);
-    if (!file) return std::string(lexicon::kRefused);
-    return lexicon::LookupTextReplyFromStream(SequentialReader(file), category, word);
-  } catch (const std::exception&) {
-    return std::string(lexicon::kRefused);
-  }
+  WindowsLexiconTable table(tablePath);
+  return lexicon::LookupTextReplyFrom(table, category, word);
 }
 
 bool LookupMediaFromTable(const std::string& tablePath, std::string_view category, std::string_view word,
                           lexicon::MediaAnswer& answer) {
-  answer = lexicon::MediaAnswer();
-  if (tablePath.empty()) return false;
-  try {
-    const win::UniqueFile table = OpenForReading(tablePath, FILE_FLAG_SEQUENTIAL_SCAN);
-    if (!table) return false;
-    // Opened only for the record found, and read only where its memo lies.
-    win::UniqueFile memo;
-    const lexicon::MemoOpener openMemo = [&](dbase::MemoLayout layout, dbase::MemoSource& source) {
-      memo = OpenForReading(MemoPathFor(tablePath, layout), FILE_FLAG_RANDOM_ACCESS);
-      LARGE_INTEGER size{};
-      if (!memo || !::GetFileSizeEx(memo.Get(), &size) || size.QuadPart < 0) return false;
-      source = {static_cast<uint64_t>(size.QuadPart), ReaderAt(memo)};
-      return true;
-    };
-    return lexicon::LookupMediaFromStream(SequentialReader(table), openMemo, category, word, answer);
-  } catch (const std::exception&) {
-    answer = lexicon::MediaAnswer();
-    return false;  // no memory for the memo
-  }
+  WindowsLexiconTable table(tablePath);
+  return lexicon::LookupMediaFrom(table, category, word, answer);
 }
 
 }  // namespace qrvl::starter

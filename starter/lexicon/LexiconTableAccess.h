@@ -7,13 +7,30 @@
 #include <string>
 #include <string_view>
 
+#include <memory>
+
 #include "lexicon/LexiconLookup.h"
+#include "lexicon/LexiconService.h"
 
 namespace qrvl::starter {
 
 // The table's path: the lexicon table (startup::kLexiconTable) in the given
 // program folder; empty when the folder is empty (every lookup then fails).
 std::string LexiconTablePath(const std::string& programFolder);
+
+// The lexicon table file for the service. It is read with ReadFile a run of
+// records at a time through one buffer, never mapped and never whole: it
+// lives on a CD, where a read error must give "*", not an access fault. The
+// memo file is opened only when the entry is found, and only the entry's memo
+// is read from it: a course with hundreds of megabytes of media pays for one.
+class WindowsLexiconTable : public lexicon::LexiconTableSource {
+ public:
+  explicit WindowsLexiconTable(std::string tablePath) : tablePath_(std::move(tablePath)) {}
+  std::unique_ptr<lexicon::LexiconTableReader> Open() override;
+
+ private:
+  std::string tablePath_;
+};
 
 // The "T" reply: the three unscrambled texts with their lengths and the media
 // type, or "*" when the table cannot be read or holds no such entry.

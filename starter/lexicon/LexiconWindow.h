@@ -1,25 +1,30 @@
 // Historical unit: GetLexiconInfoFormUnit (TGetLexiconInfoForm).
 // The hidden window through which the course player asks for lexicon entries,
-// media and report bookkeeping.
+// media and report bookkeeping: the classic transport of the lexicon service.
+// It copies each WM_COPYDATA request, hands it to the service and sends the
+// one reply back; the service's "EOF" notices go out from here too. Calls of
+// other transports are run on this window's thread (RunOnWindowThread).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "LexiconWindowCaption.h"
+#include "LexiconTableAccess.h"
 #include "ReportArchiveFiles.h"
 #include "RequestTimer.h"
 #include "StarterContext.h"
+#include "TempFiles.h"
 #include "Window.h"
-#include "lexicon/LexiconRequest.h"
-#include "lexicon/Playback.h"
-#include "lexicon/ReportSession.h"
+#include "WindowThreadCalls.h"
+#include "lexicon/LexiconService.h"
 
 namespace qrvl::starter {
 
-class LexiconWindow : public win::Window {
+class LexiconWindow : public win::Window, private lexicon::EofSink, private lexicon::ServiceClock {
  public:
   // The table is the one beside the program named in the context.
   explicit LexiconWindow(const StarterContext& context);
@@ -30,38 +35,50 @@ class LexiconWindow : public win::Window {
   void Create();
 
   // For the menu window's closing flow: the report archive's path, empty when
-  // there is none or it holds no entry; whether the player's window is still
-  // a top-level window; and deleting the archive once the close goes through.
+  // there is none or it holds no entry; whether the player is still open (its
+  // window is a top-level window, or a web client is alive); and deleting the
+  // archive once the close goes through.
   std::string GetReportFileName() const;
   bool IsClientWindowAlive() const;
   void DeleteReportArchive();
+
+  // For another transport. The service is used only on this window's thread:
+  // from another thread, through RunOnWindowThread (see WindowThreadCalls.h),
+  // which answers Closed once the window is being destroyed. A transport that
+  // calls it must have stopped its threads before this object is destroyed.
+  lexicon::LexiconService& Service() { return service_; }
+  CallResult RunOnWindowThread(std::function<void()> call, std::chrono::milliseconds bound);
+  // Where the end of a playback started over the web is told (on this
+  // window's thread); none: it is not told.
+  void SetWebEofHandler(std::function<void(const std::string& mediaAddress)> handler);
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  // The report state (ReportOpen, the keys, ClientWindow, the rehearsal list
-  // and the archive) lives in the session; the files it writes are Win32's.
+  // What the service works over: the files are Win32's, the clock and the
+  // "EOF" notices this window's.
   WindowsReportFiles reportFiles_;
-  lexicon::ReportSession Report;
-  lexicon::PlaybackState Playback;
-  std::string programFolder_;
-  std::string lexiconTableName_;                 // set at creation
+  WindowsLexiconTable table_;
+  WindowsTempFiles temp_;
+  lexicon::LexiconService service_;
+  std::unique_ptr<WindowThreadCalls> calls_;  // while the window exists
+  std::function<void(const std::string&)> webEof_;
   std::unique_ptr<RequestTimingLog> timingLog_;  // null unless asked for
   RequestTimer* currentRequest_ = nullptr;       // the innermost request being served
 
   void FormCreate();
   void FormDestroy();
 
-  void HandleRequest(HWND replyTarget, std::string_view text);
-  void SendReply(HWND target, const std::string& text);
+  void SendReply(HWND target, std::string_view text);
 
-  void LookupEntry(HWND replyTarget, const lexicon::LexiconRequest& request, bool mediaAnswer);
-  std::string MediaAnswer(const lexicon::LexiconRequest& request);
-  void HandlePlaybackCommand(HWND replyTarget, const lexicon::LexiconRequest& request);
-  void StartPlayback(const std::string& file, bool deleteWhenDone, int32_t notify);
-  void StopPlayback();
-  void FinishPlayback(const lexicon::PlaybackEnd& end);
+  // lexicon::EofSink
+  void EofToWindow(int32_t window) override;
+  void EofToWeb(const std::string& mediaAddress) override;
+  // lexicon::ServiceClock
+  std::chrono::steady_clock::time_point Now() override;
+  lexicon::DosStamp Stamp() override;
+  void Pause(int milliseconds) override;
 };
 
 }  // namespace qrvl::starter

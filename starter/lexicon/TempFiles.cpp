@@ -9,6 +9,23 @@
 
 namespace qrvl::starter {
 
+namespace {
+
+// The full, long form of a path. Empty on failure.
+std::string ResolvedPath(const std::string& path) {
+  // Twice the classic path length: room for any path in the temporary folder.
+  // A longer one resolves to nothing, and nothing is deleted.
+  char full[MAX_PATH * 2] = {};
+  const DWORD n = ::GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  if (n == 0 || n >= sizeof full) return {};
+  char longName[MAX_PATH * 2] = {};
+  const DWORD m = ::GetLongPathNameA(full, longName, sizeof longName);
+  if (m == 0 || m >= sizeof longName) return full;
+  return longName;
+}
+
+}  // namespace
+
 std::string GetTempDir() {
   // Room for 255 characters, as the starter has always asked: a temporary
   // folder with a longer path counts as none, and names go under "C:/".
@@ -19,10 +36,6 @@ std::string GetTempDir() {
 }
 
 std::string TempNameFolder() { return lexicon::TempNameFolder(GetTempDir(), &win::DirectoryExists); }
-
-std::string MakeTempFileName(const std::string& ext) {
-  return lexicon::MakeTempFileName(TempNameFolder(), ext, &win::FileExists);
-}
 
 void CleanTempFolder() {
   const std::string temp = GetTempDir();
@@ -41,6 +54,22 @@ void CleanTempFolder() {
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
     ::DeleteFileA((folder + "\\" + found.cFileName).c_str());
   } while (::FindNextFileA(find.Get(), &found));
+}
+
+bool WindowsTempFiles::Exists(const std::string& path) { return win::FileExists(path); }
+
+bool WindowsTempFiles::Write(const std::string& path, std::span<const uint8_t> bytes) {
+  return win::WriteFileBytes(path, bytes);
+}
+
+bool WindowsTempFiles::Delete(const std::string& path) { return ::DeleteFileA(path.c_str()) != 0; }
+
+bool WindowsTempFiles::IsPlayerTempFile(const std::string& path) {
+  const std::string temp = GetTempDir();
+  if (temp.empty()) return false;
+  const std::string folder = ResolvedPath(temp + std::string(lexicon::kPlayerTempFolderName));
+  const std::string resolved = ResolvedPath(path);
+  return !folder.empty() && !resolved.empty() && lexicon::IsInsideFolder(resolved, folder);
 }
 
 }  // namespace qrvl::starter

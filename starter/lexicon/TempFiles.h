@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "lexicon/LexiconService.h"
+
 namespace qrvl::starter {
 
 // The system's temporary folder with its trailing backslash; empty when it
@@ -13,11 +15,20 @@ std::string GetTempDir();
 // The folder temporary names go in: "Quorvel" in the temporary folder when it
 // exists, else the temporary folder itself, "C:/" when there is none.
 std::string TempNameFolder();
-// A full path ~tempo<N><ext> that no file has yet (nothing is created); empty
-// when no free name is found.
-std::string MakeTempFileName(const std::string& ext);
 // At start-up: deletes the sound files a previous run left in the player's
 // temporary folder, or creates that folder.
 void CleanTempFolder();
+
+// The lexicon service's temporary files on the Windows file system.
+class WindowsTempFiles : public lexicon::TempFileSystem {
+ public:
+  std::string NameFolder() override { return TempNameFolder(); }
+  bool Exists(const std::string& path) override;
+  bool Write(const std::string& path, std::span<const uint8_t> bytes) override;
+  bool Delete(const std::string& path) override;
+  // Resolved with GetFullPathName and GetLongPathName, so that "..", short
+  // names and letter case cannot make a file elsewhere look like one of ours.
+  bool IsPlayerTempFile(const std::string& path) override;
+};
 
 }  // namespace qrvl::starter

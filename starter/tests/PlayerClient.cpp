@@ -1,6 +1,6 @@
 #include "PlayerClient.h"
 
-#include "LexiconWindowCaption.h"
+#include "lexicon/LexiconProtocol.h"
 #include "TestSupport.h"
 
 namespace qrvl::test {
@@ -108,7 +108,7 @@ std::string PlayerTempFolder() {
   return std::string(temp) + "Quorvel";
 }
 
-HWND FindLexiconWindow() { return ::FindWindowA(starter::kLexiconWindowClass, starter::LexiconCaption().c_str()); }
+HWND FindLexiconWindow() { return ::FindWindowA(lexicon::kLexiconWindowClass, lexicon::LexiconCaption().c_str()); }
 
 HWND WaitForLexiconWindow(std::chrono::milliseconds timeout) {
   HWND found = nullptr;

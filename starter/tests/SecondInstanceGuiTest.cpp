@@ -10,7 +10,7 @@
 #include "ComponentFiles.h"
 #include "Files.h"
 #include "Handles.h"
-#include "LexiconWindowCaption.h"
+#include "lexicon/LexiconProtocol.h"
 #include "PlayerClient.h"
 #include "StarterWorld.h"
 
@@ -41,7 +41,7 @@ std::string SessionScript(int rounds, const std::string& source) {
 std::vector<HWND> LexiconWindows() {
   std::vector<HWND> found;
   HWND w = nullptr;
-  while ((w = ::FindWindowExA(nullptr, w, qrvl::starter::kLexiconWindowClass, nullptr)) != nullptr) found.push_back(w);
+  while ((w = ::FindWindowExA(nullptr, w, qrvl::lexicon::kLexiconWindowClass, nullptr)) != nullptr) found.push_back(w);
   return found;
 }
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "Errors.h"
-#include "LexiconWindowCaption.h"
+#include "lexicon/LexiconProtocol.h"
 #include "MenuAccessible.h"
 #include "Picture.h"
 #include "StarterContext.h"
@@ -103,7 +103,7 @@ TEST(UiTexts, MissingFileLeavesAnEmptyTable) {
 }
 
 TEST(LexiconWindow, CaptionIsSpelledOut) {
-  EXPECT_EQ(LexiconCaption(), "L O C A L   Q U O R V E L   L E X I C O N   S E R V E R");
+  EXPECT_EQ(lexicon::LexiconCaption(), "L O C A L   Q U O R V E L   L E X I C O N   S E R V E R");
 }
 
 // The menu window's accessible object: the system's description of the

@@ -5,7 +5,7 @@
 
 #include "Errors.h"
 #include "Files.h"
-#include "LexiconWindowCaption.h"
+#include "lexicon/LexiconProtocol.h"
 #include "Handles.h"
 #include "lexicon/RequestTiming.h"
 
@@ -31,10 +31,10 @@ void PrintLine(std::FILE* f, const std::string& line) {
 }  // namespace
 
 HWND FindLexiconWindow(int findTimeoutMs) {
-  const std::string caption = starter::LexiconCaption();
+  const std::string caption = lexicon::LexiconCaption();
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(findTimeoutMs);
   for (;;) {
-    if (HWND h = ::FindWindowA(starter::kLexiconWindowClass, caption.c_str())) return h;
+    if (HWND h = ::FindWindowA(lexicon::kLexiconWindowClass, caption.c_str())) return h;
     if (RemainingMs(deadline) == 0) return nullptr;
     ::Sleep(50);  // the starter is still starting: look again
   }

@@ -1,5 +1,6 @@
 #include "SimulatorScript.h"
 
+#include "lexicon/LexiconProtocol.h"
 #include "text/AnsiText.h"
 #include "text/Hex.h"
 
@@ -347,8 +348,8 @@ void ReplyLog::BeginRequest() {
 }
 
 ReplyLog::Arrival ReplyLog::Receive(std::string text) {
-  if (text == "EOF" || !inRequest_) {
-    if (text != "EOF") ++strayTexts_;
+  if (text == lexicon::kReplyEof || !inRequest_) {
+    if (text != lexicon::kReplyEof) ++strayTexts_;
     ++notices_total_;
     notices_.push_back(std::move(text));
     return Arrival::Notice;

@@ -9,7 +9,7 @@
 
 #include <chrono>
 
-#include "LexiconWindowCaption.h"
+#include "lexicon/LexiconProtocol.h"
 #include "SimulatorScript.h"
 #include "TestSupport.h"
 #include "Window.h"
@@ -22,8 +22,8 @@ namespace {
 class FakeLexiconWindow : public qrvl::win::Window {
  public:
   void Create() {
-    RegisterWindowClass(qrvl::starter::kLexiconWindowClass, nullptr, nullptr);
-    CreateHandle(qrvl::starter::kLexiconWindowClass, qrvl::starter::LexiconCaption().c_str(), WS_POPUP,
+    RegisterWindowClass(qrvl::lexicon::kLexiconWindowClass, nullptr, nullptr);
+    CreateHandle(qrvl::lexicon::kLexiconWindowClass, qrvl::lexicon::LexiconCaption().c_str(), WS_POPUP,
                  WS_EX_TOOLWINDOW, 0, 0, 0, 0);
   }
   std::vector<std::string> Requests;

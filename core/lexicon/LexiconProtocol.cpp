@@ -1,9 +1,8 @@
-#include "LexiconWindowCaption.h"
+#include "lexicon/LexiconProtocol.h"
 
-namespace qrvl::starter {
+namespace qrvl::lexicon {
 
 std::string LexiconCaption() {
-  // Letters apart by one blank, words apart by three.
   const char* const words[] = {"LOCAL", "QUORVEL", "LEXICON", "SERVER"};
   std::string caption;
   for (const char* word : words) {
@@ -16,4 +15,4 @@ std::string LexiconCaption() {
   return caption;
 }
 
-}  // namespace qrvl::starter
+}  // namespace qrvl::lexicon

@@ -1,0 +1,472 @@
+#include "webserver/LoopbackServer.h"
+
+#include <civetweb.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <list>
+#include <mutex>
+
+#include "web/ByteRange.h"
+#include "web/ContentPath.h"
+#include "web/WebGate.h"
+#include "web/WebLimits.h"
+#include "web/WebPages.h"
+#include "web/WebRoute.h"
+#include "web/WebText.h"
+
+namespace qrvl::web {
+
+namespace {
+
+// One reader of the event stream: the events not yet sent to it, bounded (a
+// page that does not read loses the oldest, never the server's memory).
+struct EventQueue {
+  std::deque<std::string> Pending;
+  static constexpr size_t kMaxPending = 64;
+};
+
+struct Header {
+  const char* Value = nullptr;
+  int Count = 0;
+};
+
+Header FindHeader(const mg_request_info* ri, const char* name) {
+  Header h;
+  for (int i = 0; i < ri->num_headers; ++i) {
+    if (mg_strcasecmp(ri->http_headers[i].name, name) == 0) {
+      if (h.Count++ == 0) h.Value = ri->http_headers[i].value;
+    }
+  }
+  return h;
+}
+
+std::string_view ValueOf(const Header& h) { return h.Value ? std::string_view(h.Value) : std::string_view(); }
+
+}  // namespace
+
+struct LoopbackServer::Impl {
+  ServerSetup Setup;
+  mg_context* Context = nullptr;
+  uint16_t Port = 0;
+
+  std::mutex EventsMutex;
+  std::condition_variable EventsChanged;
+  std::list<EventQueue*> Streams;
+  bool Stopping = false;
+
+  // --- replies ---------------------------------------------------------------
+
+  // Every reply says how long it is (so keep-alive works) and that it is not
+  // to be stored: the page's answers and the session change from run to run.
+  static void StartReply(mg_connection* conn, int status, std::string_view type, uint64_t length) {
+    mg_response_header_start(conn, status);
+    if (!type.empty()) mg_response_header_add(conn, "Content-Type", type.data(), static_cast<int>(type.size()));
+    const std::string len = std::to_string(length);
+    mg_response_header_add(conn, "Content-Length", len.c_str(), -1);
+    mg_response_header_add(conn, "Cache-Control", "no-store", -1);
+    mg_response_header_add(conn, "X-Content-Type-Options", "nosniff", -1);
+  }
+
+  static int Send(mg_connection* conn, int status, std::string_view type, std::string_view body, bool head = false) {
+    StartReply(conn, status, type, body.size());
+    mg_response_header_send(conn);
+    if (!head && !body.empty()) mg_write(conn, body.data(), body.size());
+    return status;
+  }
+
+  static int Status(mg_connection* conn, int status) {
+    return Send(conn, status, "text/plain; charset=utf-8", std::string(mg_get_response_code_text(conn, status)) + "\n");
+  }
+
+  // A refusal over a bound: the rest of the request is not read, so the
+  // connection is not kept.
+  static int StatusAndClose(mg_connection* conn, int status) {
+    mg_disable_keep_alive(conn);
+    return Status(conn, status);
+  }
+
+  // --- request bodies --------------------------------------------------------
+
+  // The whole body, at most kMaxBodyBytes; 0 when read, else the status.
+  static int ReadBody(mg_connection* conn, std::string& body) {
+    const mg_request_info* ri = mg_get_request_info(conn);
+    if (ri->content_length > static_cast<long long>(kMaxBodyBytes)) return 413;
+    char buffer[16 * 1024];
+    for (;;) {
+      const int n = mg_read(conn, buffer, sizeof buffer);
+      if (n < 0) return 400;
+      if (n == 0) break;
+      if (body.size() + static_cast<size_t>(n) > kMaxBodyBytes) return 413;
+      body.append(buffer, static_cast<size_t>(n));
+    }
+    if (ri->content_length >= 0 && body.size() != static_cast<size_t>(ri->content_length)) return 400;
+    return 0;
+  }
+
+  // --- files and media ---------------------------------------------------------
+
+  // Sends a regular file, whole or one range, in fixed chunks.
+  static int SendFile(mg_connection* conn, const std::string& path, std::string_view type, bool head) {
+    std::error_code ec;
+    const std::filesystem::path fsPath(path);
+    if (!std::filesystem::is_regular_file(fsPath, ec)) return Status(conn, 404);
+    const uint64_t size = std::filesystem::file_size(fsPath, ec);
+    if (ec) return Status(conn, 404);
+    const mg_request_info* ri = mg_get_request_info(conn);
+    const Header rangeHeader = FindHeader(ri, "Range");
+    const ByteRange range = ParseByteRange(ValueOf(rangeHeader), rangeHeader.Count > 0, size);
+    if (range.Kind == RangeKind::Unsatisfiable) {
+      StartReply(conn, 416, "text/plain; charset=utf-8", 0);
+      const std::string all = "bytes */" + std::to_string(size);
+      mg_response_header_add(conn, "Content-Range", all.c_str(), -1);
+      mg_response_header_send(conn);
+      return 416;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return Status(conn, 404);
+    const bool partial = range.Kind == RangeKind::Partial;
+    const uint64_t first = partial ? range.First : 0;
+    const uint64_t length = partial ? range.Length() : size;
+    const int status = partial ? 206 : 200;
+    StartReply(conn, status, type, length);
+    mg_response_header_add(conn, "Accept-Ranges", "bytes", -1);
+    if (partial) {
+      const std::string cr =
+          "bytes " + std::to_string(range.First) + "-" + std::to_string(range.Last) + "/" + std::to_string(size);
+      mg_response_header_add(conn, "Content-Range", cr.c_str(), -1);
+    }
+    mg_response_header_send(conn);
+    if (!head) CopyFileBytes(conn, file, first, length);
+    std::fclose(file);
+    return status;
+  }
+
+  static void CopyFileBytes(mg_connection* conn, std::FILE* file, uint64_t first, uint64_t length) {
+#ifdef _WIN32
+    if (_fseeki64(file, static_cast<long long>(first), SEEK_SET) != 0) return;
+#else
+    if (fseeko(file, static_cast<off_t>(first), SEEK_SET) != 0) return;
+#endif
+    std::vector<char> chunk(kFileChunkBytes);
+    while (length > 0) {
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(length, chunk.size()));
+      const size_t got = std::fread(chunk.data(), 1, want, file);
+      if (got == 0) break;
+      if (mg_write(conn, chunk.data(), got) <= 0) break;  // the page went away
+      length -= got;
+    }
+    // A file that shrank meanwhile leaves the reply short: end the connection
+    // so the page sees it broken, not complete.
+    if (length > 0) mg_disable_keep_alive(conn);
+  }
+
+  int ServeCourseFile(mg_connection* conn, std::string_view rawPath, bool head) {
+    const ContentPath path = ParseContentPath(rawPath);
+    switch (path.Verdict) {
+      case PathVerdict::Malformed: return Status(conn, 400);
+      case PathVerdict::Refused: return Status(conn, 403);
+      case PathVerdict::NotFound: return Status(conn, 404);
+      case PathVerdict::File: break;
+    }
+    std::string full = Setup.ContentRoot;
+    if (!full.empty() && full.back() != Setup.Separator) full.push_back(Setup.Separator);
+    full += JoinSegments(path.Segments, Setup.Separator);
+    return SendFile(conn, full, ContentTypeOf(path.Segments.back()), head);
+  }
+
+  int ServeMedia(mg_connection* conn, std::string_view rawPath, bool head) {
+    std::string name;
+    if (!PercentDecode(rawPath.substr(kMediaPrefix.size()), name)) return Status(conn, 400);
+    std::string file;
+    if (name.empty() || name.find_first_of("/\\") != std::string::npos) return Status(conn, 404);
+    const BackendStatus found = Setup.Backend->MediaFile(name, file);
+    if (found != BackendStatus::Done) return StatusOf(conn, found);
+    return SendFile(conn, file, ContentTypeOf(name), head);
+  }
+
+  static int StatusOf(mg_connection* conn, BackendStatus status) {
+    switch (status) {
+      case BackendStatus::Done: return Status(conn, 200);
+      case BackendStatus::NotFound: return Status(conn, 404);
+      case BackendStatus::Failed: return Status(conn, 500);
+      case BackendStatus::Unavailable: return Status(conn, 503);
+    }
+    return Status(conn, 500);
+  }
+
+  static int SendServiceReply(mg_connection* conn, const BackendReply& reply) {
+    if (reply.Status != BackendStatus::Done) return StatusOf(conn, reply.Status);
+    if (!reply.Reply || reply.Reply->empty()) {
+      mg_response_header_start(conn, 204);
+      mg_response_header_add(conn, "Cache-Control", "no-store", -1);
+      mg_response_header_send(conn);
+      return 204;
+    }
+    return Send(conn, 200, "text/plain; charset=windows-1252", *reply.Reply);
+  }
+
+  // --- the lexicon service ------------------------------------------------------
+
+  int ServeRequest(mg_connection* conn) {
+    std::string body;
+    if (const int status = ReadBody(conn, body); status != 0) return StatusAndClose(conn, status);
+    return SendServiceReply(conn, Setup.Backend->Request(body));
+  }
+
+  int ServeStore(mg_connection* conn, std::string_view query) {
+    std::string base;
+    if (!QueryValue(query, "base", base) || base.empty() || base.find('\t') != std::string::npos) {
+      return StatusAndClose(conn, 400);
+    }
+    std::string body;
+    if (const int status = ReadBody(conn, body); status != 0) return StatusAndClose(conn, status);
+    return SendServiceReply(conn, Setup.Backend->Store(base, body));
+  }
+
+  int ServeContinue(mg_connection* conn) {
+    std::string body;
+    if (const int status = ReadBody(conn, body); status != 0) return StatusAndClose(conn, status);
+    return SendServiceReply(conn, Setup.Backend->Continue(body));
+  }
+
+  int ServeReport(mg_connection* conn) {
+    std::vector<lexicon::ReportEntryInfo> entries;
+    const BackendStatus status = Setup.Backend->ReportEntries(entries);
+    if (status != BackendStatus::Done) return StatusOf(conn, status);
+    return Send(conn, 200, "text/plain; charset=windows-1252", ReportListText(entries));
+  }
+
+  int ServeReportEntry(mg_connection* conn, std::string_view query) {
+    std::string name;
+    if (!QueryValue(query, "name", name)) return Status(conn, 400);
+    if (name.empty()) return Status(conn, 404);
+    std::string bytes;
+    const BackendStatus status = Setup.Backend->ReportEntry(name, bytes);
+    if (status != BackendStatus::Done) return StatusOf(conn, status);
+    return Send(conn, 200, "application/octet-stream", bytes);
+  }
+
+  // --- the event stream -----------------------------------------------------------
+
+  int ServeEvents(mg_connection* conn) {
+    mg_response_header_start(conn, 200);
+    mg_response_header_add(conn, "Content-Type", "text/event-stream", -1);
+    mg_response_header_add(conn, "Cache-Control", "no-store", -1);
+    mg_response_header_add(conn, "X-Content-Type-Options", "nosniff", -1);
+    mg_disable_keep_alive(conn);  // the stream ends with the connection
+    mg_response_header_send(conn);
+    EventQueue queue;
+    {
+      std::lock_guard lock(EventsMutex);
+      if (Stopping) return 200;
+      Streams.push_back(&queue);
+    }
+    Setup.Backend->StreamOpened();
+    bool open = mg_write(conn, ": open\n\n", 8) > 0;
+    while (open) {
+      std::deque<std::string> out;
+      {
+        std::unique_lock lock(EventsMutex);
+        EventsChanged.wait_for(lock, std::chrono::seconds(kEventCommentSeconds),
+                               [&] { return Stopping || !queue.Pending.empty(); });
+        if (Stopping) break;
+        out.swap(queue.Pending);
+      }
+      if (out.empty()) out.push_back(": alive\n\n");
+      for (const std::string& e : out) {
+        if (mg_write(conn, e.data(), e.size()) <= 0) {
+          open = false;
+          break;
+        }
+      }
+    }
+    {
+      std::lock_guard lock(EventsMutex);
+      Streams.remove(&queue);
+    }
+    Setup.Backend->StreamClosed();
+    return 200;
+  }
+
+  void Publish(const std::string& event) {
+    std::lock_guard lock(EventsMutex);
+    for (EventQueue* q : Streams) {
+      if (q->Pending.size() >= EventQueue::kMaxPending) q->Pending.pop_front();
+      q->Pending.push_back(event);
+    }
+    EventsChanged.notify_all();
+  }
+
+  // --- sign-in and the gate -----------------------------------------------------------
+
+  int ServeSignIn(mg_connection* conn, std::string_view query) {
+    std::string token;
+    std::string next;
+    if (!QueryValue(query, "token", token) || !TokensEqual(token, Setup.Token)) return Status(conn, 403);
+    if (!QueryValue(query, "next", next) || !IsSafeNextPath(next)) return Status(conn, 400);
+    const std::string page = SignInPageHtml(next);
+    StartReply(conn, 200, "text/html; charset=utf-8", page.size());
+    const std::string cookie = SessionCookie(Setup.Token);
+    mg_response_header_add(conn, "Set-Cookie", cookie.c_str(), -1);
+    mg_response_header_add(conn, "Referrer-Policy", "no-referrer", -1);
+    mg_response_header_send(conn);
+    mg_write(conn, page.data(), page.size());
+    return 200;
+  }
+
+  int Handle(mg_connection* conn) {
+    const mg_request_info* ri = mg_get_request_info(conn);
+    const std::string_view method = ri->request_method ? ri->request_method : "";
+    const std::string_view path = ri->local_uri_raw ? ri->local_uri_raw : "";
+    const std::string_view query = ri->query_string ? ri->query_string : "";
+    const Route route = RouteRequest(method, path);
+
+    const Header host = FindHeader(ri, "Host");
+    const Header origin = FindHeader(ri, "Origin");
+    const Header fetchSite = FindHeader(ri, "Sec-Fetch-Site");
+    std::string cookies;  // several Cookie headers count as one list
+    for (int i = 0; i < ri->num_headers; ++i) {
+      if (mg_strcasecmp(ri->http_headers[i].name, "Cookie") == 0) {
+        if (!cookies.empty()) cookies += "; ";
+        cookies += ri->http_headers[i].value;
+      }
+    }
+    GateInput gate;
+    gate.Host = host.Count == 1 ? ValueOf(host) : std::string_view();
+    gate.Cookie = cookies;
+    gate.Origin = ValueOf(origin);
+    gate.HasOrigin = origin.Count > 0;
+    gate.SecFetchSite = ValueOf(fetchSite);
+    gate.HasSecFetchSite = fetchSite.Count > 0;
+    gate.ChangesSomething = IsChangingMethod(method);
+    gate.IsSignIn = route == Route::SignIn;
+    if (CheckGate(gate, Port, Setup.Token) != GateVerdict::Pass) return StatusAndClose(conn, 403);
+    if (origin.Count > 1) return StatusAndClose(conn, 403);
+    // Every request but the sign-in is the page's sign of life (the service
+    // notes its own calls itself).
+    if (route == Route::File || route == Route::Media || route == Route::Report || route == Route::ReportEntry) {
+      Setup.Backend->NoteActivity();
+    }
+
+    const bool head = method == "HEAD";
+    switch (route) {
+      case Route::SignIn: return ServeSignIn(conn, query);
+      case Route::Request: return ServeRequest(conn);
+      case Route::Store: return ServeStore(conn, query);
+      case Route::Continue: return ServeContinue(conn);
+      case Route::Report: return ServeReport(conn);
+      case Route::ReportEntry: return ServeReportEntry(conn, query);
+      case Route::Events: return ServeEvents(conn);
+      case Route::Media: return ServeMedia(conn, path, head);
+      case Route::File: return ServeCourseFile(conn, path, head);
+      case Route::NotFound: return Status(conn, 404);
+      case Route::BadMethod: return StatusAndClose(conn, 405);
+    }
+    return Status(conn, 500);
+  }
+};
+
+namespace {
+
+LoopbackServer::Impl* ImplOf(const mg_connection* conn) {
+  return static_cast<LoopbackServer::Impl*>(mg_get_user_data(mg_get_context(conn)));
+}
+
+// Every request is ours from its first byte: civetweb parses, we decide.
+int BeginRequest(mg_connection* conn) {
+  try {
+    return ImplOf(conn)->Handle(conn);
+  } catch (...) {
+    // Nothing escapes into the C library's thread; the page sees a failure.
+    mg_disable_keep_alive(conn);
+    return 500;
+  }
+}
+
+// civetweb's own log lines are not wanted on the user's screen.
+int LogMessage(const mg_connection*, const char*) { return 1; }
+
+}  // namespace
+
+LoopbackServer::LoopbackServer(ServerSetup setup) : impl_(std::make_unique<Impl>()) { impl_->Setup = std::move(setup); }
+
+LoopbackServer::~LoopbackServer() { Stop(); }
+
+bool LoopbackServer::Start() {
+  if (impl_->Context) return true;
+  if (!impl_->Setup.Backend || !IsWellFormedToken(impl_->Setup.Token)) return false;
+  mg_init_library(0);
+  const std::string threads = std::to_string(kWorkerThreads);
+  const std::string queue = std::to_string(kQueuedConnections);
+  const std::string head = std::to_string(kMaxHeadBytes);
+  const std::string requestTimeout = std::to_string(kRequestTimeoutMs);
+  const std::string keepAliveTimeout = std::to_string(kKeepAliveTimeoutMs);
+  const char* options[] = {
+      "listening_ports",
+      "127.0.0.1:0",
+      "num_threads",
+      threads.c_str(),
+      "connection_queue",
+      queue.c_str(),
+      "max_request_size",
+      head.c_str(),
+      "request_timeout_ms",
+      requestTimeout.c_str(),
+      "keep_alive_timeout_ms",
+      keepAliveTimeout.c_str(),
+      "enable_keep_alive",
+      "yes",
+      "decode_url",
+      "no",
+      "access_control_allow_origin",
+      "",
+      "access_control_allow_methods",
+      "",
+      "access_control_allow_headers",
+      "",
+      nullptr,
+  };
+  mg_callbacks callbacks{};
+  callbacks.begin_request = &BeginRequest;
+  callbacks.log_message = &LogMessage;
+  {
+    std::lock_guard lock(impl_->EventsMutex);
+    impl_->Stopping = false;
+  }
+  impl_->Context = mg_start(&callbacks, impl_.get(), options);
+  if (!impl_->Context) return false;
+  mg_server_port ports[1]{};
+  if (mg_get_server_ports(impl_->Context, 1, ports) < 1 || ports[0].port <= 0) {
+    Stop();
+    return false;
+  }
+  impl_->Port = static_cast<uint16_t>(ports[0].port);
+  return true;
+}
+
+void LoopbackServer::Stop() {
+  if (!impl_->Context) return;
+  {
+    std::lock_guard lock(impl_->EventsMutex);
+    impl_->Stopping = true;
+  }
+  impl_->EventsChanged.notify_all();
+  mg_stop(impl_->Context);
+  impl_->Context = nullptr;
+  impl_->Port = 0;
+  mg_exit_library();
+}
+
+uint16_t LoopbackServer::Port() const { return impl_->Port; }
+
+void LoopbackServer::PlaybackEnded(const std::string& mediaAddress) {
+  impl_->Publish("event: eof\ndata: " + mediaAddress + "\n\n");
+}
+
+}  // namespace qrvl::web

@@ -1,0 +1,49 @@
+// The loopback HTTP server: civetweb on 127.0.0.1, a port the system picks,
+// every request through the gate (WebGate.h) before anything else, then the
+// course's files read-only, the lexicon service through a WebBackend, the
+// media of "M" answers with Range, the report's entries, and the event stream
+// that tells the page when a playback ends.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "webserver/WebBackend.h"
+
+namespace qrvl::web {
+
+struct ServerSetup {
+  std::string ContentRoot;  // the course's folder; files are looked up below it
+  char Separator = '/';     // between the root and the names below it
+  std::string Token;        // 32 lowercase hexadecimal digits
+  WebBackend* Backend = nullptr;
+};
+
+class LoopbackServer {
+ public:
+  explicit LoopbackServer(ServerSetup setup);
+  ~LoopbackServer();  // Stop()
+  LoopbackServer(const LoopbackServer&) = delete;
+  LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+  // Binds 127.0.0.1 on a free port and starts the worker threads. False when
+  // the server cannot start (the classic path still works).
+  bool Start();
+  // Ends every connection and waits for the threads. Calls into the backend
+  // that are under way must be able to finish meanwhile.
+  void Stop();
+  uint16_t Port() const;
+
+  // A playback started over the web ended: the event stream says so.
+  // `mediaAddress` is the address the page played ("/media/NAME").
+  void PlaybackEnded(const std::string& mediaAddress);
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace qrvl::web
