@@ -81,7 +81,9 @@ if want memo; then
 fi
 if want web; then
   echo "== web_player_bench"
-  node bench/web_player_bench.mjs --harness "$harness" --state "$state" \
+  QRVL_START_EXE=$(realpath "$build/bin/Start.exe") QRVL_FAKE_BROWSER=$(realpath "$build/bin/fake_browser.exe") \
+    QRVL_DEMO_COURSE_WEB=$(realpath "$build/demo-course-web") \
+    node bench/web_player_bench.mjs --harness "$harness" --state "$state" \
     --starter-side "$build/bin/web_player_gui_tests.exe" || status=1
 fi
 exit $status
