@@ -200,16 +200,18 @@ function wire() {
 
 async function start() {
   wire();
-  quorvel.keepAlive();
-  // A course may link to the page with a word to look up (practice.html?word=huis).
+  // A course may link to the page with a word to look up (practice.html?word=huis):
+  // the starter serves one request at a time, so that one goes first, alone.
   const word = new URLSearchParams(location.search).get('word')?.trim();
-  const first = word ? act($('lookup-button'), () => lookUp(word), `\u201c${word}\u201d`) : null;
-  if (word) $('word').value = word;
+  if (word) {
+    $('word').value = word;
+    await act($('lookup-button'), () => lookUp(word), `\u201c${word}\u201d`);
+  }
+  quorvel.keepAlive();
   await act(null, async () => {
     await ensureReport();
     await refreshRehearsal();
   });
-  await first;
   document.body.dataset.state = 'ready';
   $('word').focus();
 }

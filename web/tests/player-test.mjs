@@ -231,18 +231,18 @@ async function learnerSession(browser, redirect) {
   await check('the controls are reached with Tab and show where the focus is', async () => {
     await page.focus('#word');
     const seen = [];
-    for (let i = 0; i < 12; i++) {
+    // The sound's own controls take several stops; their focus is drawn by the browser.
+    for (let i = 0; i < 40 && !seen.some((focus) => focus.id === 'show-report'); i++) {
       await page.keyboard.press('Tab');
       const focus = await page.evaluate(() => {
         const e = document.activeElement;
         const style = getComputedStyle(e);
         return { tag: e.tagName, id: e.id || e.textContent, outline: style.outlineStyle, width: parseFloat(style.outlineWidth) };
       });
-      // The sound's own controls draw their focus themselves.
       if (focus.tag === 'BUTTON' || focus.tag === 'INPUT') seen.push(focus);
     }
     assert.equal(seen[0].id, 'lookup-button');
-    for (const id of ['add-rehearsal', 'q1', 'q2', 'q3', 'check-exercise']) {
+    for (const id of ['add-rehearsal', 'q1', 'q2', 'q3', 'check-exercise', 'show-report']) {
       assert.ok(seen.some((focus) => focus.id === id), `Tab does not reach ${id}: ${seen.map((f) => f.id)}`);
     }
     for (const focus of seen) {
@@ -283,7 +283,8 @@ async function secondTab(browser, origin, first) {
     await page.click('#add-rehearsal');
     await waitForList(page, '#rehearsal-list', ['het huis \u2014 the house', 'de kaas \u2014 the cheese']);
     await page.click('#show-report');
-    await waitForList(page, '#report-entries', ['rehearsal.txt', 'meaning_100000']);
+    // The rewritten list goes to the archive's end.
+    await waitForList(page, '#report-entries', ['meaning_100000', 'rehearsal.txt']);
     const list = await sameOrigin(first, '/api/report/entry?name=rehearsal.txt');
     assert.equal(list, 'het huis\tthe house\r\nde kaas\tthe cheese\r\n');
   });
