@@ -36,7 +36,8 @@ try {
       await page.type(`#${id}`, answer);
     }
     await page.click('#check-exercise');
-  }, () => document.getElementById('verdict').textContent !== '');
+  }, () => document.getElementById('verdict').textContent !== '' &&
+    document.querySelectorAll('#report-entries button').length > 0);
   await step('opened the rehearsal list in the report', () => page.click('#report-entries button'),
     () => document.getElementById('report-entry').textContent !== '');
   await page.focus('#word');
