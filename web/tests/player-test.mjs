@@ -199,6 +199,23 @@ async function learnerSession(browser, redirect) {
     assert.match(seek.type, /^audio\//);
   });
 
+  await check('playing the sound tells the starter, and its end comes back on the event stream', async () => {
+    const played = await page.evaluate(async () => {
+      const a = document.getElementById('sound');
+      a.currentTime = 0;
+      const events = new EventSource('/api/events');
+      const eof = new Promise((resolve) => events.addEventListener('eof', (e) => resolve(e.data)));
+      await new Promise((resolve) => events.addEventListener('open', resolve, { once: true }));
+      const ended = new Promise((resolve) => a.addEventListener('ended', resolve, { once: true }));
+      await a.play();
+      await ended;
+      const data = await Promise.race([eof, new Promise((resolve) => setTimeout(() => resolve('no end'), 10000))]);
+      events.close();
+      return { data, src: new URL(a.currentSrc).pathname };
+    });
+    assert.equal(played.data, played.src);
+  });
+
   await check('the rehearsal list takes, keeps once and gives up entries', async () => {
     await lookUp(page, 'huis');
     await page.click('#add-rehearsal');
