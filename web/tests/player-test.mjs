@@ -29,6 +29,9 @@ for (const name of ['browser', 'harness', 'state', 'starter-side']) {
 }
 
 const PASSWORD = 'Tolvik_38';
+// The rehearsal list at the end: the continued report's entry, then the
+// first tab's word (another removed, one added twice) and the second tab's.
+const REHEARSAL_AT_END = 'kat\tcat\r\nhet huis\tthe house\r\nde kaas\tthe cheese\r\n';
 const here = path.dirname(new URL(import.meta.url).pathname);
 const exchange = fs.mkdtempSync(path.join(os.tmpdir(), 'qrvl-web-'));
 let failures = 0;
@@ -150,6 +153,18 @@ async function learnerSession(browser, redirect) {
     return new URL(address).origin;
   });
 
+  await check('a saved report is continued through the client module, its list shown', async () => {
+    const bytes = savedReport().toString('base64');
+    await page.evaluate(async (b64) => {
+      const { QuorvelClient } = await import('/Web/quorvel-client.js');
+      await new QuorvelClient().continueReport(Uint8Array.from(atob(b64), (c) => c.charCodeAt(0)));
+    }, bytes);
+    await page.reload();
+    await waitForReady(page);
+    await waitForList(page, '#rehearsal-list', ['kat \u2014 cat']);
+    assert.equal(await sameOrigin(page, '/api/report/entry?name=earlier_100000'), 'an earlier result\r\n');
+  });
+
   await check('a lookup typed with the keyboard shows the three answer texts', async () => {
     for (const [word, expected] of [
       ['huis', ['het huis', 'the house', 'de huizen (plural)']],
@@ -219,16 +234,16 @@ async function learnerSession(browser, redirect) {
   await check('the rehearsal list takes, keeps once and gives up entries', async () => {
     await lookUp(page, 'huis');
     await page.click('#add-rehearsal');
-    await waitForList(page, '#rehearsal-list', ['het huis \u2014 the house']);
+    await waitForList(page, '#rehearsal-list', ['kat \u2014 cat', 'het huis \u2014 the house']);
     await lookUp(page, 'boom');
     await page.click('#add-rehearsal');
-    await waitForList(page, '#rehearsal-list', ['het huis \u2014 the house', 'de boom \u2014 the tree']);
+    await waitForList(page, '#rehearsal-list', ['kat \u2014 cat', 'het huis \u2014 the house', 'de boom \u2014 the tree']);
     await lookUp(page, 'HUIS');
     await page.click('#add-rehearsal');
     await page.waitForFunction(() => !document.getElementById('add-rehearsal').disabled);
-    await waitForList(page, '#rehearsal-list', ['het huis \u2014 the house', 'de boom \u2014 the tree']);
+    await waitForList(page, '#rehearsal-list', ['kat \u2014 cat', 'het huis \u2014 the house', 'de boom \u2014 the tree']);
     await page.click('button[aria-label="Remove de boom"]');
-    await waitForList(page, '#rehearsal-list', ['het huis \u2014 the house']);
+    await waitForList(page, '#rehearsal-list', ['kat \u2014 cat', 'het huis \u2014 the house']);
   });
 
   await check('the exercise is done from the keyboard and its result stored', async () => {
@@ -239,7 +254,7 @@ async function learnerSession(browser, redirect) {
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => document.getElementById('verdict').textContent !== '', { timeout: 20000 });
     assert.equal(await text(page, '#verdict'), '2 of 3 right. Saved in your report.');
-    await waitForList(page, '#report-entries', ['rehearsal.txt', 'meaning_100000']);
+    await waitForList(page, '#report-entries', ['earlier_100000', 'rehearsal.txt', 'meaning_100000']);
     await page.click('#report-entries button::-p-text(meaning_100000)');
     await page.waitForFunction(() => document.getElementById('report-entry').textContent !== '');
     assert.match(await text(page, '#report-entry'), /^What does it mean\? 2 of 3\r?\nhet huis = the house: right/);
@@ -295,15 +310,15 @@ async function secondTab(browser, origin, first) {
   await check('a second tab shares the report', async () => {
     await page.goto(`${origin}/Web/practice.html`);
     await waitForReady(page);
-    await waitForList(page, '#rehearsal-list', ['het huis \u2014 the house']);
+    await waitForList(page, '#rehearsal-list', ['kat \u2014 cat', 'het huis \u2014 the house']);
     await lookUp(page, 'kaas');
     await page.click('#add-rehearsal');
-    await waitForList(page, '#rehearsal-list', ['het huis \u2014 the house', 'de kaas \u2014 the cheese']);
+    await waitForList(page, '#rehearsal-list', ['kat \u2014 cat', 'het huis \u2014 the house', 'de kaas \u2014 the cheese']);
     await page.click('#show-report');
     // The rewritten list goes to the archive's end.
-    await waitForList(page, '#report-entries', ['meaning_100000', 'rehearsal.txt']);
+    await waitForList(page, '#report-entries', ['earlier_100000', 'meaning_100000', 'rehearsal.txt']);
     const list = await sameOrigin(first, '/api/report/entry?name=rehearsal.txt');
-    assert.equal(list, 'het huis\tthe house\r\nde kaas\tthe cheese\r\n');
+    assert.equal(list, REHEARSAL_AT_END);
   });
   return page;
 }
@@ -325,17 +340,30 @@ async function foreignPage(browser, origin, first, mediaFolder) {
     }
     assert.equal(await sameOrigin(first, '/api/report'), reportBefore, 'the report changed');
     assert.deepEqual(fs.readdirSync(mediaFolder).sort(), mediaBefore, 'the starter made media for the foreign page');
-    assert.equal(await sameOrigin(first, '/api/report/entry?name=rehearsal.txt'),
-      'het huis\tthe house\r\nde kaas\tthe cheese\r\n');
+    assert.equal(await sameOrigin(first, '/api/report/entry?name=rehearsal.txt'), REHEARSAL_AT_END);
   });
   return page;
+}
+
+// A report saved earlier, as another zip program writes one: Info-ZIP's zip
+// with the report's password (traditional encryption) and its keys as comment.
+function savedReport() {
+  const folder = fs.mkdtempSync(path.join(exchange, 'saved-'));
+  fs.writeFileSync(path.join(folder, 'rehearsal.txt'), 'kat\tcat\r\n');
+  fs.writeFileSync(path.join(folder, 'earlier_100000'), 'an earlier result\r\n');
+  const report = path.join(folder, 'saved.qrvlrpt');
+  execFileSync('zip', ['-q', '-j', '-P', PASSWORD, report, path.join(folder, 'rehearsal.txt'),
+    path.join(folder, 'earlier_100000')]);
+  execFileSync('zip', ['-q', '-z', report], { input: 'learner\tdemo course' });
+  return fs.readFileSync(report);
 }
 
 function checkReport(report) {
   const unzip = (...a) => execFileSync('unzip', a, { encoding: 'latin1' });
   unzip('-P', PASSWORD, '-t', report);
-  assert.deepEqual(unzip('-Z1', report).trim().split('\n').sort(), ['meaning_100000', 'rehearsal.txt']);
-  assert.equal(unzip('-P', PASSWORD, '-p', report, 'rehearsal.txt'), 'het huis\tthe house\r\nde kaas\tthe cheese\r\n');
+  assert.deepEqual(unzip('-Z1', report).trim().split('\n').sort(), ['earlier_100000', 'meaning_100000', 'rehearsal.txt']);
+  assert.equal(unzip('-P', PASSWORD, '-p', report, 'rehearsal.txt'), REHEARSAL_AT_END);
+  assert.equal(unzip('-P', PASSWORD, '-p', report, 'earlier_100000'), 'an earlier result\r\n');
   assert.equal(unzip('-P', PASSWORD, '-p', report, 'meaning_100000'),
     'What does it mean? 2 of 3\r\nhet huis = the house: right\r\nde boom = The Tree: right\r\n' +
     'de kaas = the bread: wrong\r\n');
