@@ -87,6 +87,22 @@ void Requests() {
   WriteTexts("fuzz_request", "request-", texts);
 }
 
+// The web target's input: request heads, hostile and plain, and a marker.
+void WebRequests() {
+  const char* const texts[] = {
+      "GET /Web/practice.html\nHost: 127.0.0.1:50000\nCookie: qrvl_session=00112233445566778899aabbccddeeff\n",
+      "GET /auth?token=00112233445566778899aabbccddeeff&next=%2FWeb%2Fpractice.html\nHost: 127.0.0.1:50000\n",
+      "POST /api/request\nHost: 127.0.0.1:50000\nOrigin: http://127.0.0.1:50000\n"
+      "Cookie: a=1; qrvl_session=00112233445566778899aabbccddeeff\n",
+      "GET /media/~tempo3.wav\nHost: 127.0.0.1:50000\nRange: bytes=100-\n",
+      "GET /Web/%2e%2e/%5c..%5cC%3A/x::$DATA\nHost: evil.example:50000\nRange: bytes=-5\n",
+      "GET /PROGRA~1/CON.txt.\nHost: 127.0.0.1:50000\nRange: bytes=0-1,5-9\n",
+      "GET /api/report/entry?name=ex1%5F100000\nHost: 127.0.0.1:50000\n",
+      "[WebPlayer]\nPractice=Web/practice.html\nTest=Web/test.html\n",
+  };
+  WriteTexts("fuzz_web", "web-", texts);
+}
+
 // The dbase target's input: 4 bytes (the .DBF part's length, options in the top byte), .DBF, memo.
 Bytes DbaseInput(const Bytes& dbf, const Bytes& memo, uint8_t options) {
   Bytes b;
@@ -311,6 +327,7 @@ int main(int argc, char** argv) {
   }
   outDir = argv[1];
   Requests();
+  WebRequests();
   Tables();
   Archives();
   Reports();

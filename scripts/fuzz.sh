@@ -14,7 +14,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-TARGETS=(fuzz_request fuzz_dbase fuzz_zip fuzz_report fuzz_validator fuzz_csv fuzz_skin)
+TARGETS=(fuzz_request fuzz_dbase fuzz_zip fuzz_report fuzz_validator fuzz_csv fuzz_skin fuzz_web)
 bin=build/fuzz/bin
 
 echo "== build fuzz"

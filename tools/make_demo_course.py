@@ -7,9 +7,12 @@ texts it reads, the menu pictures (drawn with ImageMagick) and the lexicon.
 
 With --lexicon-builder the lexicon is made by our lexicon builder from
 demo_lexicon.csv beside this script, with short sounds (WAV) and pictures as
-the entries' media; without it the lexicon table is empty. With --web-player
-the course declares a web player (WebPlayer.ini) and carries its practice
-page and the client module from web/ in its folder Web.
+the entries' media; without it the lexicon table is empty.
+
+With --web-player the course declares a web player: WebPlayer.ini at the root
+names Web/practice.html and Web/test.html; the practice page and the client
+module come from web/ (the demo course's web player), the test page is a
+minimal one. The starter then serves the course on the loopback address.
 
 The pictures are drawn so that the hot spots of the default layout and the
 menu items sit where the starter expects them; tests compare pixels against
@@ -125,6 +128,13 @@ def make_pages(root, practice):
         write_text(os.path.join(root, "content", "oefen", "start.html"), page.format("Practice"))
 
 
+WEB_PLAYER_MARKER = "[WebPlayer]\r\nPractice=Web/practice.html\r\nTest=Web/test.html\r\n"
+WEB_PAGE = """<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>{0}</title></head>
+<body><h1>{0}</h1><p id="status">The web player page goes here.</p></body></html>
+"""
+
+
 def make_ui_texts(root, lines):
     texts = UI_LINES[:lines] if lines is not None else UI_LINES
     write_text(os.path.join(root, "UI", "texts", "UI.txt"), "".join(t + "\r\n" for t in texts), newline="")
@@ -153,11 +163,14 @@ WEB_PLAYER_FILES = ["practice.html", "practice.js", "quorvel-client.js"]
 
 
 def make_web_player(root):
-    """The marker that makes the starter serve the course to today's browsers, and the page it opens."""
-    write_text(os.path.join(root, "WebPlayer.ini"), "[WebPlayer]\r\nPractice=Web/practice.html\r\n", newline="")
+    """The marker that makes the starter serve the course to today's browsers, and its pages."""
+    write_text(os.path.join(root, "WebPlayer.ini"), WEB_PLAYER_MARKER, newline="")
     os.makedirs(os.path.join(root, "Web"), exist_ok=True)
     for name in WEB_PLAYER_FILES:
         shutil.copyfile(os.path.join(WEB_SOURCES, name), os.path.join(root, "Web", name))
+    path = os.path.join(root, "Web", "test.html")
+    if not os.path.exists(path):  # a real page put there is kept
+        write_text(path, WEB_PAGE.format("Test"))
 
 
 DEMO_LEXICON = os.path.join(os.path.dirname(os.path.abspath(__file__)), "demo_lexicon.csv")
@@ -203,12 +216,12 @@ def main():
     make_pictures(root)
     make_pages(root, not args.no_practice)
     make_ui_texts(root, args.ui_lines)
+    if args.web_player:
+        make_web_player(root)
     if args.lexicon_builder:
         make_built_lexicon(root, args.lexicon_builder)
     else:
         make_lexicon(root)
-    if args.web_player:
-        make_web_player(root)
     print(root)
 
 

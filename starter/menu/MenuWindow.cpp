@@ -9,6 +9,7 @@
 #include "Dpi.h"
 #include "Files.h"
 #include "Handles.h"
+#include "WebPlayerServer.h"
 #include "AboutWindow.h"
 #include "InstallFlow.h"
 #include "install/InstallerRun.h"
@@ -242,6 +243,14 @@ void MenuWindow::MouseUp() {
 void MenuWindow::LaunchCoursePage(CoursePart part) {
   if (!launchAllowed_) {
     Inform(menu::Paragraphs(UiText(13), UiText(14)));
+    return;
+  }
+  const WebPage webPage = part == CoursePart::Practice ? WebPage::Practice : WebPage::Test;
+  if (web_ && web_->HasPage(webPage)) {
+    if (web_->OpenPage(webPage))
+      launchAllowed_ = false;
+    else
+      Inform(UiText(12));
     return;
   }
   const std::string page =

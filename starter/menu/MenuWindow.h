@@ -18,6 +18,7 @@
 namespace qrvl::starter {
 
 class LexiconWindow;
+class WebPlayerServer;
 
 inline constexpr const char* kMainWindowClass = "TMainForm";
 
@@ -34,6 +35,10 @@ class MenuWindow : public win::Window {
   // reported and ends the creation there, the window exists all the same.
   void Create();
   void Show();
+
+  // For a course with a web player: its pages are opened through the
+  // loopback server instead of as files (null: the classic way).
+  void SetWebPlayer(WebPlayerServer* web) { web_ = web; }
 
   void ApplyLayoutProfile(const std::string& root);
   void StartScreenHit(int x, int y, bool click);
@@ -68,6 +73,7 @@ class MenuWindow : public win::Window {
 
   StarterContext context_;
   LexiconWindow& lexicon_;
+  WebPlayerServer* web_ = nullptr;
 
   menu::StartScreenSpots spots_;
   bool mainStartVisible_ = true;

@@ -8,6 +8,7 @@
 #include "Errors.h"
 #include "Files.h"
 #include "LexiconWindow.h"
+#include "WebPlayerServer.h"
 #include "MenuWindow.h"
 #include "Picture.h"
 #include "StarterContext.h"
@@ -112,6 +113,10 @@ int RunStarter() {
   MenuWindow mainForm(context, lexiconForm);
   mainForm.Create();
   lexiconForm.Create();
+  // A course with a web player is also served on the loopback address; the
+  // server stops before the windows it calls into go.
+  WebPlayerServer webPlayer(lexiconForm);
+  if (webPlayer.StartFor(context)) mainForm.SetWebPlayer(&webPlayer);
 
   CleanTempFolder();
   // A fixed rest of half a second before the first paint, which the starter

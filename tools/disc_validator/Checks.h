@@ -21,6 +21,10 @@ namespace qrvl::discvalidator {
 // practice start page is missing.
 bool CheckRequiredFiles(DiscFiles& files, bool& testOnly, Findings& out);
 
+// "\WebPlayer.ini", when present: the pages it names are plain paths inside
+// the content root and exist.
+void CheckWebPlayer(DiscFiles& files, Findings& out);
+
 // "\UI\texts\UI.txt": present, and holding the lines the starter reads.
 void CheckUiTexts(DiscFiles& files, Findings& out);
 

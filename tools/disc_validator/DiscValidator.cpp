@@ -40,6 +40,7 @@ DiscReport ValidateDisc(DiscFiles& files, PictureDecoder* decoder, const VolumeI
   const MenuPictureSizes sizes = CheckPictures(files, decoder, out);
   CheckMenuLayout(sizes, profile, testOnly, out);
   CheckLexicon(files, out, progress);
+  CheckWebPlayer(files, out);
   return report;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "DiscValidator.h"
@@ -441,4 +442,40 @@ TEST(Findings, OutputLinesAndSummary) {
   EXPECT_EQ(FormatFinding(f.List()[0]), "info: i");
   EXPECT_EQ(FormatFinding(f.List()[1]), "warning: w");
   EXPECT_EQ(FormatFinding(f.List()[2]), "error: e");
+}
+
+TEST(WebPlayerCheck, TheMarkerAndThePagesItNames) {
+  struct Case {
+    const char* marker;
+    std::vector<std::string> pages;  // files of the course besides the marker
+    const char* error;               // empty: no error
+  };
+  const Case cases[] = {
+      {"[WebPlayer]\r\nPractice=Web/practice.html\r\n", {"\\Web\\practice.html"}, ""},
+      {"[WebPlayer]\r\nPractice=Web/practice.html\r\nTest=Web/test.html\r\n",
+       {"\\Web\\practice.html", "\\Web\\test.html"},
+       ""},
+      {"[WebPlayer]\r\nPractice=Web/practice.html\r\n", {}, "Practice: the page Web/practice.html is missing"},
+      {"[WebPlayer]\r\nPractice=Web/p.html\r\nTest=Web/t.html\r\n",
+       {"\\Web\\p.html"},
+       "Test: the page Web/t.html is missing"},
+      {"[WebPlayer]\r\nPractice=../outside.html\r\n", {}, "not a file's path inside the course folder"},
+      {"[WebPlayer]\r\nPractice=C:/x.html\r\n", {}, "not a file's path inside the course folder"},
+      {"[Other]\r\n", {}, "no [WebPlayer] section"},
+  };
+  for (const Case& c : cases) {
+    MemoryDiscFiles files = GoodCourse();
+    files.Files["\\WebPlayer.ini"] = std::vector<uint8_t>(c.marker, c.marker + std::strlen(c.marker));
+    for (const std::string& page : c.pages) files.Files[page] = {'<', 'p', '>'};
+    const DiscReport r = ValidateDisc(files, nullptr, NoLabel());
+    if (*c.error == 0) {
+      EXPECT_TRUE(r.Found.Good()) << c.marker << Errors(r.Found);
+      EXPECT_TRUE(Has(Infos(r.Found), "web player")) << Infos(r.Found);
+    } else {
+      EXPECT_TRUE(Has(Errors(r.Found), c.error)) << c.marker << "\n" << Errors(r.Found);
+    }
+    EXPECT_FALSE(r.StarterRefuses) << "the classic way still works";
+  }
+  MemoryDiscFiles classic = GoodCourse();
+  EXPECT_FALSE(Has(Infos(ValidateDisc(classic, nullptr, NoLabel()).Found), "web player"));
 }
