@@ -76,6 +76,16 @@ class WebPlayerWorld : public StarterWorld {
   }
   bool ClickEnd(HWND main) { return ClickItem(main, 290, 423, startup::kEndOverPicture); }
 
+  // The starter's next question, or null once it has ended.
+  HWND NextQuestion() {
+    HWND question = nullptr;
+    WaitUntil([&] {
+      const auto questions = TopLevelWindows(start_->Id(), kQuestionClass, true);
+      question = questions.empty() ? nullptr : questions.front();
+      return question != nullptr || !start_->Running();
+    });
+    return question;
+  }
   void SaveReportAs(const std::string& path) {
     HWND dialog = nullptr;
     ASSERT_TRUE(WaitUntil([&] {
@@ -133,22 +143,21 @@ TEST_F(WebPlayerWorld, PracticeInTheBrowserAndLeaving) {
   Signal("close-asked");
 
   // With the tabs closed, the pages stop counting as open once their last
-  // request is older than the starter's ten seconds: until then "no" keeps
-  // the starter; then the end closes it without a question.
+  // request is older than the starter's ten seconds: until then the end asks
+  // (the report, kept while the starter stays, is offered again and
+  // declined; the close is refused); then it closes without the close question.
   ASSERT_TRUE(AwaitSignal("tabs-closed"));
   const bool ended = WaitUntil(
       [&] {
         if (!ClickEnd(main)) return !start_->Running();
-        HWND question = nullptr;
-        WaitUntil([&] {
-          const auto questions = TopLevelWindows(start_->Id(), kQuestionClass, true);
-          question = questions.empty() ? nullptr : questions.front();
-          return question != nullptr || !start_->Running();
-        });
-        if (!question) return !start_->Running();
-        EXPECT_EQ(WindowText(FindChild(question, "Edit", nullptr)), kCloseQuestion);
-        Answer(question, false);
-        return false;
+        for (;;) {
+          HWND question = NextQuestion();
+          if (!question) return !start_->Running();
+          const std::string text = WindowText(FindChild(question, "Edit", nullptr));
+          Answer(question, false);
+          if (text == kCloseQuestion) return false;
+          EXPECT_EQ(text, kSaveQuestion);
+        }
       },
       std::chrono::seconds(60));
   EXPECT_TRUE(ended) << "the starter still sees an open player";

@@ -73,12 +73,13 @@ function signal(name, text = '') {
   fs.writeFileSync(path.join(exchange, `${name}.part`), text);
   fs.renameSync(path.join(exchange, `${name}.part`), path.join(exchange, name));
 }
-const awaitSignal = (name, timeout) =>
-  until(`the starter's side to say "${name}"`, () => {
+// The signal's text (a signal may carry none).
+const awaitSignal = async (name, timeout) =>
+  (await until(`the starter's side to say "${name}"`, () => {
     if (starterSide.exitCode !== null) throw new Error(`the starter's side ended (${starterSide.exitCode})`);
     const file = path.join(exchange, name);
-    return fs.existsSync(file) && fs.readFileSync(file, 'latin1');
-  }, timeout);
+    return fs.existsSync(file) && { text: fs.readFileSync(file, 'latin1') };
+  }, timeout)).text;
 
 // A path of the Wine prefix (C:\...) as a path of this system.
 function unixPath(windowsPath) {
