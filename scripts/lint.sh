@@ -8,7 +8,7 @@
 #                (core/, tools/) and of the fuzz build's targets (fuzz/)
 #   tidy-win64   clang-tidy over those of the win64 build that the native
 #                build does not compile: win/, library/, starter/, installer/,
-#                components/, tests/, bench/ and the Windows side of tools/.
+#                components/, tests/, bench/, web/ and the Windows side of tools/.
 #                Parsed as mingw code (clang's x86_64-w64-mingw32 target, the
 #                mingw headers of the posix-thread compilers the build uses).
 #
@@ -176,7 +176,7 @@ check_tidy_win64() {
   configure native && configure win64 || { echo "tidy-win64: cannot configure the presets"; return 1; }
   local files=() extra=$logs/tidy-win64.args
   mapfile -t files < <(units build/win64/compile_commands.json --not-in build/native/compile_commands.json |
-    grep -E "^$root/(win|library|starter|installer|components|tests|bench|tools)/")
+    grep -E "^$root/(win|library|starter|installer|components|tests|bench|tools|web)/")
   { mingw_args; analyzer_args; } >"$extra"
   run_tidy tidy-win64 build/win64 "$extra" "${files[@]}"
   judge tidy-win64

@@ -11,12 +11,15 @@ PACKAGES=(
   locales zip unzip p7zip-full python3-dbfread python3-dbf libclang-rt-14-dev
   xorriso genisoimage libarchive-dev
   clang-format clang-tidy
-  chromium firefox-esr
+  chromium firefox-esr nodejs
 )
 
 as_root() {
   if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi
 }
+
+# Debian's nodejs comes without npm; a nodejs that carries its own has it already.
+command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -51,4 +54,14 @@ if [[ ! -f $THIRD_PARTY/civetweb-1.15+dfsg/src/civetweb.c ]]; then
   echo "setup: fetching civetweb $CIVETWEB_VERSION source into $THIRD_PARTY"
   mkdir -p "$THIRD_PARTY"
   (cd "$THIRD_PARTY" && apt-get source -q "civetweb=$CIVETWEB_VERSION" >/dev/null)
+fi
+
+# The browser tests' driver, puppeteer-core, at the versions of the lock file.
+# It drives Debian's Chromium and Firefox ESR and downloads no browser itself.
+tests_dir="$(dirname "$0")/../web/tests"
+stamp="$tests_dir/node_modules/.installed-lock.json"
+if ! cmp -s "$tests_dir/package-lock.json" "$stamp" 2>/dev/null; then
+  echo "setup: installing the browser tests' driver (npm ci)"
+  (cd "$tests_dir" && npm ci --no-audit --no-fund --ignore-scripts)
+  cp "$tests_dir/package-lock.json" "$stamp"
 fi

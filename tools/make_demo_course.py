@@ -10,9 +10,9 @@ demo_lexicon.csv beside this script, with short sounds (WAV) and pictures as
 the entries' media; without it the lexicon table is empty.
 
 With --web-player the course declares a web player: WebPlayer.ini at the root
-names Web/practice.html (and Web/test.html), minimal pages that a real web
-player page may replace; the starter then serves the course on the loopback
-address.
+names Web/practice.html and Web/test.html; the practice page and the client
+module come from web/ (the demo course's web player), the test page is a
+minimal one. The starter then serves the course on the loopback address.
 
 The pictures are drawn so that the hot spots of the default layout and the
 menu items sit where the starter expects them; tests compare pixels against
@@ -135,14 +135,6 @@ WEB_PAGE = """<!DOCTYPE html>
 """
 
 
-def make_web_player(root):
-    write_text(os.path.join(root, "WebPlayer.ini"), WEB_PLAYER_MARKER, newline="")
-    for name, title in (("practice.html", "Practice"), ("test.html", "Test")):
-        path = os.path.join(root, "Web", name)
-        if not os.path.exists(path):  # a real page put there is kept
-            write_text(path, WEB_PAGE.format(title))
-
-
 def make_ui_texts(root, lines):
     texts = UI_LINES[:lines] if lines is not None else UI_LINES
     write_text(os.path.join(root, "UI", "texts", "UI.txt"), "".join(t + "\r\n" for t in texts), newline="")
@@ -164,6 +156,21 @@ def make_lexicon(root):
         f.write(header + fields + b"\r" + b"\x1a")
     with open(os.path.join(folder, "Lexicon.DBT"), "wb") as f:
         f.write(struct.pack("<I", 1) + bytes(508))
+
+
+WEB_SOURCES = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "web")
+WEB_PLAYER_FILES = ["practice.html", "practice.js", "quorvel-client.js"]
+
+
+def make_web_player(root):
+    """The marker that makes the starter serve the course to today's browsers, and its pages."""
+    write_text(os.path.join(root, "WebPlayer.ini"), WEB_PLAYER_MARKER, newline="")
+    os.makedirs(os.path.join(root, "Web"), exist_ok=True)
+    for name in WEB_PLAYER_FILES:
+        shutil.copyfile(os.path.join(WEB_SOURCES, name), os.path.join(root, "Web", name))
+    path = os.path.join(root, "Web", "test.html")
+    if not os.path.exists(path):  # a real page put there is kept
+        write_text(path, WEB_PAGE.format("Test"))
 
 
 DEMO_LEXICON = os.path.join(os.path.dirname(os.path.abspath(__file__)), "demo_lexicon.csv")
@@ -200,7 +207,7 @@ def main():
     p.add_argument("--no-practice", action="store_true", help="a test-only course (no practice start page)")
     p.add_argument("--ui-lines", type=int, help="write only the first N lines of the UI texts")
     p.add_argument("--lexicon-builder", help="the lexicon builder program, to fill the lexicon")
-    p.add_argument("--web-player", action="store_true", help="declare a web player (WebPlayer.ini, Web/ pages)")
+    p.add_argument("--web-player", action="store_true", help="declare a web player and carry its page")
     args = p.parse_args()
     if shutil.which("convert") is None:
         sys.exit("make_demo_course: ImageMagick's convert is needed")

@@ -16,14 +16,7 @@ namespace startup = qrvl::startup;
 
 namespace {
 
-constexpr const char* kQuestionClass = "TBevestigingsForm";
-constexpr POINT kYes{32 + 36, 131 + 12};
-constexpr POINT kNo{208 + 36, 131 + 12};
-constexpr int kFileNameBox = 0x47C;  // the save dialog's file name (cmb13)
-constexpr const char* kSaveQuestion = "Do you want to save your report?";
 constexpr const char* kRetryQuestion = "The report could not be saved.\r\nDo you want to try again?";
-constexpr const char* kCloseQuestion =
-    "The course is still open in your browser.\r\nClosing now ends the course.\r\n\r\nDo you really want to close?";
 
 std::optional<std::string> FileContent(const std::string& path) {
   std::vector<uint8_t> bytes;
@@ -104,22 +97,6 @@ class ClosingWorld : public StarterWorld {
     return archive_;
   }
   bool ArchiveExists() const { return ::GetFileAttributesA(archive_.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-  // The next question; checks its text.
-  HWND Question(const char* text) {
-    HWND q = WaitForWindow(start_->Id(), kQuestionClass);
-    EXPECT_NE(q, nullptr) << "no question \"" << text << "\"";
-    if (q) {
-      EXPECT_EQ(WindowText(FindChild(q, "Edit", nullptr)), text);
-    }
-    return q;
-  }
-  void Answer(HWND question, bool yes) {
-    if (!question) return;
-    ClickAt(question, yes ? kYes.x : kNo.x, kYes.y);
-    EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(question); })) << "the question stays";
-  }
-  void AnswerQuestion(const char* text, bool yes) { Answer(Question(text), yes); }
 
   // Dialogs of the system (the save dialog, its overwrite prompt), newest first.
   HWND WaitForSystemDialog(HWND besides = nullptr) {

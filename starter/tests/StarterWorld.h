@@ -18,6 +18,14 @@ namespace qrvl::test {
 
 inline constexpr const char* kMainClass = "TMainForm";
 inline constexpr const char* kDialogClass = "#32770";
+// The starter's yes/no question, its two buttons, and the questions of leaving.
+inline constexpr const char* kQuestionClass = "TBevestigingsForm";
+inline constexpr POINT kQuestionYes{32 + 36, 131 + 12};
+inline constexpr POINT kQuestionNo{208 + 36, 131 + 12};
+inline constexpr const char* kSaveQuestion = "Do you want to save your report?";
+inline constexpr const char* kCloseQuestion =
+    "The course is still open in your browser.\r\nClosing now ends the course.\r\n\r\nDo you really want to close?";
+inline constexpr int kFileNameBox = 0x47C;  // the save dialog's file name (cmb13)
 
 
 // A course folder (or an empty folder) with Start.exe in it.
@@ -66,6 +74,22 @@ class StarterWorld : public ::testing::Test {
     if (ok) ClickButton(ok);
     return {caption, texts};
   }
+
+  // The starter's next question; checks its text.
+  HWND Question(const char* text) {
+    HWND q = WaitForWindow(start_->Id(), kQuestionClass);
+    EXPECT_NE(q, nullptr) << "no question \"" << text << "\"";
+    if (q) {
+      EXPECT_EQ(WindowText(FindChild(q, "Edit", nullptr)), text);
+    }
+    return q;
+  }
+  void Answer(HWND question, bool yes) {
+    if (!question) return;
+    ClickAt(question, yes ? kQuestionYes.x : kQuestionNo.x, kQuestionYes.y);
+    EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(question); })) << "the question stays";
+  }
+  void AnswerQuestion(const char* text, bool yes) { Answer(Question(text), yes); }
 
   TempFolder world_;
   std::unique_ptr<ChildProcess> start_;  // the starter a test started; ended before the world goes

@@ -1,0 +1,118 @@
+// The web player's first lookup against a static page, in headless Chromium
+// against the real Start.exe under Wine (scripts/bench.sh web runs it):
+// from the start of the navigation to the lookup's texts on screen, for the
+// demo course's practice page opened with a word (practice.html?word=huis),
+// and for a page of the same server that shows a fixed text (the floor).
+// Both take turns, 15 runs each; prints both medians and their ratio.
+//
+//   node bench/web_player_bench.mjs --harness wine-harness.sh --state WINE_STATE
+//                                   --starter-side web_player_gui_tests.exe [--runs N]
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { parseArgs } from 'node:util';
+import { launch } from '../web/tests/browsers.mjs';
+
+const { values: args } = parseArgs({
+  options: {
+    harness: { type: 'string' },
+    state: { type: 'string' },
+    'starter-side': { type: 'string' },
+    runs: { type: 'string', default: '15' },
+  },
+});
+const runs = Number(args.runs);
+const exchange = fs.mkdtempSync(path.join(os.tmpdir(), 'qrvl-web-bench-'));
+// The floor: the same three texts, in the page itself, marked as the player
+// page marks them once they are painted.
+const floorPage = path.join(exchange, 'floor.html');
+fs.writeFileSync(floorPage, `<!DOCTYPE html>
+<html lang="en"><head><meta charset="utf-8"><title>Floor</title></head>
+<body><p>het huis</p><p>the house</p><p>de huizen (plural)</p>
+<script>requestAnimationFrame(() => requestAnimationFrame(() => performance.mark('texts-shown')));</script>
+</body></html>
+`);
+
+const starterSide = spawn(args.harness, ['run', args.state, args['starter-side'],
+  '--gtest_filter=WebPlayerWorld.ServesTheBrowserUntilItIsDone'], {
+  env: { ...process.env, QRVL_WEB_EXCHANGE: exchange, QRVL_WEB_EXTRA_PAGE: floorPage },
+  stdio: ['ignore', 'pipe', 'pipe'],
+});
+let starterOutput = '';
+starterSide.stdout.on('data', (d) => (starterOutput += d));
+starterSide.stderr.on('data', (d) => (starterOutput += d));
+const starterEnded = new Promise((resolve) => starterSide.on('exit', resolve));
+
+async function awaitSignal(name, timeout = 150000) {
+  const end = Date.now() + timeout;
+  const file = path.join(exchange, name);
+  while (!fs.existsSync(file)) {
+    if (starterSide.exitCode !== null || Date.now() > end) throw new Error(`no "${name}" from the starter's side`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  return fs.readFileSync(file, 'latin1');
+}
+function unixPath(windowsPath) {
+  const [, letter, rest] = /^([A-Za-z]):\\(.*)$/.exec(windowsPath);
+  const drive = fs.realpathSync(path.join(args.state, 'prefix', 'dosdevices', `${letter.toLowerCase()}:`));
+  return path.join(drive, ...rest.split('\\'));
+}
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+
+// Navigation start to the texts painted: the page's own mark, on its clock
+// that starts with the navigation.
+async function timeToTexts(page, address) {
+  await page.goto(address);
+  await page.waitForFunction(() => performance.getEntriesByName('texts-shown').length > 0, { timeout: 30000 });
+  return page.evaluate(() => performance.getEntriesByName('texts-shown')[0].startTime);
+}
+
+let status = 0;
+let browser;
+try {
+  const redirect = unixPath(await awaitSignal('open'));
+  const floorName = await awaitSignal('extra-page');
+  browser = await launch('chromium');
+  const page = await browser.newPage();
+  await page.goto(`file://${redirect}`);
+  const deadline = Date.now() + 30000;
+  while (!/\/Web\/practice\.html$/.test(page.url())) {
+    if (Date.now() > deadline) throw new Error(`the token redirect did not reach the page (${page.url()})`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  const origin = new URL(page.url()).origin;
+  const player = `${origin}/Web/practice.html?word=huis`;
+  const floor = `${origin}/Web/${floorName}`;
+  // One of each first, untimed: the browser's own start-up costs are not the page's.
+  await timeToTexts(page, player);
+  await timeToTexts(page, floor);
+  const times = { player: [], floor: [] };
+  for (let i = 0; i < runs; i++) {
+    const order = i % 2 ? ['floor', 'player'] : ['player', 'floor'];
+    for (const which of order) times[which].push(await timeToTexts(page, which === 'player' ? player : floor));
+  }
+  const p = median(times.player);
+  const f = median(times.floor);
+  console.log(`browser: ${await browser.version()}`);
+  console.log(`web player, first lookup (navigation start to texts on screen): median ${p.toFixed(1)} ms ` +
+    `(min ${Math.min(...times.player).toFixed(1)}, max ${Math.max(...times.player).toFixed(1)}, ${runs} runs)`);
+  console.log(`static page with a fixed text (floor):                        median ${f.toFixed(1)} ms ` +
+    `(min ${Math.min(...times.floor).toFixed(1)}, max ${Math.max(...times.floor).toFixed(1)}, ${runs} runs)`);
+  console.log(`ratio player / floor: ${(p / f).toFixed(2)} (goal: at most 1.5)`);
+} catch (error) {
+  status = 1;
+  console.error(`web_player_bench: ${error.stack}\n${starterOutput}`);
+} finally {
+  if (browser) await browser.close();
+  fs.writeFileSync(path.join(exchange, 'tabs-closed'), '');
+  const timer = setTimeout(() => starterSide.kill(), 60000);
+  await starterEnded;
+  clearTimeout(timer);
+  fs.rmSync(exchange, { recursive: true, force: true });
+}
+process.exit(status);
