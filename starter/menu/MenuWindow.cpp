@@ -244,9 +244,9 @@ void MenuWindow::LaunchCoursePage(CoursePart part) {
   const WebPage webPage = part == CoursePart::Practice ? WebPage::Practice : WebPage::Test;
   if (web_ && web_->HasPage(webPage)) {
     if (web_->OpenPage(webPage))
-      launchAllowed_ = false;
+      coursePageOpened_ = true;
     else
-      Inform(UiText(12));
+      Inform(texts_.Text(UiLine::BrowserNotStarted));
     return;
   }
   const std::string page =
