@@ -83,6 +83,11 @@ void Requests() {
       "2147483648\tT\ta\tb",
       "1\t\ta\tb",
       "+7\tTT\ta\tb",
+      // Runs of requests, one a line, classic and web in turn: a report, media
+      // played and deleted over both ways, the list, a store.
+      "1\tI\tk1\tk2\t7\n0\tI\tk1\tk2\n1\tR\ta\tb\n0\tL\tx\tx\n1\tS\tex\tC:\\result.txt\n0\tV\tx\tx",
+      ("1\tM\tA\thuis\n0\tM\tB\thuis\n5\t3\tSTART\tC:\\Temp\\Quorvel\\~tempo0.mp3\tDO_DELETE\n"
+       "0\t3\tSTART\t/media/~tempo1.mp3\tDO_DELETE\n1\t3\tSTOP\tx\n0\t3\tSTART\t/media/%7Etempo1.mp3"),
   };
   WriteTexts("fuzz_request", "request-", texts);
 }

@@ -132,7 +132,8 @@ LRESULT LexiconWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case kRunQueuedCallsMessage:
-      if (calls_) win::Guarded([&] { calls_->RunPending(); });
+      // A call that threw was reported; the calls queued behind it still run.
+      if (calls_ && !win::Guarded([&] { calls_->RunPending(); })) ::PostMessageA(Handle(), msg, 0, 0);
       return 0;
     case WM_QUERYENDSESSION: {
       // Windows is ending: let the user see the menu, and end with it.
