@@ -3,7 +3,7 @@
 # (build/bench-wine/prefix, on Xvfb when there is no display). Each prints its
 # figures measured side by side in one run.
 #
-#   scripts/bench.sh [lexicon|startup|report|memo|web|all]   (default all)
+#   scripts/bench.sh [lexicon|startup|report|memo|web|webplayer|all]   (default all)
 #
 #   lexicon  lexicon_bench: the starter's "T" and "M" lookups of an absent word
 #            in a 100,000-record table against reading the table file with
@@ -19,7 +19,11 @@
 #   memo     memo_check_bench: the disc validator's lexicon check on 20,000
 #            records against 10,000, for the memo layouts that once made it
 #            quadratic (ratio about 2 when linear)
-#   web      web_player_bench.mjs: the demo course's web player in headless
+#   web      web_bench: a Start.exe serving a course with a web player (started
+#            by web_player_world): "T" over HTTP keep-alive against WM_COPYDATA,
+#            4 HTTP clients x 10,000 mixed requests (lost, p50/p99/max per kind),
+#            a 100 MB file whole and by ranges (memory growth, time per MB)
+#   webplayer web_player_bench.mjs: the demo course's web player in headless
 #            Chromium against Start.exe, navigation start to the first
 #            lookup's texts on screen, against a static page of the same
 #            server showing a fixed text (medians of 15 runs each, ratio)
@@ -31,8 +35,8 @@ cd "$(dirname "$0")/.."
 
 which=${1:-all}
 case "$which" in
-  lexicon | startup | report | memo | web | all) ;;
-  *) echo "usage: scripts/bench.sh [lexicon|startup|report|memo|web|all]" >&2; exit 2 ;;
+  lexicon | startup | report | memo | web | webplayer | all) ;;
+  *) echo "usage: scripts/bench.sh [lexicon|startup|report|memo|web|webplayer|all]" >&2; exit 2 ;;
 esac
 build=${QRVL_BENCH_BUILD:-build/win64}
 state=build/bench-wine
@@ -44,7 +48,8 @@ want lexicon && targets+=(lexicon_bench)
 want startup && targets+=(startup_bench minimal_window Start demo_course)
 want report && targets+=(report_store_bench)
 want memo && targets+=(memo_check_bench)
-want web && targets+=(web_player_gui_tests Start fake_browser demo_course_web)
+want web && targets+=(web_bench web_player_world Start fake_browser demo_course)
+want webplayer && targets+=(web_player_gui_tests Start fake_browser demo_course_web)
 echo "== build win64 ($build): ${targets[*]}"
 cmake --preset win64 -B "$build" >/dev/null && cmake --build "$build" --target "${targets[@]}" || exit 1
 
@@ -80,6 +85,27 @@ if want memo; then
   "$harness" run "$state" "$build/bin/memo_check_bench.exe" || status=1
 fi
 if want web; then
+  echo "== web_bench"
+  work=$state/web
+  rm -rf "$work" && mkdir -p "$work"
+  QRVL_START_EXE=$build/bin/Start.exe QRVL_DEMO_COURSE=$build/demo-course QRVL_FAKE_BROWSER=$build/bin/fake_browser.exe \
+    "$harness" run "$state" "$build/starter/tests/web_player_world.exe" "$(winpath "$work")" &
+  world=$!
+  for _ in $(seq 1 600); do
+    [[ -f $work/ready.txt ]] && break
+    kill -0 "$world" 2>/dev/null || break
+    sleep 0.2
+  done
+  if [[ -f $work/ready.txt ]]; then
+    "$harness" run "$state" "$build/bin/web_bench.exe" "$(winpath "$work/ready.txt")" || status=1
+  else
+    echo "web_bench: the starter did not open the course"
+    status=1
+  fi
+  touch "$work/done.txt"
+  wait "$world" || status=1
+fi
+if want webplayer; then
   echo "== web_player_bench"
   QRVL_START_EXE=$(realpath "$build/bin/Start.exe") QRVL_FAKE_BROWSER=$(realpath "$build/bin/fake_browser.exe") \
     QRVL_DEMO_COURSE_WEB=$(realpath "$build/demo-course-web") \
