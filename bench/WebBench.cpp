@@ -63,8 +63,8 @@ class HttpConnection {
       std::string head = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
                          "\r\nCookie: qrvl_session=" + token_ + "\r\n" + extra;
       if (method == "POST") {
-        head += "Origin: http://127.0.0.1:" + std::to_string(port_) + "\r\nContent-Length: " +
-                std::to_string(body.size()) + "\r\n";
+        head += "Origin: http://127.0.0.1:" + std::to_string(port_) +
+                "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
       }
       head += "\r\n" + body;
       Reply r;
@@ -185,19 +185,36 @@ bool CompareLookup(const Address& a) {
   for (int round = 0; round < kRounds; ++round) {
     for (int i = 0; i < kPerRound; ++i) {
       const auto t0 = Clock::now();
-      if (!player.Ask(lexicon, request)) return false;
+      if (!player.Ask(lexicon, request)) {
+        std::printf("lookup: classic request %d of round %d got no reply\n", i, round);
+        return false;
+      }
       classic.push_back(Ms(Clock::now() - t0));
     }
     for (int i = 0; i < kPerRound; ++i) {
       const auto t0 = Clock::now();
-      if (http.Exchange("POST", "/api/request", request).Status != 200) return false;
+      const int status = http.Exchange("POST", "/api/request", request).Status;
+      if (status != 200) {
+        std::printf("lookup: HTTP request %d of round %d: status %d\n", i, round, status);
+        return false;
+      }
       web.push_back(Ms(Clock::now() - t0));
     }
   }
+  // Where the HTTP time goes: the same round trip without the service (an
+  // unknown /api/ address is answered on the server's thread).
+  std::vector<double> bare;
+  for (int i = 0; i < kPerRound * 5; ++i) {
+    const auto t0 = Clock::now();
+    if (http.Exchange("GET", "/api/none").Status != 404) return false;
+    bare.push_back(Ms(Clock::now() - t0));
+  }
+  std::printf("lookup: an HTTP round trip that does not reach the service: median %.3f ms\n", Percentile(bare, 50));
   const double c = Percentile(classic, 50), w = Percentile(web, 50);
-  std::printf("lookup \"T\" (%d each, alternating rounds): WM_COPYDATA median %.3f ms, HTTP keep-alive median %.3f ms,"
-              " ratio %.2f (goal <= 1.10: %s)\n",
-              kRounds * kPerRound, c, w, w / c, w / c <= 1.10 ? "met" : "NOT met");
+  std::printf(
+      "lookup \"T\" (%d each, alternating rounds): WM_COPYDATA median %.3f ms, HTTP keep-alive median %.3f ms,"
+      " ratio %.2f (goal <= 1.10: %s)\n",
+      kRounds * kPerRound, c, w, w / c, w / c <= 1.10 ? "met" : "NOT met");
   return true;
 }
 
@@ -278,7 +295,8 @@ bool Load(const Address& a) {
   KindTimes out;
   const auto t0 = Clock::now();
   std::vector<std::thread> threads;
-  for (int c = 0; c < kClients; ++c) threads.emplace_back(Client, std::cref(a), c, kEach, std::cref(expectedT), std::ref(out));
+  for (int c = 0; c < kClients; ++c)
+    threads.emplace_back(Client, std::cref(a), c, kEach, std::cref(expectedT), std::ref(out));
   for (std::thread& t : threads) t.join();
   const double total = Ms(Clock::now() - t0);
   std::printf("load: %d clients x %d mixed requests in %.1f s (%.0f requests/s); lost %d (goal 0: %s)\n", kClients,
@@ -351,9 +369,9 @@ bool BigFile(const Address& a) {
     const char* Where;
     uint64_t First, Length;
   };
-  const Range ranges[] = {{"start", 0, 1 << 20},          {"end", kSize - (1 << 20), 1 << 20},
-                          {"start", 0, 10 << 20},         {"end", kSize - (10 << 20), 10 << 20},
-                          {"start", 0, 50ull << 20},      {"end", kSize - (50ull << 20), 50ull << 20}};
+  const Range ranges[] = {{"start", 0, 1 << 20},     {"end", kSize - (1 << 20), 1 << 20},
+                          {"start", 0, 10 << 20},    {"end", kSize - (10 << 20), 10 << 20},
+                          {"start", 0, 50ull << 20}, {"end", kSize - (50ull << 20), 50ull << 20}};
   std::vector<std::string> lines;
   bool ok = whole.Status == 200 && received == kSize;
   for (const Range& r : ranges) {
@@ -361,10 +379,9 @@ bool BigFile(const Address& a) {
     for (int k = 0; k < 3; ++k) {
       size_t got = 0;
       const auto s = Clock::now();
-      const Reply part = http.Exchange("GET", "/Web/big.wav", "",
-                                       "Range: bytes=" + std::to_string(r.First) + "-" +
-                                           std::to_string(r.First + r.Length - 1) + "\r\n",
-                                       &got);
+      const Reply part = http.Exchange(
+          "GET", "/Web/big.wav", "",
+          "Range: bytes=" + std::to_string(r.First) + "-" + std::to_string(r.First + r.Length - 1) + "\r\n", &got);
       t.push_back(Ms(Clock::now() - s));
       ok = ok && part.Status == 206 && got == r.Length &&
            part.Body[0] == static_cast<char>(((r.First >> 20) * 131 + (r.First & 0xFFFFF)) & 0xFF);
@@ -383,9 +400,10 @@ bool BigFile(const Address& a) {
   std::printf("media: 100 MB served whole in %.1f ms (%.2f ms per MB), replies %s\n", wholeMs, wholeMs / 100,
               ok ? "complete and right" : "WRONG");
   for (const std::string& l : lines) std::printf("%s\n", l.c_str());
-  std::printf("media: the starter's growth while serving: working set %+.1f MB, private bytes %+.1f MB"
-              " (goal <= 8 MB: %s)\n",
-              growthWs, growthPrivate, std::max(growthWs, growthPrivate) <= 8 ? "met" : "NOT met");
+  std::printf(
+      "media: the starter's growth while serving: working set %+.1f MB, private bytes %+.1f MB"
+      " (goal <= 8 MB: %s)\n",
+      growthWs, growthPrivate, std::max(growthWs, growthPrivate) <= 8 ? "met" : "NOT met");
   ::CloseHandle(process);
   ::DeleteFileA(file.c_str());
   return ok;
@@ -394,6 +412,7 @@ bool BigFile(const Address& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IONBF, 0);  // each figure as soon as it is measured
   if (argc != 2) {
     std::fprintf(stderr, "usage: web_bench READY-FILE\n");
     return 2;

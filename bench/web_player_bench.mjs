@@ -1,5 +1,5 @@
 // The web player's first lookup against a static page, in headless Chromium
-// against the real Start.exe under Wine (scripts/bench.sh web runs it):
+// against the real Start.exe under Wine (scripts/bench.sh webplayer runs it):
 // from the start of the navigation to the lookup's texts on screen, for the
 // demo course's practice page opened with a word (practice.html?word=huis),
 // and for a page of the same server that shows a fixed text (the floor).

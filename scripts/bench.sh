@@ -3,7 +3,7 @@
 # (build/bench-wine/prefix, on Xvfb when there is no display). Each prints its
 # figures measured side by side in one run.
 #
-#   scripts/bench.sh [lexicon|startup|report|memo|image|class|web|webpage|all]   (default all)
+#   scripts/bench.sh [lexicon|startup|report|memo|image|class|web|webplayer|all]   (default all)
 #
 #   lexicon  lexicon_bench: the starter's "T" and "M" lookups of an absent word
 #            in a 100,000-record table against reading the table file with
@@ -31,7 +31,7 @@
 #            by web_player_world): "T" over HTTP keep-alive against WM_COPYDATA,
 #            4 HTTP clients x 10,000 mixed requests (lost, p50/p99/max per kind),
 #            a 100 MB file whole and by ranges (memory growth, time per MB)
-#   webpage  web_player_bench.mjs: the demo course's web player in headless
+#   webplayer web_player_bench.mjs: the demo course's web player in headless
 #            Chromium against Start.exe, navigation start to the first
 #            lookup's texts on screen, against a static page of the same
 #            server showing a fixed text (medians of 15 runs each, ratio)
@@ -43,8 +43,8 @@ cd "$(dirname "$0")/.."
 
 which=${1:-all}
 case "$which" in
-  lexicon | startup | report | memo | image | class | web | webpage | all) ;;
-  *) echo "usage: scripts/bench.sh [lexicon|startup|report|memo|image|class|web|webpage|all]" >&2; exit 2 ;;
+  lexicon | startup | report | memo | image | class | web | webplayer | all) ;;
+  *) echo "usage: scripts/bench.sh [lexicon|startup|report|memo|image|class|web|webplayer|all]" >&2; exit 2 ;;
 esac
 
 want() { [[ $which == all || $which == "$1" ]]; }
@@ -77,7 +77,7 @@ want startup && targets+=(startup_bench minimal_window Start demo_course)
 want report && targets+=(report_store_bench)
 want memo && targets+=(memo_check_bench)
 want web && targets+=(web_bench web_player_world Start fake_browser demo_course)
-want webpage && targets+=(web_player_gui_tests Start fake_browser demo_course_web)
+want webplayer && targets+=(web_player_gui_tests Start fake_browser demo_course_web)
 echo "== build win64 ($build): ${targets[*]}"
 cmake --preset win64 -B "$build" >/dev/null && cmake --build "$build" --target "${targets[@]}" || exit 1
 
@@ -134,7 +134,7 @@ if want web; then
   touch "$work/done.txt"
   wait "$world" || status=1
 fi
-if want webpage; then
+if want webplayer; then
   echo "== web_player_bench"
   QRVL_START_EXE=$(realpath "$build/bin/Start.exe") QRVL_FAKE_BROWSER=$(realpath "$build/bin/fake_browser.exe") \
     QRVL_DEMO_COURSE_WEB=$(realpath "$build/demo-course-web") \

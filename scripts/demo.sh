@@ -57,7 +57,8 @@ bash scripts/build.sh
 out="$root/build/demo"
 rm -rf "$out"
 mkdir -p "$out"
-python3 tools/make_demo_course.py "$out/course" --lexicon-builder build/native/tools/lexicon_builder/lexicon_builder >/dev/null
+python3 tools/make_demo_course.py "$out/course" --lexicon-builder build/native/tools/lexicon_builder/lexicon_builder \
+  --web-player >/dev/null
 cp build/win64/bin/Start.exe "$out/course/"
 cp build/win32/bin/Start.exe "$out/Start-win32-release.exe"
 cp build/win32/bin/QuorvelPlayerInstaller.exe "$out/QuorvelPlayerInstaller-win32-release.exe"
@@ -98,6 +99,12 @@ amber_at() {  # X Y FILE
 }
 practice_lit() { amber_at 68 316 "$1"; }  # FILE
 
+# The program for .html pages: a stand-in that notes the page it was given,
+# so that the web player can be opened below in headless Chromium.
+cp build/win64/bin/fake_browser.exe "$out/fake_browser.exe"
+"$harness" run "$state" reg add 'HKCR\.html' /ve /d QrvlDemo.Page /f >/dev/null 2>&1
+"$harness" run "$state" reg add 'HKCR\QrvlDemo.Page\shell\open\command' /ve \
+  /d "\"$(printf 'Z:%s' "$out/fake_browser.exe" | tr / '\\')\" \"%1\"" /f >/dev/null 2>&1
 "$harness" run "$state" "$out/course/Start.exe" &
 id=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quorvel$' | head -n 1)
 shoot "$id" "$out/start-screen.png" more_colours_than 16
@@ -142,9 +149,27 @@ printf '%s\n' "${script//@RESULT@/"$written"}" >"$out/session.txt"
 archive=$(grep -o 'reply: [A-Za-z]:.*QRVL_REP' "$out/session.log" | tail -n 1 | sed -e 's/^reply: //' -e 's/\\\\/\\/g')
 # C:\... is the prefix's drive_c.
 unixpath="$state/prefix/drive_c/$(printf '%s' "${archive#?:\\}" | tr '\\' /)"
+# The web player: practice from the menu (the course declares a web player,
+# so the starter serves it and hands the browser its token redirect), then
+# a lookup, the rehearsal list, the exercise and the report in headless
+# Chromium. The page finds the report the session above opened and adds to it.
+xdotool windowraise "$id"
+xdotool mousemove --window "$id" 100 330 click 1
+redirect=
+for _ in $(seq 1 100); do
+  redirect=$(grep -o '"[A-Za-z]:[^"]*~open[0-9]*\.html"' "$out/fake_browser.exe.log" 2>/dev/null | tail -n 1 | tr -d '"' || true)
+  [[ -n $redirect ]] && break
+  sleep 0.2
+done
+[[ -n $redirect ]] || { echo "demo: the starter did not open the web player" >&2; exit 1; }
+redirect_unix="$state/prefix/drive_c/$(printf '%s' "${redirect#?:\\}" | tr '\\' /)"
+node web/tests/demo-player.mjs "$redirect_unix" "$out/web-player.png"
 cp "$unixpath" "$out/session.qrvlrpt"
 unzip -P Tolvik_38 -t "$out/session.qrvlrpt" | tail -n 1
+unzip -Z1 "$out/session.qrvlrpt" | tr '\n' ' ' | sed 's/^/demo: the report holds: /'
+echo
 echo "demo: a player session against the starter: $out/session.log; its report: $out/session.qrvlrpt"
+echo "demo: the web player after a lookup, the rehearsal list, the exercise and the report: $out/web-player.png"
 # The disc validator on the demo course, as a publisher checks a disc.
 build/native/tools/disc_validator/disc_validator --label QV_DEMO "$out/course" | tee "$out/validator.txt" | tail -n 1
 echo "demo: the disc validator's findings on the demo course: $out/validator.txt"

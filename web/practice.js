@@ -91,6 +91,14 @@ function showMedia(type, address) {
   }
 }
 
+// Resolves once the page as it stands has been painted (or soon, in a tab in
+// the background, which paints nothing).
+const painted = () =>
+  Promise.race([
+    new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))),
+    new Promise((resolve) => setTimeout(resolve, 200)),
+  ]);
+
 async function lookUp(word) {
   const entry = await quorvel.lookup(word);
   shown = { word, texts: entry.texts };
@@ -99,11 +107,13 @@ async function lookUp(word) {
     $(`answer-${i + 1}`).textContent = text;
   });
   $('entry').hidden = false;
-  // When the texts are on screen: the frame after this one has them painted.
-  requestAnimationFrame(() => requestAnimationFrame(() => performance.mark('texts-shown')));
+  $('picture-box').hidden = true;
+  $('sound-box').hidden = true;
+  // The texts first: the media's request and decoding wait until they are on screen.
+  await painted();
+  performance.mark('texts-shown');
   const type = entry.mediaType.trim().toLowerCase();
-  showMedia('', '');
-  if (PICTURES.has(type) || SOUNDS.has(type)) showMedia(type, await quorvel.media(word));
+  showMedia(type, PICTURES.has(type) || SOUNDS.has(type) ? await quorvel.media(word) : '');
 }
 
 function renderRehearsal(entries) {

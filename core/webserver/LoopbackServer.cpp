@@ -422,6 +422,10 @@ bool LoopbackServer::Start() {
       keepAliveTimeout.c_str(),
       "enable_keep_alive",
       "yes",
+      // A reply goes out in two writes (head, body): without this, Nagle's
+      // rule holds the body back until the client's delayed acknowledgement.
+      "tcp_nodelay",
+      "1",
       "decode_url",
       "no",
       "access_control_allow_origin",

@@ -38,7 +38,7 @@ try {
     await page.click('#check-exercise');
   }, () => document.getElementById('verdict').textContent !== '' &&
     document.querySelectorAll('#report-entries button').length > 0);
-  await step('opened the rehearsal list in the report', () => page.click('#report-entries button'),
+  await step('opened the report\'s first entry', () => page.click('#report-entries button'),
     () => document.getElementById('report-entry').textContent !== '');
   await page.focus('#word');
   const status = await page.$eval('#status', (e) => e.textContent);
