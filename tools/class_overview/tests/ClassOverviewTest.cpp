@@ -180,7 +180,7 @@ TEST(ClassOverviewTest, RanksRehearsalItemsByLearnersThenByText) {
   overview.Finish();
   const std::vector<RankedItem> ranked = overview.RankRehearsal();
   std::vector<std::pair<std::string, size_t>> got;
-  for (const RankedItem& r : ranked) got.emplace_back(r.Item, r.Learners);
+  for (const RankedItem& r : ranked) got.emplace_back(overview.Text(r.Item), r.Learners);
   const std::vector<std::pair<std::string, size_t>> expected = {{"y\t2", 3}, {"z\t3", 3}, {"w\t4", 1}, {"x\t1", 1}};
   EXPECT_EQ(got, expected);
 }
