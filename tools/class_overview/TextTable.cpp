@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace qrvl::classoverview {
 
 TextId TextTable::Intern(std::string_view text) {
-  if (const auto found = ids_.find(text); found != ids_.end()) return found->second;
+  if (slots_.size() < 2 * (texts_.size() + 1)) Grow();
+  const size_t slot = Slot(text);
+  if (slots_[slot] != kEmpty) return slots_[slot];
   std::string_view kept;
   if (!text.empty()) {
     if (text.size() > free_) {
@@ -24,15 +27,25 @@ TextId TextTable::Intern(std::string_view text) {
   }
   const auto id = static_cast<TextId>(texts_.size());
   texts_.push_back(kept);
-  ids_.emplace(kept, id);
+  slots_[slot] = id;
   return id;
 }
 
+size_t TextTable::Slot(std::string_view text) const {
+  const size_t mask = slots_.size() - 1;
+  size_t slot = std::hash<std::string_view>{}(text)&mask;
+  while (slots_[slot] != kEmpty && texts_[slots_[slot]] != text) slot = (slot + 1) & mask;
+  return slot;
+}
+
+void TextTable::Grow() {
+  slots_.assign(std::max<size_t>(64, slots_.size() * 2), kEmpty);
+  for (TextId id = 0; id < texts_.size(); ++id) slots_[Slot(texts_[id])] = id;
+}
+
 size_t TextTable::Bytes() const {
-  // A node of the index: the view, the number, the link and the hash, as the allocator rounds them.
-  constexpr size_t kNode = 48;
   return chunkBytes_ + chunks_.capacity() * sizeof(chunks_[0]) + texts_.capacity() * sizeof(std::string_view) +
-         ids_.size() * kNode + ids_.bucket_count() * sizeof(void*);
+         slots_.capacity() * sizeof(TextId);
 }
 
 }  // namespace qrvl::classoverview

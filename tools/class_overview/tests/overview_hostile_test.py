@@ -18,6 +18,11 @@ from hostile_inputs import MiB, Case, build_zip, deflated_entry, finish, run_cas
 
 overview = sys.argv[1]
 asan = '--asan' in sys.argv[2:]
+if asan:
+    # AddressSanitizer keeps what is freed in a quarantine of 256 MiB; the
+    # overview frees each report's memory as it goes, so the peak would
+    # measure the quarantine, not what the overview holds.
+    os.environ['ASAN_OPTIONS'] = os.environ.get('ASAN_OPTIONS', 'quarantine_size_mb=16')
 # The inspector's own hostile archives (its test runs its cases when imported
 # with its arguments; here only its generators are wanted).
 sys.argv = [sys.argv[0], overview, overview]
@@ -135,7 +140,10 @@ cases = [
     Case('a class of 1.2 million rehearsal items, none like another, is shown as far as memory allows',
          distinct_items(40), args, 1,
          lambda f: ['not counted: %s: not shown: the overview\'s memory for report details is used up'
-                    % os.path.join(f, 'class', 'r039.qrvlrpt')], outputs=[PAGE], check=page_written),
+                    % os.path.join(f, 'class', 'r039.qrvlrpt')], outputs=[PAGE], check=page_written,
+         # Natively 64 MiB. Under AddressSanitizer its runtime (about 30 MiB), its shadow and
+         # the quarantine come on top of the 32 MiB of details the overview keeps.
+         memory_mib=112 if asan else 64),
     Case('a device as a report is not read', lambda f: None,
          lambda f: ['/dev/zero', '-o', os.path.join(f, PAGE)], 1,
          ['not counted: /dev/zero: cannot be read: it is a device, pipe or socket, not a file'], outputs=[PAGE]),
