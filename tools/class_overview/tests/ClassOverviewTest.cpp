@@ -322,7 +322,7 @@ TEST(TextTableTest, KeepsEachTextOnceThroughGrowthAndLongTexts) {
     EXPECT_EQ(table.Text(ids[i]), texts[i]) << i;
   }
   EXPECT_EQ(table.Size(), texts.size());
-  EXPECT_GE(table.Bytes(), longText.size() + 5000 * 8);
+  EXPECT_GE(table.Bytes(), longText.size() + size_t{5000} * 8);
 }
 
 TEST(OverviewTextTest, NaturalOrder) {
