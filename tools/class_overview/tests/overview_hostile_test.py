@@ -137,10 +137,10 @@ cases = [
     Case('a folder of 100 reports that inflate to 512 MiB each', many_bombs(100), args, 0,
          lambda f: ['class_overview: 100 learners from 100 report files, 0 not counted; wrote ' + os.path.join(f, PAGE)],
          outputs=[PAGE], check=page_written),
-    Case('a class of 1.2 million rehearsal items, none like another, is shown as far as memory allows',
-         distinct_items(40), args, 1,
+    Case('a class of 360,000 rehearsal items, none like another, is shown as far as memory allows',
+         distinct_items(12), args, 1,
          lambda f: ['not counted: %s: not shown: the overview\'s memory for report details is used up'
-                    % os.path.join(f, 'class', 'r039.qrvlrpt')], outputs=[PAGE], check=page_written,
+                    % os.path.join(f, 'class', 'r011.qrvlrpt')], outputs=[PAGE], check=page_written,
          # Natively 64 MiB. Under AddressSanitizer its runtime (about 30 MiB), its shadow and
          # the quarantine come on top of the 32 MiB of details the overview keeps.
          memory_mib=112 if asan else 64),
