@@ -17,9 +17,10 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // What a string holds on the heap beyond its own size, roughly.
 size_t HeapOf(const std::string& s) { return s.capacity() > 15 ? s.capacity() + 1 : 0; }
 
+// A learner's own parts beyond its place in the list of learners.
 size_t LearnerSize(const Learner& l) {
-  return sizeof(Learner) + HeapOf(l.Path) + HeapOf(l.Key1) + HeapOf(l.Key2) +
-         l.Exercises.capacity() * sizeof(StoredExercise) + l.Rehearsal.capacity() * sizeof(TextId);
+  return HeapOf(l.Path) + HeapOf(l.Key1) + HeapOf(l.Key2) + l.Exercises.capacity() * sizeof(StoredExercise) +
+         l.Rehearsal.capacity() * sizeof(TextId);
 }
 
 constexpr const char* kBudgetUsedUp = "the overview's memory for report details is used up";
@@ -50,22 +51,25 @@ bool NaturalLess(std::string_view a, std::string_view b) {
   return a < b;  // equal to people: any fixed order
 }
 
-TextId ClassOverview::Intern(const std::string& text) {
-  const auto [it, added] = textIds_.emplace(text, static_cast<TextId>(texts_.size()));
-  if (added) {
-    texts_.push_back(text);
-    // Kept twice (the text and the key of its number), with the map's node.
-    used_ += 2 * (sizeof(std::string) + HeapOf(text)) + 32;
-  }
-  return it->second;
+TextId ClassOverview::InternItem(const std::string& item) {
+  const TextId id = texts_.Intern(item);
+  if (groupOf_.size() <= id) groupOf_.resize(size_t{id} + 1);
+  groupOf_[id] = groups_.Intern(text::UpperAnsi(item));
+  return id;
+}
+
+size_t ClassOverview::Used() const {
+  return learnerBytes_ + learners_.capacity() * sizeof(Learner) + texts_.Bytes() + groups_.Bytes() +
+         groupOf_.capacity() * sizeof(TextId) + lines_.capacity();
 }
 
 bool ClassOverview::Store(const std::string& path, int64_t fileTime, ReportSummary& report, Learner& learner) {
+  // The most it can take: every text new (an item twice, for its group), the lists grown to twice their size.
   size_t need = sizeof(Learner) + path.size() + report.Key1.size() + report.Key2.size() +
                 report.Exercises.size() * sizeof(StoredExercise) + report.Rehearsal.size() * sizeof(TextId);
-  for (const ExerciseSummary& e : report.Exercises) need += e.Base.size() + e.FirstLine.size();
-  for (const std::string& item : report.Rehearsal) need += item.size();
-  if (used_ + need > budget_) return false;
+  for (const ExerciseSummary& e : report.Exercises) need += e.Base.size() + 2 * e.FirstLine.size() + 64;
+  for (const std::string& item : report.Rehearsal) need += 2 * item.size() + 160;
+  if (Used() + need > budget_) return false;
   learner.Path = path;
   learner.FileTime = fileTime;
   learner.Key1 = std::move(report.Key1);
@@ -75,16 +79,16 @@ bool ClassOverview::Store(const std::string& path, int64_t fileTime, ReportSumma
   for (const ExerciseSummary& e : report.Exercises) {
     const auto at = static_cast<uint32_t>(lines_.size());
     lines_ += e.FirstLine;
-    learner.Exercises.push_back(StoredExercise{Intern(e.Base), e.Results, e.Newest, e.NewestSize, e.NewestIsText, at,
-                                               static_cast<uint32_t>(e.FirstLine.size())});
-    used_ += e.FirstLine.size();
+    learner.Exercises.push_back(StoredExercise{texts_.Intern(e.Base), e.Results, e.Newest, e.NewestSize, e.NewestIsText,
+                                               at, static_cast<uint32_t>(e.FirstLine.size())});
   }
-  std::stable_sort(
-      learner.Exercises.begin(), learner.Exercises.end(),
-      [this](const StoredExercise& a, const StoredExercise& b) { return NaturalLess(texts_[a.Base], texts_[b.Base]); });
+  std::stable_sort(learner.Exercises.begin(), learner.Exercises.end(),
+                   [this](const StoredExercise& a, const StoredExercise& b) {
+                     return NaturalLess(texts_.Text(a.Base), texts_.Text(b.Base));
+                   });
   learner.Rehearsal.reserve(report.Rehearsal.size());
-  for (const std::string& item : report.Rehearsal) learner.Rehearsal.push_back(Intern(item));
-  used_ += LearnerSize(learner);
+  for (const std::string& item : report.Rehearsal) learner.Rehearsal.push_back(InternItem(item));
+  learnerBytes_ += LearnerSize(learner);
   return true;
 }
 
@@ -111,7 +115,7 @@ void ClassOverview::Add(std::string path, int64_t fileTime, ReportReading readin
       AddUnread(std::move(path), ReportProblem::TooMany, kBudgetUsedUp);
       return;
     }
-    used_ -= LearnerSize(counted);
+    learnerBytes_ -= LearnerSize(counted);
     AddUnread(std::move(counted.Path), ReportProblem::SameKeys, "", path);
     counted = std::move(learner);
     return;
@@ -143,46 +147,43 @@ size_t ClassOverview::Results(const Learner& learner) const {
 }
 
 std::vector<std::string> ClassOverview::Exercises() const {
-  std::vector<bool> done(texts_.size());
+  std::vector<bool> done(texts_.Size());
   for (const Learner& l : learners_)
     for (const StoredExercise& e : l.Exercises) done[e.Base] = true;
   std::vector<std::string> out;
-  for (TextId id = 0; id < texts_.size(); ++id)
-    if (done[id]) out.push_back(texts_[id]);
+  for (TextId id = 0; id < texts_.Size(); ++id)
+    if (done[id]) out.emplace_back(texts_.Text(id));
   std::stable_sort(out.begin(), out.end(), NaturalLess);
   return out;
 }
 
 std::vector<RankedItem> ClassOverview::RankRehearsal() const {
-  // By the item in upper case: the starter, too, holds "Huis" and "huis" as one.
-  std::map<std::string, TextId> groupIds;
-  std::vector<std::string> groupKeys;
-  std::vector<RankedItem> groups;
+  // Counted by group, the item in upper case: the starter, too, holds "Huis"
+  // and "huis" as one. A group is shown as the first learner wrote it.
+  constexpr TextId kNone = UINT32_MAX;
+  std::vector<uint32_t> learners(groups_.Size());
+  std::vector<TextId> shown(groups_.Size(), kNone);
   std::vector<TextId> own;
   for (const Learner& l : learners_) {
     own.clear();
     for (TextId item : l.Rehearsal) {
-      std::string key = text::UpperAnsi(texts_[item]);
-      const auto [it, added] = groupIds.emplace(key, static_cast<TextId>(groups.size()));
-      if (added) {
-        groups.push_back(RankedItem{texts_[item], 0});
-        groupKeys.push_back(std::move(key));
-      }
-      own.push_back(it->second);
+      own.push_back(groupOf_[item]);
+      if (shown[groupOf_[item]] == kNone) shown[groupOf_[item]] = item;
     }
     std::sort(own.begin(), own.end());
     own.erase(std::unique(own.begin(), own.end()), own.end());
-    for (TextId g : own) ++groups[g].Learners;
+    for (TextId g : own) ++learners[g];
   }
-  std::vector<TextId> order(groups.size());
-  for (TextId g = 0; g < order.size(); ++g) order[g] = g;
+  std::vector<TextId> order;
+  for (TextId g = 0; g < learners.size(); ++g)
+    if (learners[g] > 0) order.push_back(g);
   std::stable_sort(order.begin(), order.end(), [&](TextId a, TextId b) {
-    if (groups[a].Learners != groups[b].Learners) return groups[a].Learners > groups[b].Learners;
-    return groupKeys[a] < groupKeys[b];
+    if (learners[a] != learners[b]) return learners[a] > learners[b];
+    return groups_.Text(a) < groups_.Text(b);
   });
   std::vector<RankedItem> out;
   out.reserve(order.size());
-  for (TextId g : order) out.push_back(std::move(groups[g]));
+  for (TextId g : order) out.push_back(RankedItem{shown[g], learners[g]});
   return out;
 }
 

@@ -11,16 +11,13 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "ReportSummary.h"
+#include "TextTable.h"
 
 namespace qrvl::classoverview {
-
-// An exercise base or a rehearsal item, kept once for the class.
-using TextId = uint32_t;
 
 struct StoredExercise {
   TextId Base = 0;
@@ -50,7 +47,7 @@ struct UnreadFile {
 };
 
 struct RankedItem {
-  std::string Item;     // as the first learner in the list wrote it
+  TextId Item = 0;      // as the first learner in the list wrote it
   size_t Learners = 0;  // how many learners have it, letter case aside
 };
 
@@ -72,7 +69,7 @@ class ClassOverview {
 
   const std::vector<Learner>& Learners() const { return learners_; }
   const std::vector<UnreadFile>& Unread() const { return unread_; }
-  const std::string& Text(TextId id) const { return texts_[id]; }
+  std::string_view Text(TextId id) const { return texts_.Text(id); }
   std::string_view FirstLine(const StoredExercise& e) const {
     return std::string_view(lines_).substr(e.LineAt, e.LineLength);
   }
@@ -84,17 +81,21 @@ class ClassOverview {
   std::vector<RankedItem> RankRehearsal() const;
 
  private:
-  TextId Intern(const std::string& text);
+  // A rehearsal item, with its group (the item in upper case) noted.
+  TextId InternItem(const std::string& item);
+  // The memory the summaries hold now, roughly: what the budget counts.
+  size_t Used() const;
   // The learner's compact form, or nothing when the budget does not hold it.
   bool Store(const std::string& path, int64_t fileTime, ReportSummary& report, Learner& learner);
 
   size_t budget_;
-  size_t used_ = 0;
+  size_t learnerBytes_ = 0;  // the learners' own parts
   std::vector<Learner> learners_;
   std::map<std::pair<std::string, std::string>, size_t> byKeys_;
   std::vector<UnreadFile> unread_;
-  std::vector<std::string> texts_;
-  std::unordered_map<std::string, TextId> textIds_;
+  TextTable texts_;              // exercise bases and rehearsal items
+  TextTable groups_;             // rehearsal items in upper case
+  std::vector<TextId> groupOf_;  // for each text that is an item, its group
   std::string lines_;
 };
 

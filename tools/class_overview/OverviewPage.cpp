@@ -57,7 +57,7 @@ ClassFigures Gather(const ClassOverview& overview) {
   f.Exercises = overview.Exercises();
   for (const Learner& l : overview.Learners()) {
     f.Results += overview.Results(l);
-    for (const StoredExercise& e : l.Exercises) ++f.LearnersPerExercise[overview.Text(e.Base)];
+    for (const StoredExercise& e : l.Exercises) ++f.LearnersPerExercise[std::string(overview.Text(e.Base))];
   }
   return f;
 }
@@ -174,7 +174,8 @@ void Grid(const ClassOverview& overview, const ClassFigures& f, BufferedOutput& 
   out << "</div>\n";
 }
 
-void Chart(const std::vector<RankedItem>& items, size_t learners, BufferedOutput& out) {
+void Chart(const ClassOverview& overview, const std::vector<RankedItem>& items, BufferedOutput& out) {
+  const size_t learners = overview.Learners().size();
   out << "<h2 id=\"rehearsal\">Words the class must practise <small>rehearsal list items by how many learners "
          "have them</small></h2>\n";
   if (items.empty()) {
@@ -193,7 +194,7 @@ void Chart(const std::vector<RankedItem>& items, size_t learners, BufferedOutput
     const size_t y = i * kRow + 4;
     // Every bar at least 2 units long, so that the fewest still show one.
     const size_t bar = std::max<size_t>(2, kBars * item.Learners / most);
-    const std::string text = ItemText(item.Item);
+    const std::string text = ItemText(overview.Text(item.Item));
     const std::string baseline = N(y + 17);
     out << "<g><title>" << HtmlText(text) << ": " << Counted(item.Learners, "learner", "learners") << "</title>"
         << "<text x=\"26\" y=\"" << baseline << "\" text-anchor=\"end\" fill=\"#9aa5b1\">" << N(i + 1)
@@ -295,7 +296,7 @@ bool WritePage(const ClassOverview& overview, const PageFacts& facts, BufferedOu
   Cards(overview, f, items.size(), out);
   LearnerTable(overview, f, out);
   Grid(overview, f, out);
-  Chart(items, overview.Learners().size(), out);
+  Chart(overview, items, out);
   Details(overview, out);
   UnreadFiles(overview, out);
   out << "</main>\n</body>\n</html>\n";

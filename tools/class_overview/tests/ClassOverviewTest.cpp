@@ -10,6 +10,7 @@
 #include "OverviewPage.h"
 #include "OverviewText.h"
 #include "ReportSummary.h"
+#include "TextTable.h"
 #include "bytes/ByteReader.h"
 #include "zip/ZipReader.h"
 
@@ -180,7 +181,7 @@ TEST(ClassOverviewTest, RanksRehearsalItemsByLearnersThenByText) {
   overview.Finish();
   const std::vector<RankedItem> ranked = overview.RankRehearsal();
   std::vector<std::pair<std::string, size_t>> got;
-  for (const RankedItem& r : ranked) got.emplace_back(r.Item, r.Learners);
+  for (const RankedItem& r : ranked) got.emplace_back(overview.Text(r.Item), r.Learners);
   const std::vector<std::pair<std::string, size_t>> expected = {{"y\t2", 3}, {"z\t3", 3}, {"w\t4", 1}, {"x\t1", 1}};
   EXPECT_EQ(got, expected);
 }
@@ -305,6 +306,23 @@ TEST(OverviewTextTest, TextsFromReports) {
   EXPECT_EQ(StampText(0), "");
   EXPECT_EQ(StampText(DosStampValue{Stamp(2026, 12, 13, 7, 45).Date} << 16 | Stamp(2026, 12, 13, 7, 45).Time),
             "2026-12-13 07:45");
+}
+
+TEST(TextTableTest, KeepsEachTextOnceThroughGrowthAndLongTexts) {
+  TextTable table;
+  const std::string longText(100000, 'x');  // longer than a chunk
+  std::vector<std::string> texts = {"", "huis\thouse", longText, "Huis\thouse"};
+  for (int i = 0; i < 5000; ++i) texts.push_back("item " + std::to_string(i));
+  std::vector<TextId> ids;
+  for (const std::string& t : texts) ids.push_back(table.Intern(t));
+  ASSERT_EQ(table.Size(), texts.size());
+  // Again, after the index grew many times: the same numbers, the same bytes.
+  for (size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(table.Intern(texts[i]), ids[i]) << i;
+    EXPECT_EQ(table.Text(ids[i]), texts[i]) << i;
+  }
+  EXPECT_EQ(table.Size(), texts.size());
+  EXPECT_GE(table.Bytes(), longText.size() + size_t{5000} * 8);
 }
 
 TEST(OverviewTextTest, NaturalOrder) {

@@ -14,10 +14,15 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'report_inspector', 'tests'))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
-from hostile_inputs import MiB, Case, build_zip, finish, run_cases, write  # noqa: E402
+from hostile_inputs import MiB, Case, build_zip, deflated_entry, finish, run_cases, write  # noqa: E402
 
 overview = sys.argv[1]
 asan = '--asan' in sys.argv[2:]
+if asan:
+    # AddressSanitizer keeps what is freed in a quarantine of 256 MiB; the
+    # overview frees each report's memory as it goes, so the peak would
+    # measure the quarantine, not what the overview holds.
+    os.environ['ASAN_OPTIONS'] = os.environ.get('ASAN_OPTIONS', 'quarantine_size_mb=16')
 # The inspector's own hostile archives (its test runs its cases when imported
 # with its arguments; here only its generators are wanted).
 sys.argv = [sys.argv[0], overview, overview]
@@ -54,6 +59,18 @@ def many_bombs(count):
         for n in range(count):
             write(os.path.join(folder, 'class', 'r%03d.qrvlrpt' % n),
                   build_zip(bomb_entries(), b'learner %d\tclass' % n))
+    return make
+
+
+def distinct_items(count):
+    """Reports whose rehearsal lists hold 30,000 items each, none like another:
+    a class the overview cannot keep whole (unencrypted, to be made quickly)."""
+    def make(folder):
+        os.mkdir(os.path.join(folder, 'class'))
+        for n in range(count):
+            items = b''.join(b'item %d-%06d\tsecond part %d\r\n' % (n, i, i) for i in range(30000))
+            write(os.path.join(folder, 'class', 'r%03d.qrvlrpt' % n),
+                  build_zip([deflated_entry('rehearsal.txt', items)], b'learner %d\tclass' % n))
     return make
 
 
@@ -120,6 +137,13 @@ cases = [
     Case('a folder of 100 reports that inflate to 512 MiB each', many_bombs(100), args, 0,
          lambda f: ['class_overview: 100 learners from 100 report files, 0 not counted; wrote ' + os.path.join(f, PAGE)],
          outputs=[PAGE], check=page_written),
+    Case('a class of 360,000 rehearsal items, none like another, is shown as far as memory allows',
+         distinct_items(12), args, 1,
+         lambda f: ['not counted: %s: not shown: the overview\'s memory for report details is used up'
+                    % os.path.join(f, 'class', 'r011.qrvlrpt')], outputs=[PAGE], check=page_written,
+         # Natively 64 MiB. Under AddressSanitizer its runtime (about 30 MiB), its shadow and
+         # the quarantine come on top of the 32 MiB of details the overview keeps.
+         memory_mib=112 if asan else 64),
     Case('a device as a report is not read', lambda f: None,
          lambda f: ['/dev/zero', '-o', os.path.join(f, PAGE)], 1,
          ['not counted: /dev/zero: cannot be read: it is a device, pipe or socket, not a file'], outputs=[PAGE]),
