@@ -172,7 +172,9 @@ case "$cmd" in
     # program ends: a Windows program it started (and left running) inherits
     # the program's output, and CTest would wait for that one too. Wine is
     # exec'd, so it keeps this process id (the disc preview finds the
-    # starter's windows by it) and its exit code is the run's.
+    # starter's windows by it) and its exit code is the run's. The last lines
+    # may come a tenth of a second after Wine has ended: read the output
+    # through a pipe (as CTest does), which ends when the tail ends.
     out=$(mktemp "$state/run.XXXXXX")
     self=$$
     { tail -s 0.1 -n +1 --pid="$self" -f "$out" || true; rm -f "$out"; } &
