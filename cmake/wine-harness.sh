@@ -168,17 +168,17 @@ case "$cmd" in
       "$0" setup "$state"
     fi
     load_env
-    # The program's output goes through a file, shown as it grows, and the run
-    # ends with the program: a Windows program it started (and left running)
-    # inherits the output, and CTest would wait for that one too.
+    # The program's output goes through a file, shown as it grows until the
+    # program ends: a Windows program it started (and left running) inherits
+    # the program's output, and CTest would wait for that one too. Wine is
+    # exec'd, so it keeps this process id (the disc preview finds the
+    # starter's windows by it) and its exit code is the run's. The last lines
+    # may come a tenth of a second after Wine has ended: read the output
+    # through a pipe (as CTest does), which ends when the tail ends.
     out=$(mktemp "$state/run.XXXXXX")
-    "$WINE64" "$@" >"$out" 2>&1 &
-    pid=$!
-    tail -s 0.1 -n +1 --pid="$pid" -f "$out" || true
-    rc=0
-    wait "$pid" || rc=$?
-    rm -f "$out"
-    exit "$rc"
+    self=$$
+    { tail -s 0.1 -n +1 --pid="$self" -f "$out" || true; rm -f "$out"; } &
+    exec "$WINE64" "$@" >"$out" 2>&1
     ;;
   disc)
     letter=${1:?drive letter}

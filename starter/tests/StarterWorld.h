@@ -76,11 +76,16 @@ class StarterWorld : public ::testing::Test {
   }
 
   // The starter's next question; checks its text.
+  // The next question; checks its text. Read until it is there: a read is a
+  // message to the starter, and on a busy machine one can come back empty
+  // when the starter does not answer it within its two seconds.
   HWND Question(const char* text) {
     HWND q = WaitForWindow(start_->Id(), kQuestionClass);
     EXPECT_NE(q, nullptr) << "no question \"" << text << "\"";
     if (q) {
-      EXPECT_EQ(WindowText(FindChild(q, "Edit", nullptr)), text);
+      HWND edit = FindChild(q, "Edit", nullptr);
+      EXPECT_TRUE(WaitUntil([&] { return WindowText(edit) == text; }))
+          << "the question says \"" << WindowText(edit) << "\", not \"" << text << "\"";
     }
     return q;
   }
