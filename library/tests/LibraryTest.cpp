@@ -259,9 +259,11 @@ TEST_F(ActiveX, MissingArchiveIsReportedAndTheRestStillRuns) {
 }
 
 // The tool's own verdict counts: a file it cannot register (here our plug-in
-// DLL, of the carried version but without the registration entry points,
-// under the control's name) makes the call fail with the registration code,
-// while the entries that the program writes itself are still put right.
+// DLL, without the registration entry points, under the control's name)
+// makes the call fail with the registration code, while the entries that the
+// program writes itself are still put right. Of several failures the call
+// reports the last: a newer file that stays (InstalledIsNewer) and then the
+// tool's failure give the registration code too.
 TEST_F(ActiveX, ControlTheToolCannotRegisterIsARegistrationFailure) {
   TempFolder t;
   const std::string unregistrable = t / "QuorvelActiveX.ocx";
@@ -271,23 +273,14 @@ TEST_F(ActiveX, ControlTheToolCannotRegisterIsARegistrationFailure) {
   EXPECT_TRUE(RunRegsvr32(Carried(install::kActiveXFileName)));
   ForgetActiveXRegistration();
 
-  EXPECT_EQ(InstallActiveXControl(t.Path()), install::InstallResult::RegistrationFailed);
-  EXPECT_EQ(Version(unregistrable), CarriedPluginVersion) << "the copy in place is as current as the carried one";
-  EXPECT_EQ(ClassesValue(".qrvl", "Content Type"), "application/x-Quorvel");
-}
-
-// Of several failures the call reports the last: a newer file that stays
-// (InstalledIsNewer) and then a registration that fails give the registration
-// failure. Here the newer file is the installer's plug-in DLL under the
-// control's name, which the tool cannot register.
-TEST_F(ActiveX, TheLastFailureIsReported) {
-  TempFolder t;
-  const std::string unregistrable = t / "QuorvelActiveX.ocx";
-  ASSERT_TRUE(::CopyFileA(Newer(install::kPluginFileName).c_str(), unregistrable.c_str(), FALSE));
-  ASSERT_FALSE(RunRegsvr32(unregistrable));
-  EXPECT_EQ(InstallActiveXControl(t.Path()), install::InstallResult::RegistrationFailed);
-  EXPECT_EQ(Version(unregistrable), kNewerVersion) << "the newer copy stays";
-  EXPECT_EQ(ClassesValue(".qrvl", "Content Type"), "application/x-Quorvel");
+  // The copy in place stays: as current as the carried one, or newer.
+  for (const auto& [source, version] : {std::pair{Carried(install::kPluginFileName), CarriedPluginVersion},
+                                        std::pair{Newer(install::kPluginFileName), kNewerVersion}}) {
+    ASSERT_TRUE(::CopyFileA(source.c_str(), unregistrable.c_str(), FALSE)) << version;
+    EXPECT_EQ(InstallActiveXControl(t.Path()), install::InstallResult::RegistrationFailed) << version;
+    EXPECT_EQ(Version(unregistrable), version);
+    EXPECT_EQ(ClassesValue(".qrvl", "Content Type"), "application/x-Quorvel") << version;
+  }
 }
 
 // The registration tool is started only when it would change something: the
