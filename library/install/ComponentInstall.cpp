@@ -170,10 +170,10 @@ InstallResult InstallActiveXControlFrom(HMODULE resources, const std::string& fo
   const bool current = decision == InstallDecision::UpToDate && ControlRegistrationIsCurrent(target);
   if (steps != nullptr) steps->RegistrationToolStarted = !current;
   if (!current && !RunRegsvr32(target)) Record(last, InstallResult::RegistrationFailed);
-  if (!RegisterActiveXForInternetExplorer(std::string(install::kPlayerMimeType),
-                                          std::string(install::kPlayerExtension1),
-                                          std::string(install::kPlayerExtension2), GetModuleFolder(),
-                                          std::string(install::kActiveXProgId), std::string(install::kActiveXClassId)))
+  if (!RegisterActiveXForInternetExplorer(
+          std::string(install::kPlayerMimeType), std::string(install::kPlayerExtension1),
+          std::string(install::kPlayerExtension2), BesideProgram(install::kActiveXFileName),
+          std::string(install::kActiveXProgId), std::string(install::kActiveXClassId)))
     Record(last, InstallResult::RegistrationFailed);
   return last;
 }
@@ -224,7 +224,7 @@ bool RunRegsvr32(const std::string& file, DWORD timeoutMs) {
 }
 
 bool RegisterActiveXForInternetExplorer(const std::string& mime, const std::string& ext1, const std::string& ext2,
-                                        const std::string& iconFolder, const std::string& progId,
+                                        const std::string& iconFile, const std::string& progId,
                                         const std::string& classId) {
   bool verified = true;
   const std::string clsidKey = "CLSID\\" + classId;
@@ -233,7 +233,7 @@ bool RegisterActiveXForInternetExplorer(const std::string& mime, const std::stri
     if (!CreateClassesKey(path).Valid()) return false;
   const auto icon = CreateClassesKey(progId + "\\DefaultIcon");
   if (!icon.Valid()) return false;
-  WriteUnverified(icon, nullptr, iconFolder + std::string(install::kActiveXFileName) + ",0");
+  WriteUnverified(icon, nullptr, iconFile + ",0");
   const auto command = CreateClassesKey(progId + "\\shell\\open\\command");
   if (!command.Valid()) return false;
   const auto shell = CreateClassesKey(progId + "\\shell");
@@ -256,8 +256,7 @@ bool RegisterActiveXForInternetExplorer(const std::string& mime, const std::stri
                                               "SOFTWARE\\Microsoft\\Active Setup\\Installed Components\\" + classId);
   if (setup.Valid()) {
     WriteUnverified(setup, "IsInstalled", DWORD{1});
-    std::string version =
-        GetFileVersionString(GetModuleFolder() + std::string(install::kActiveXFileName), "ProductVersion");
+    std::string version = GetFileVersionString(BesideProgram(install::kActiveXFileName), "ProductVersion");
     for (char& c : version)
       if (c == '.') c = ',';
     WriteUnverified(setup, "Version", version);

@@ -61,12 +61,13 @@ void RemoveInternetExplorerPluginKeys();
 // True only when the tool started, ended in time and said it registered the
 // file (exit code 0): a control that did not register is not installed.
 [[nodiscard]] bool RunRegsvr32(const std::string& file, DWORD timeoutMs = 30000);
-// Ties the content type and the two extensions to the control. False when a
+// Ties the content type and the two extensions to the control, the course
+// files showing the first icon of iconFile. False when a
 // key cannot be created, a value cannot be read or written, the default
 // browser's command is not text, or a verified value does not read back as
 // written (the steps after that still run).
 [[nodiscard]] bool RegisterActiveXForInternetExplorer(const std::string& mime, const std::string& ext1,
-                                                      const std::string& ext2, const std::string& iconFolder,
+                                                      const std::string& ext2, const std::string& iconFile,
                                                       const std::string& progId, const std::string& classId);
 
 }  // namespace qrvl::library

@@ -80,7 +80,7 @@ HMODULE LoadResourcesOf(const std::string& file) {
 [[maybe_unused]] const bool kReportsModuleFolder = [] {
   char out[MAX_PATH] = {};
   if (::GetEnvironmentVariableA("QRVL_REPORT_MODULE_FOLDER", out, sizeof out) == 0) return false;
-  WriteFile(out, GetModuleFolder());
+  WriteFile(out, ProgramFolder());
   std::exit(0);
 }();
 
@@ -197,7 +197,7 @@ TEST_F(ActiveX, InstallRegistersAndWritesEveryEntry) {
   EXPECT_TRUE(win::RegistryKey::Open(HKEY_CLASSES_ROOT, kClsidKey + "\\Control").Valid());
   EXPECT_TRUE(win::RegistryKey::Open(HKEY_CLASSES_ROOT, kClsidKey + "\\EnableFullPage\\.qrvl").Valid());
   EXPECT_TRUE(win::RegistryKey::Open(HKEY_CLASSES_ROOT, kClsidKey + "\\EnableFullPage\\.mp3qrvl").Valid());
-  EXPECT_EQ(ClassesValue(progId + "\\DefaultIcon", ""), GetModuleFolder() + "QuorvelActiveX.ocx,0");
+  EXPECT_EQ(ClassesValue(progId + "\\DefaultIcon", ""), ProgramFolder() + "\\QuorvelActiveX.ocx,0");
   EXPECT_EQ(ClassesValue(progId + "\\shell", ""), "open");
   EXPECT_EQ(ClassesValue(progId + "\\shell\\open\\command", ""),
             "\"" + GetDefaultBrowserPath().value_or("<not text>") + "\" %1");
@@ -396,7 +396,8 @@ TEST(ActiveXEntries, AVerifiedValueIsWrittenAndReadBackOrTheRegistrationFails) {
   for (const char* leading : {"", "\\", "\\\\"}) {
     forget();
     const std::string ext1 = std::string(leading) + ".qrvlverified1", ext2 = std::string(leading) + ".qrvlverified2";
-    EXPECT_TRUE(RegisterActiveXForInternetExplorer(mime, ext1, ext2, "C:\\icons\\", progId, classId)) << ext1;
+    EXPECT_TRUE(RegisterActiveXForInternetExplorer(mime, ext1, ext2, "C:\\icons\\QuorvelActiveX.ocx", progId, classId))
+        << ext1;
     EXPECT_EQ(ClassesValue(contentType, "CLSID"), classId) << ext1;
     for (const char* ext : {".qrvlverified1", ".qrvlverified2"}) {
       EXPECT_EQ(ClassesValue(ext, ""), progId) << ext1;
@@ -615,7 +616,7 @@ TEST(ModuleFolder, WholeForALongProgramPath) {
   }
   ::SetEnvironmentVariableA("QRVL_REPORT_MODULE_FOLDER", nullptr);
   EXPECT_EQ(exit, 0u);
-  EXPECT_EQ(ReadFileText(report), folder + "\\");
+  EXPECT_EQ(ReadFileText(report), folder) << "the folder without a trailing separator";
 }
 
 TEST(FileOperations, LongNamesAndAttributes) {
