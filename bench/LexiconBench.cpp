@@ -380,11 +380,6 @@ int CheckReplies(const Table& t, const std::string& path, const std::vector<uint
 // ---------------------------------------------------------------------------
 // "M": the streamed lookup against the lookup over both whole files.
 
-// The memo file beside a table: same name, the extension of its layout.
-std::string MemoPathOf(const std::string& dbfPath, dbase::MemoLayout layout) {
-  return dbfPath.substr(0, dbfPath.find_last_of('.')) + dbase::MemoFileExtension(layout);
-}
-
 // The "M" lookup as the starter made it before: both files read whole.
 bool WholeFileMedia(const std::string& dbfPath, const std::string& category, const std::string& word,
                     lexicon::MediaAnswer& answer) {
@@ -393,7 +388,8 @@ bool WholeFileMedia(const std::string& dbfPath, const std::string& category, con
   dbase::DbfTable table;
   if (!win::TryReadFileBytes(dbfPath, dbf) || dbase::DbfTable::Open(dbf, table) != dbase::DbaseError::None)
     return false;
-  if (table.Memo() != dbase::MemoLayout::None && !win::TryReadFileBytes(MemoPathOf(dbfPath, table.Memo()), memo))
+  if (table.Memo() != dbase::MemoLayout::None &&
+      !win::TryReadFileBytes(dbase::MemoPathFor(dbfPath, table.Memo()), memo))
     return false;
   return lexicon::LookupMedia(dbf, memo, category, word, answer);
 }

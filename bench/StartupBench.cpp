@@ -159,9 +159,8 @@ void PrintBreakdown(const std::string& startExe, double start, double floor, int
   CheckComponents(module);  // current before timing, as after the starter's first run
   const double check = MedianMs(runs, [module] { CheckComponents(module); });
   qrvl::library::ActiveXInstallSteps steps;
-  qrvl::install::InstallResult code{};
   const std::string ie = qrvl::library::GetInternetExplorerPluginDir();
-  static_cast<void>(qrvl::library::InstallActiveXControlFrom(module, ie, code, &steps));
+  static_cast<void>(qrvl::library::InstallActiveXControlFrom(module, ie, &steps));
   ::FreeLibrary(module);
   const std::string control = qrvl::library::GetRegisteredServerPath(std::string(qrvl::install::kActiveXClassId));
   const double tool =

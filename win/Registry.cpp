@@ -1,6 +1,6 @@
 #include "Registry.h"
 
-#include "Errors.h"
+#include <utility>
 
 namespace qrvl::win {
 
@@ -45,30 +45,38 @@ RegistryKey RegistryKey::Create(HKEY root, std::string_view path) {
   return RegistryKey(key);
 }
 
-std::optional<std::string> RegistryKey::ReadString(const char* name) const {
-  if (!Valid()) return std::nullopt;
+RegistryText RegistryKey::ReadString(const char* name) const {
+  RegistryText read;
+  if (!Valid()) return read;
+  const auto refused = [&read](LONG r) {
+    read.Status = r == ERROR_FILE_NOT_FOUND ? ValueRead::Missing : ValueRead::Unreadable;
+    read.Error = r == ERROR_FILE_NOT_FOUND ? 0 : static_cast<DWORD>(r);
+    return read;
+  };
   DWORD type = 0, size = 0;
   LONG r = ::RegQueryValueExA(key_.Get(), name, nullptr, &type, nullptr, &size);
-  if (r == ERROR_FILE_NOT_FOUND) return std::nullopt;
-  if (r != ERROR_SUCCESS && r != ERROR_MORE_DATA)
-    throw PlatformError("Cannot read registry value", static_cast<DWORD>(r));
-  if (type != REG_SZ && type != REG_EXPAND_SZ)
-    throw PlatformError(std::string("Invalid data type for '") + (name ? name : "") + "'");
+  if (r != ERROR_SUCCESS && r != ERROR_MORE_DATA) return refused(r);
   std::string value(size + 1, '\0');
   for (;;) {
+    if (type != REG_SZ && type != REG_EXPAND_SZ) {
+      read.Status = ValueRead::NotText;
+      return read;
+    }
     DWORD got = static_cast<DWORD>(value.size());
     r = ::RegQueryValueExA(key_.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &got);
-    if (r == ERROR_MORE_DATA) {
+    if (r == ERROR_MORE_DATA) {  // the value grew meanwhile
       value.resize(got + 1);
       continue;
     }
-    if (r != ERROR_SUCCESS) throw PlatformError("Cannot read registry value", static_cast<DWORD>(r));
+    if (r != ERROR_SUCCESS) return refused(r);
     value.resize(got);
     break;
   }
   const size_t nul = value.find('\0');
   if (nul != std::string::npos) value.resize(nul);
-  return value;
+  read.Status = ValueRead::Text;
+  read.Text = std::move(value);
+  return read;
 }
 
 std::vector<std::string> RegistryKey::SubKeyNames() const {

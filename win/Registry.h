@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +11,23 @@
 #include "Handles.h"
 
 namespace qrvl::win {
+
+// What reading a value as text found.
+enum class ValueRead {
+  Text,        // a string value (an expandable one is taken unexpanded)
+  Missing,     // no such value, or no key
+  NotText,     // a value of another type
+  Unreadable,  // the registry refused the read
+};
+
+// A value read as text: every miss reads as empty text, with the reason.
+struct RegistryText {
+  ValueRead Status = ValueRead::Missing;
+  std::string Text;  // empty unless Status is Text
+  DWORD Error = 0;   // the system's error code when Status is Unreadable
+
+  bool IsText() const { return Status == ValueRead::Text; }
+};
 
 class RegistryKey {
  public:
@@ -28,9 +44,9 @@ class RegistryKey {
   bool Valid() const { return key_.Valid(); }
   HKEY Get() const { return key_.Get(); }
 
-  // A string value (an expandable string is taken unexpanded); nothing when it
-  // does not exist. Throws PlatformError when it exists but is not a string.
-  [[nodiscard]] std::optional<std::string> ReadString(const char* name) const;
+  // A string value; never throws for what the registry holds. A key that is
+  // not valid reads as Missing.
+  [[nodiscard]] RegistryText ReadString(const char* name) const;
   [[nodiscard]] std::vector<std::string> SubKeyNames() const;
 
   // Writes and deletions: true when the registry took them. A key opened

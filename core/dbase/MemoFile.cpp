@@ -103,6 +103,13 @@ const char* MemoFileExtension(MemoLayout layout) {
   return "";
 }
 
+std::string MemoPathFor(std::string_view tablePath, MemoLayout layout) {
+  const size_t name = tablePath.find_last_of("\\/");
+  const size_t dot = tablePath.find_last_of('.');
+  const bool hasExtension = dot != std::string_view::npos && (name == std::string_view::npos || dot > name);
+  return std::string(hasExtension ? tablePath.substr(0, dot) : tablePath) + MemoFileExtension(layout);
+}
+
 DbaseError ReadRecordMemo(const DbfTable& table, const MemoFile& memo, size_t record, const DbfField& field,
                           std::vector<uint8_t>& data) {
   return detail::ReadRecordMemoWith(table, memo, record, field, data);

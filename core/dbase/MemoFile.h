@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "dbase/DbaseError.h"
@@ -56,6 +58,10 @@ class MemoFile {
 // The extension of the memo file beside a table of this layout: ".DBT" for
 // dBASE, ".FPT" for FoxPro, empty for none.
 const char* MemoFileExtension(MemoLayout layout);
+// The memo file beside a table: the table's path with the extension of its
+// file name (from the name's last dot on; none without a dot) replaced by the
+// layout's. Folders may be separated by "\\" or "/".
+std::string MemoPathFor(std::string_view tablePath, MemoLayout layout);
 
 // The memo of a record's memo field, read through the table's memo layout.
 DbaseError ReadRecordMemo(const DbfTable& table, const MemoFile& memo, size_t record, const DbfField& field,

@@ -11,17 +11,21 @@
 
 namespace qrvl::install {
 
-// The result code of an install call, shared by the plug-in and the control's
-// installation. The numbers are those of the installer's message table.
+// The result of an install call, shared by the plug-in and the control's
+// installation: Ok, or the failure that decides the message. The numbers from
+// -1 to -5 are those of the installer's message table; the last two have no
+// message of their own there (the installer shows kUndefinedError).
 // (clang-format misreads an attribute on an enum)
 // clang-format off
 enum class [[nodiscard]] InstallResult : int {
-  Ok = 0,                    // no failure recorded
+  Ok = 0,                    // every step succeeded
   TargetNotCreated = -1,     // the component file cannot be created in the folder
   WriteFailed = -2,          // writing it failed; a copy in place stays as it was
   InstalledIsNewer = -3,     // the copy in place is newer than the one carried
   RegistrationFailed = -4,   // registering the control for Internet Explorer failed
   ActiveXOtherFailure = -5,  // any other failure of the control's installation
+  ArchiveUnavailable = -6,   // the carried archive is missing or cannot be opened
+  VersionUnreadable = -7,    // a version (in place or carried) cannot be compared
 };
 // clang-format on
 

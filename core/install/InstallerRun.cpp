@@ -80,13 +80,13 @@ std::string_view InstallFailureMessage(Browser browser, InstallResult result) {
   return kMessages[static_cast<int>(browser)][-code - 1];
 }
 
-std::string_view MessageAfterCall(Browser browser, const CallResult& result, bool runFailed) {
+std::string_view MessageAfterCall(Browser browser, InstallResult result, bool runFailed) {
   if (!runFailed) return {};
-  const std::string_view message = InstallFailureMessage(browser, result.Code);
-  // A call can fail without a code of the table: the carried archive missing
-  // or damaged, a version that cannot be compared. Without a message the user
-  // would press "Install" and see nothing happen at all.
-  if (message.empty() && !result.Succeeded) return kUndefinedError;
+  const std::string_view message = InstallFailureMessage(browser, result);
+  // A call can fail without a message of the table: the carried archive
+  // missing or damaged, a version that cannot be compared. Without a message
+  // the user would press "Install" and see nothing happen at all.
+  if (message.empty() && result != InstallResult::Ok) return kUndefinedError;
   return message;
 }
 
@@ -94,8 +94,8 @@ bool ExecuteInstallRun(const std::vector<InstallCall>& calls, const InstallCallR
                        const FailureReport& report) {
   bool failed = false;
   for (const InstallCall& call : calls) {
-    const CallResult r = install(call);
-    if (!r.Succeeded) failed = true;
+    const InstallResult r = install(call);
+    if (r != InstallResult::Ok) failed = true;
     const std::string_view message = MessageAfterCall(call.Target, r, failed);
     if (!message.empty() && report) report(kErrorTitle, message);
   }

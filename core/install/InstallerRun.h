@@ -59,18 +59,15 @@ inline constexpr std::string_view kInstalled = "Quorvel Player installed.";
 // Shown for a call that failed without a code of the table.
 inline constexpr std::string_view kUndefinedError = "Undefined error !";
 
-struct CallResult {
-  bool Succeeded = true;
-  InstallResult Code = InstallResult::Ok;
-};
-
-using InstallCallRunner = std::function<CallResult(const InstallCall&)>;
+// A call's result is one InstallResult: it failed exactly when it is not Ok.
+using InstallCallRunner = std::function<InstallResult(const InstallCall&)>;
 using FailureReport = std::function<void(std::string_view title, std::string_view message)>;
 
 // The message shown after a call once the run has failed, or empty for none:
-// the table's message for the call's code; a call that failed with no code of
-// the table gets kUndefinedError, so no failure goes by without a word.
-[[nodiscard]] std::string_view MessageAfterCall(Browser browser, const CallResult& result, bool runFailed);
+// the table's message for the call's result; a call that failed with a result
+// the table has no message for gets kUndefinedError, so no failure goes by
+// without a word.
+[[nodiscard]] std::string_view MessageAfterCall(Browser browser, InstallResult result, bool runFailed);
 
 // Makes every call in order; after each one, once the run has failed, report
 // (when given) gets that call's message. True when nothing failed.

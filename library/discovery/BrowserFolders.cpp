@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "Errors.h"
 #include "Files.h"
 #include "Registry.h"
@@ -14,9 +16,18 @@ namespace {
 
 using win::RegistryKey;
 
-// A missing or empty value yields nothing.
+// A missing or empty value yields nothing. A value that is there but cannot
+// be taken as a folder ends the discovery: PlatformError.
 std::string ReadValue(const RegistryKey& key, const char* name) {
-  return key.Valid() ? key.ReadString(name).value_or("") : std::string();
+  win::RegistryText read = key.ReadString(name);
+  switch (read.Status) {
+    case win::ValueRead::Text: return std::move(read.Text);
+    case win::ValueRead::Missing: return {};
+    case win::ValueRead::NotText:
+      throw win::PlatformError(std::string("Invalid data type for '") + (name ? name : "") + "'");
+    case win::ValueRead::Unreadable: throw win::PlatformError("Cannot read registry value", read.Error);
+  }
+  return {};
 }
 
 void AcceptCandidate(FolderList& list, const std::string& installFolder, const char* suffix) {
@@ -45,13 +56,19 @@ void WalkVersionSubkeys(FolderList& list, const char* base, const char* suffix, 
 
 }  // namespace
 
-std::string GetDefaultBrowserCommand() {
+std::optional<std::string> GetDefaultBrowserCommand() {
   // Read-only: a user without administrator rights must be able to read it.
   const RegistryKey key = RegistryKey::Open(HKEY_CLASSES_ROOT, "http\\shell\\open\\command");
-  return ReadValue(key, "");
+  win::RegistryText read = key.ReadString("");
+  if (read.Status == win::ValueRead::NotText || read.Status == win::ValueRead::Unreadable) return std::nullopt;
+  return std::move(read.Text);
 }
 
-std::string GetDefaultBrowserPath() { return install::ExtractQuotedProgram(GetDefaultBrowserCommand()); }
+std::optional<std::string> GetDefaultBrowserPath() {
+  const std::optional<std::string> command = GetDefaultBrowserCommand();
+  if (!command) return std::nullopt;
+  return install::ExtractQuotedProgram(*command);
+}
 
 std::string GetInternetExplorerDir() {
   const RegistryKey key = RegistryKey::Open(HKEY_CLASSES_ROOT, install::kInternetExplorerServerKey);
@@ -88,12 +105,8 @@ void GetNetscapePluginDirs(FolderList& list, bool withPluginsValue) {
   }
   {
     const RegistryKey six = RegistryKey::Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Netscape\\Netscape 6");
-    std::string version;
-    try {
-      version = ReadValue(six, "CurrentVersion");
-    } catch (const win::PlatformError&) {
-      version.clear();  // an unreadable version counts as none
-    }
+    // An unreadable version counts as none.
+    const std::string version = six.ReadString("CurrentVersion").Text;
     if (!version.empty()) {
       const RegistryKey main =
           RegistryKey::Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Netscape\\Netscape 6\\" + version + "\\Main");

@@ -4,6 +4,7 @@
 // existence (Internet Explorer's plug-in folder is created).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,11 @@ namespace qrvl::library {
 
 using FolderList = std::vector<std::string>;
 
-// The open command of the http protocol as stored, or empty. Throws
-// PlatformError when the value is not a string.
-[[nodiscard]] std::string GetDefaultBrowserCommand();
-[[nodiscard]] std::string GetDefaultBrowserPath();
+// The open command of the http protocol as stored, empty when there is none;
+// nothing when the value is there but cannot be read as text.
+[[nodiscard]] std::optional<std::string> GetDefaultBrowserCommand();
+// Its program (see install::ExtractQuotedProgram); nothing as above.
+[[nodiscard]] std::optional<std::string> GetDefaultBrowserPath();
 
 // Internet Explorer's program folder with its trailing separator; empty when not registered.
 [[nodiscard]] std::string GetInternetExplorerDir();

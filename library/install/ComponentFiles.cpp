@@ -4,10 +4,13 @@
 
 #include "Files.h"
 #include "Handles.h"
+#include "startup/StartupRules.h"
 
 namespace qrvl::library {
 
-std::string GetModuleFolder() { return install::FolderPart(win::ProgramFileName()); }
+std::string ProgramFolder() { return startup::ContentRootOfProgram(win::ProgramFileName()); }
+
+std::string BesideProgram(std::string_view name) { return ProgramFolder() + "\\" + std::string(name); }
 
 std::string ToLongPathName(const std::string& path) {
   std::string folder = install::FolderPart(path);

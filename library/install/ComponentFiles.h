@@ -5,14 +5,18 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "install/InstallRules.h"
 
 namespace qrvl::library {
 
-// Folder of the running program file, with its trailing separator, however
-// long its path.
-[[nodiscard]] std::string GetModuleFolder();
+// The running program's folder, however long its path, in the one form both
+// programs use: without a trailing separator ("C:" for a program at the root
+// of a drive).
+[[nodiscard]] std::string ProgramFolder();
+// A file beside the running program.
+[[nodiscard]] std::string BesideProgram(std::string_view name);
 // The path with every component in its long form, where it can be found.
 [[nodiscard]] std::string ToLongPathName(const std::string& path);
 // Takes the read-only and hidden attributes off an existing file; never fails.

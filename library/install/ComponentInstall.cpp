@@ -6,7 +6,6 @@
 #include <span>
 #include <vector>
 
-#include "Errors.h"
 #include "Files.h"
 #include "Handles.h"
 #include "Registry.h"
@@ -33,43 +32,46 @@ bool LoadArchive(HMODULE module, int id, zip::ZipReader& reader) {
   return !archive.empty() && reader.Open(archive) == zip::ZipError::None;
 }
 
-// Installs one member into one target file after the version decision, which
-// it returns; nothing when the decision could not be taken (a version that
-// does not pack).
-std::optional<InstallDecision> InstallMember(const zip::ZipReader& archive, std::string_view member,
-                                             const std::string& target, InstallResult& code, bool& failed) {
+// Which failure a call reports: the last one. Every step records its result
+// here, so the rule has one place.
+void Record(InstallResult& last, InstallResult step) {
+  if (step != InstallResult::Ok) last = step;
+}
+
+// One member installed into one target file after the version decision.
+struct MemberInstall {
+  std::optional<InstallDecision> Decision;   // nothing: a version that does not pack
+  InstallResult Result = InstallResult::Ok;  // Ok also when nothing had to be written
+};
+
+MemberInstall InstallMember(const zip::ZipReader& archive, std::string_view member, const std::string& target) {
   ClearReadOnlyAndHidden(target);
   const std::optional<InstallDecision> decision = DecideInstall(target, CarriedPluginVersion);
-  if (!decision) return std::nullopt;
-  if (*decision == InstallDecision::InstalledIsNewer) {
-    code = InstallResult::InstalledIsNewer;
-    failed = true;
-  } else if (*decision == InstallDecision::Install) {
-    std::vector<uint8_t> bytes;
-    // A member that does not extract counts as a failed write: the copy in place stays.
-    const InstallResult r = archive.Extract(member, bytes) == zip::ZipError::None ? WriteComponentFile(target, bytes)
-                                                                                  : InstallResult::WriteFailed;
-    if (r != InstallResult::Ok) {
-      code = r;
-      failed = true;
-    }
-  }
-  return decision;
+  if (!decision) return {std::nullopt, InstallResult::VersionUnreadable};
+  if (*decision == InstallDecision::InstalledIsNewer) return {decision, InstallResult::InstalledIsNewer};
+  if (*decision != InstallDecision::Install) return {decision, InstallResult::Ok};
+  std::vector<uint8_t> bytes;
+  // A member that does not extract counts as a failed write: the copy in place stays.
+  if (archive.Extract(member, bytes) != zip::ZipError::None) return {decision, InstallResult::WriteFailed};
+  return {decision, WriteComponentFile(target, bytes)};
 }
 
 // A value the registration stands on: written only when it differs, then
 // read back. False ends the registration (the value cannot be read or
-// written); a value that reads back otherwise clears `verified` and the
-// registration goes on.
+// written, or is of another type than text); a value that reads back
+// otherwise clears `verified` and the registration goes on.
 bool SetVerified(const win::RegistryKey& key, const char* name, const std::string& value, bool& verified) {
-  try {
-    if (key.ReadString(name).value_or("") == value) return true;
-    if (!key.WriteString(name, value)) return false;
-    if (key.ReadString(name).value_or("") != value) verified = false;
-    return true;
-  } catch (const win::PlatformError&) {
-    return false;  // a value of another type than text
-  }
+  const auto readable = [](const win::RegistryText& read) {
+    return read.Status == win::ValueRead::Text || read.Status == win::ValueRead::Missing;
+  };
+  const win::RegistryText before = key.ReadString(name);
+  if (!readable(before)) return false;
+  if (before.Text == value) return true;
+  if (!key.WriteString(name, value)) return false;
+  const win::RegistryText after = key.ReadString(name);
+  if (!readable(after)) return false;
+  if (after.Text != value) verified = false;
+  return true;
 }
 
 // The other values (the icon, the shell's verb and open command, a stale
@@ -122,47 +124,40 @@ std::optional<InstallDecision> DecideInstall(const std::string& target, const st
   return install::DecideByNumbers(*installed, *carried);
 }
 
-bool InstallPluginInDirsFrom(HMODULE resources, const FolderList& folders, InstallResult& code) {
-  code = InstallResult::Ok;
+InstallResult InstallPluginInDirsFrom(HMODULE resources, const FolderList& folders) {
   zip::ZipReader archive;
-  if (!LoadArchive(resources, kPluginArchiveResource, archive)) return false;
-  if (archive.Entries().empty()) return true;
-  bool failed = false;
+  if (!LoadArchive(resources, kPluginArchiveResource, archive)) return InstallResult::ArchiveUnavailable;
+  InstallResult last = InstallResult::Ok;
+  if (archive.Entries().empty()) return last;
   for (const std::string& folder : folders) {
-    if (!InstallMember(archive, install::kPluginFileName, install::PluginTargetFile(folder), code, failed))
-      return false;  // a version that cannot be packed ends the run
+    const InstallResult r = InstallMember(archive, install::kPluginFileName, install::PluginTargetFile(folder)).Result;
+    if (r == InstallResult::VersionUnreadable) return r;  // a version that cannot be packed ends the run
+    Record(last, r);
   }
-  return !failed;
+  return last;
 }
 
-bool InstallPluginInDirs(const FolderList& folders, InstallResult& code) {
-  return InstallPluginInDirsFrom(::GetModuleHandleA(nullptr), folders, code);
+InstallResult InstallPluginInDirs(const FolderList& folders) {
+  return InstallPluginInDirsFrom(::GetModuleHandleA(nullptr), folders);
 }
-bool InstallPluginInDir(const std::string& folder, InstallResult& code) { return InstallPluginInDirs({folder}, code); }
-bool InstallPluginInMozillaDirs(const FolderList& folders, InstallResult& code) {
-  return InstallPluginInDirs(folders, code);
-}
+InstallResult InstallPluginInDir(const std::string& folder) { return InstallPluginInDirs({folder}); }
+InstallResult InstallPluginInMozillaDirs(const FolderList& folders) { return InstallPluginInDirs(folders); }
 
-bool InstallActiveXControlFrom(HMODULE resources, const std::string& folder, InstallResult& code,
-                               ActiveXInstallSteps* steps) {
-  code = InstallResult::Ok;
-  bool failed = false;
+InstallResult InstallActiveXControlFrom(HMODULE resources, const std::string& folder, ActiveXInstallSteps* steps) {
+  InstallResult last = InstallResult::Ok;
   std::string target = GetRegisteredServerPath(std::string(install::kActiveXClassId));
   if (target.empty() || !win::FileExists(target)) {
-    if (folder.empty()) return true;
+    if (folder.empty()) return last;
     target = install::ActiveXTargetFile(folder);
   }
   zip::ZipReader archive;
   std::optional<InstallDecision> decision;
   if (!LoadArchive(resources, kActiveXArchiveResource, archive)) {
-    code = InstallResult::ActiveXOtherFailure;
-    failed = true;
+    Record(last, InstallResult::ArchiveUnavailable);
   } else if (!archive.Entries().empty()) {
-    decision = InstallMember(archive, install::kActiveXFileName, target, code, failed);
-    if (!decision) {
-      code = InstallResult::ActiveXOtherFailure;
-      failed = true;
-    }
+    const MemberInstall member = InstallMember(archive, install::kActiveXFileName, target);
+    decision = member.Decision;
+    Record(last, member.Result);
   }
   // Whatever happened to the file, the entries are put right: a control in
   // place (newer, or not replaced) must still be the one Internet Explorer uses.
@@ -171,42 +166,26 @@ bool InstallActiveXControlFrom(HMODULE resources, const std::string& folder, Ins
   // start of the starter. When the file in place is the carried version and
   // was not written now, and every entry of its registration reads back as the
   // tool would write it, the tool would change nothing; any other state is
-  // registered again. A control the tool could not register is not installed:
-  // a failure of the file itself, recorded above, says more and keeps its code.
+  // registered again. A control the tool could not register is not installed.
   const bool current = decision == InstallDecision::UpToDate && ControlRegistrationIsCurrent(target);
   if (steps != nullptr) steps->RegistrationToolStarted = !current;
-  if (!current && !RunRegsvr32(target)) {
-    if (code == InstallResult::Ok) code = InstallResult::RegistrationFailed;
-    failed = true;
-  }
-  bool registered = false;
-  try {
-    registered = RegisterActiveXForInternetExplorer(
-        std::string(install::kPlayerMimeType), std::string(install::kPlayerExtension1),
-        std::string(install::kPlayerExtension2), GetModuleFolder(), std::string(install::kActiveXProgId),
-        std::string(install::kActiveXClassId));
-  } catch (const std::exception&) {
-    registered = false;  // a default browser command that is not text, or no memory
-  }
-  if (!registered) {
-    code = InstallResult::RegistrationFailed;
-    failed = true;
-  }
-  return !failed;
+  if (!current && !RunRegsvr32(target)) Record(last, InstallResult::RegistrationFailed);
+  if (!RegisterActiveXForInternetExplorer(
+          std::string(install::kPlayerMimeType), std::string(install::kPlayerExtension1),
+          std::string(install::kPlayerExtension2), BesideProgram(install::kActiveXFileName),
+          std::string(install::kActiveXProgId), std::string(install::kActiveXClassId)))
+    Record(last, InstallResult::RegistrationFailed);
+  return last;
 }
 
-bool InstallActiveXControl(const std::string& folder, InstallResult& code) {
-  return InstallActiveXControlFrom(::GetModuleHandleA(nullptr), folder, code);
+InstallResult InstallActiveXControl(const std::string& folder) {
+  return InstallActiveXControlFrom(::GetModuleHandleA(nullptr), folder);
 }
 
 std::string GetRegisteredServerPath(const std::string& classId) {
   // Read-only: reading needs no administrator rights.
   const win::RegistryKey key = win::RegistryKey::Open(HKEY_CLASSES_ROOT, "CLSID\\" + classId + "\\InprocServer32");
-  try {
-    return text::Trim(key.ReadString("").value_or(""));
-  } catch (const win::PlatformError&) {
-    return {};
-  }
+  return text::Trim(key.ReadString("").Text);
 }
 
 void RemoveInternetExplorerPluginKeys() {
@@ -245,7 +224,7 @@ bool RunRegsvr32(const std::string& file, DWORD timeoutMs) {
 }
 
 bool RegisterActiveXForInternetExplorer(const std::string& mime, const std::string& ext1, const std::string& ext2,
-                                        const std::string& iconFolder, const std::string& progId,
+                                        const std::string& iconFile, const std::string& progId,
                                         const std::string& classId) {
   bool verified = true;
   const std::string clsidKey = "CLSID\\" + classId;
@@ -254,13 +233,15 @@ bool RegisterActiveXForInternetExplorer(const std::string& mime, const std::stri
     if (!CreateClassesKey(path).Valid()) return false;
   const auto icon = CreateClassesKey(progId + "\\DefaultIcon");
   if (!icon.Valid()) return false;
-  WriteUnverified(icon, nullptr, iconFolder + std::string(install::kActiveXFileName) + ",0");
+  WriteUnverified(icon, nullptr, iconFile + ",0");
   const auto command = CreateClassesKey(progId + "\\shell\\open\\command");
   if (!command.Valid()) return false;
   const auto shell = CreateClassesKey(progId + "\\shell");
   if (!shell.Valid()) return false;
   WriteUnverified(shell, nullptr, "open");
-  WriteUnverified(command, nullptr, "\"" + GetDefaultBrowserPath() + "\" %1");
+  const std::optional<std::string> browser = GetDefaultBrowserPath();
+  if (!browser) return false;
+  WriteUnverified(command, nullptr, "\"" + *browser + "\" %1");
   const auto contentType = CreateClassesKey("MIME\\DataBase\\Content Type\\" + mime);
   if (!contentType.Valid()) return false;
   DeleteUnverified(contentType, "Extension");
@@ -275,8 +256,7 @@ bool RegisterActiveXForInternetExplorer(const std::string& mime, const std::stri
                                               "SOFTWARE\\Microsoft\\Active Setup\\Installed Components\\" + classId);
   if (setup.Valid()) {
     WriteUnverified(setup, "IsInstalled", DWORD{1});
-    std::string version =
-        GetFileVersionString(GetModuleFolder() + std::string(install::kActiveXFileName), "ProductVersion");
+    std::string version = GetFileVersionString(BesideProgram(install::kActiveXFileName), "ProductVersion");
     for (char& c : version)
       if (c == '.') c = ',';
     WriteUnverified(setup, "Version", version);

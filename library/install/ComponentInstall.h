@@ -28,15 +28,16 @@ inline constexpr int kActiveXArchiveResource = 2;
 [[nodiscard]] std::optional<install::InstallDecision> DecideInstall(const std::string& target,
                                                                     const std::string& carriedVersion);
 
-// Each sets code to Ok first and returns false when anything failed; code
-// then holds the last failure recorded. A failure of the plug-in archive as a
-// whole (missing, unreadable) or a version that cannot be compared ends the
-// plug-in calls with false and no code of their own; the control's call
-// records ActiveXOtherFailure for those.
-[[nodiscard]] bool InstallPluginInDirs(const FolderList& folders, install::InstallResult& code);
-[[nodiscard]] bool InstallPluginInDir(const std::string& folder, install::InstallResult& code);
-[[nodiscard]] bool InstallPluginInMozillaDirs(const FolderList& folders, install::InstallResult& code);
-[[nodiscard]] bool InstallActiveXControl(const std::string& folder, install::InstallResult& code);
+// Each returns Ok when every step succeeded, and otherwise the last failure:
+// the steps after a failed one still run (the next folders; the control's
+// registration whatever happened to its file), and each failure replaces the
+// one before. The plug-in calls end at once with ArchiveUnavailable when the
+// carried archive is missing or cannot be opened, and with VersionUnreadable
+// at a version that cannot be compared.
+[[nodiscard]] install::InstallResult InstallPluginInDirs(const FolderList& folders);
+[[nodiscard]] install::InstallResult InstallPluginInDir(const std::string& folder);
+[[nodiscard]] install::InstallResult InstallPluginInMozillaDirs(const FolderList& folders);
+[[nodiscard]] install::InstallResult InstallActiveXControl(const std::string& folder);
 
 // What the control's installation did besides its result, for the callers
 // that look (tests, benchmarks).
@@ -47,9 +48,9 @@ struct ActiveXInstallSteps {
 };
 
 // The same, with the archives taken from another module's resources.
-[[nodiscard]] bool InstallPluginInDirsFrom(HMODULE resources, const FolderList& folders, install::InstallResult& code);
-[[nodiscard]] bool InstallActiveXControlFrom(HMODULE resources, const std::string& folder, install::InstallResult& code,
-                                             ActiveXInstallSteps* steps = nullptr);
+[[nodiscard]] install::InstallResult InstallPluginInDirsFrom(HMODULE resources, const FolderList& folders);
+[[nodiscard]] install::InstallResult InstallActiveXControlFrom(HMODULE resources, const std::string& folder,
+                                                               ActiveXInstallSteps* steps = nullptr);
 
 // The file registered as the class's in-process server; empty when none.
 [[nodiscard]] std::string GetRegisteredServerPath(const std::string& classId);
@@ -60,11 +61,13 @@ void RemoveInternetExplorerPluginKeys();
 // True only when the tool started, ended in time and said it registered the
 // file (exit code 0): a control that did not register is not installed.
 [[nodiscard]] bool RunRegsvr32(const std::string& file, DWORD timeoutMs = 30000);
-// Ties the content type and the two extensions to the control. False when a
-// key cannot be created, a value cannot be read or written, or a verified
-// value does not read back as written (the steps after that still run).
+// Ties the content type and the two extensions to the control, the course
+// files showing the first icon of iconFile. False when a
+// key cannot be created, a value cannot be read or written, the default
+// browser's command is not text, or a verified value does not read back as
+// written (the steps after that still run).
 [[nodiscard]] bool RegisterActiveXForInternetExplorer(const std::string& mime, const std::string& ext1,
-                                                      const std::string& ext2, const std::string& iconFolder,
+                                                      const std::string& ext2, const std::string& iconFile,
                                                       const std::string& progId, const std::string& classId);
 
 }  // namespace qrvl::library

@@ -2,10 +2,8 @@
 
 #include <windows.h>
 
-#include <optional>
 #include <string_view>
 
-#include "Errors.h"
 #include "Registry.h"
 #include "install/InstallRules.h"
 
@@ -28,16 +26,11 @@ struct Entry {
 };
 
 bool ReadsBackAs(const Entry& entry) {
-  const win::RegistryKey key = win::RegistryKey::Open(HKEY_CLASSES_ROOT, entry.Key);
-  if (!key.Valid()) return false;
-  try {
-    const std::optional<std::string> value = key.ReadString(entry.Name);
-    if (!value) return false;
-    if (*value == entry.Value) return true;
-    return entry.LongPathPrefixAllowed && *value == std::string(kLongPathPrefix) + entry.Value;
-  } catch (const win::PlatformError&) {
-    return false;  // a value of another type than text is not ours
-  }
+  // A missing key or value, or one of another type than text, is not ours.
+  const win::RegistryText value = win::RegistryKey::Open(HKEY_CLASSES_ROOT, entry.Key).ReadString(entry.Name);
+  if (!value.IsText()) return false;
+  if (value.Text == entry.Value) return true;
+  return entry.LongPathPrefixAllowed && value.Text == std::string(kLongPathPrefix) + entry.Value;
 }
 
 }  // namespace

@@ -31,20 +31,18 @@ void DiscoverPluginFolders(install::PluginFolders& found, NetscapePluginsValue n
   GetFirefoxPluginDirs(found.Mozilla);
 }
 
-install::CallResult RunInstallCallFrom(HMODULE resources, const install::InstallCall& call) {
-  install::CallResult r;
+install::InstallResult RunInstallCallFrom(HMODULE resources, const install::InstallCall& call) {
   switch (call.Target) {
     case install::Browser::InternetExplorer: {
       const std::string folder = call.Folders.empty() ? std::string() : call.Folders.front();
       DeletePluginFromInternetExplorerFolder(folder);
-      r.Succeeded = InstallActiveXControlFrom(resources, folder, r.Code);
-      break;
+      return InstallActiveXControlFrom(resources, folder);
     }
     case install::Browser::Opera:
     case install::Browser::Mozilla:
-    case install::Browser::Netscape: r.Succeeded = InstallPluginInDirsFrom(resources, call.Folders, r.Code); break;
+    case install::Browser::Netscape: break;
   }
-  return r;
+  return InstallPluginInDirsFrom(resources, call.Folders);
 }
 
 bool RunInstallCallsFrom(HMODULE resources, const std::vector<install::InstallCall>& calls,

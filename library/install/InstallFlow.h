@@ -23,7 +23,7 @@ enum class NetscapePluginsValue { Ignore, Read };
 void DiscoverPluginFolders(install::PluginFolders& found, NetscapePluginsValue netscapePlugins);
 
 // One planned call with the components carried in `resources`'s resources.
-[[nodiscard]] install::CallResult RunInstallCallFrom(HMODULE resources, const install::InstallCall& call);
+[[nodiscard]] install::InstallResult RunInstallCallFrom(HMODULE resources, const install::InstallCall& call);
 
 // Makes every planned call in order with the components this program carries;
 // once the run has failed, report (when given) gets each call's message. True

@@ -51,8 +51,6 @@ const std::string kClsidKey = "CLSID\\" + std::string(install::kActiveXClassId);
 // The control's type library and its interface, as the control's IDL names them.
 const std::string kTypeLibKey = "TypeLib\\" + std::string(install::kActiveXTypeLibId);
 const std::string kInterfaceKey = "Interface\\" + std::string(install::kActiveXInterfaceId);
-// Not a code of the table: shows that a call sets its code on entry.
-constexpr auto kUnset = static_cast<install::InstallResult>(99);
 
 // Puts the registry back as it was before the control was ever registered.
 void ForgetActiveXRegistration() {
@@ -69,7 +67,8 @@ void ForgetActiveXRegistration() {
 }
 
 std::string ClassesValue(const std::string& key, const char* name) {
-  return win::RegistryKey::Open(HKEY_CLASSES_ROOT, key).ReadString(name).value_or("<missing>");
+  const win::RegistryText value = win::RegistryKey::Open(HKEY_CLASSES_ROOT, key).ReadString(name);
+  return value.IsText() ? value.Text : "<missing>";
 }
 
 HMODULE LoadResourcesOf(const std::string& file) {
@@ -81,7 +80,7 @@ HMODULE LoadResourcesOf(const std::string& file) {
 [[maybe_unused]] const bool kReportsModuleFolder = [] {
   char out[MAX_PATH] = {};
   if (::GetEnvironmentVariableA("QRVL_REPORT_MODULE_FOLDER", out, sizeof out) == 0) return false;
-  WriteFile(out, GetModuleFolder());
+  WriteFile(out, ProgramFolder());
   std::exit(0);
 }();
 
@@ -122,9 +121,7 @@ TEST(PluginInstall, FreshOlderSameNewerAndMissingFolders) {
   ASSERT_TRUE(::CopyFileA(Newer(install::kPluginFileName).c_str(), target(newer).c_str(), FALSE));
   const std::string newerBytes = Contents(target(newer));
 
-  install::InstallResult code = kUnset;
-  EXPECT_TRUE(InstallPluginInDirs({fresh, older, same}, code));
-  EXPECT_EQ(code, install::InstallResult::Ok);
+  EXPECT_EQ(InstallPluginInDirs({fresh, older, same}), install::InstallResult::Ok);
   EXPECT_EQ(Version(target(fresh)), CarriedPluginVersion);
   EXPECT_EQ(Version(target(older)), CarriedPluginVersion);
   EXPECT_EQ(Version(target(same)), CarriedPluginVersion);
@@ -134,18 +131,18 @@ TEST(PluginInstall, FreshOlderSameNewerAndMissingFolders) {
   // reported; the folders after them are still served, the last failure wins.
   const std::string later = t / "later";
   ASSERT_TRUE(::CreateDirectoryA(later.c_str(), nullptr));
-  EXPECT_FALSE(InstallPluginInDirs({newer, t / "missing", later}, code));
-  EXPECT_EQ(code, install::InstallResult::TargetNotCreated);
+  EXPECT_EQ(InstallPluginInDirs({newer, t / "missing", later}), install::InstallResult::TargetNotCreated);
   EXPECT_EQ(Contents(target(newer)), newerBytes);
   EXPECT_EQ(Version(target(later)), CarriedPluginVersion);
   EXPECT_FALSE(win::FileExists(t / "missing\\NPQRVL32.dll"));
 
-  EXPECT_FALSE(InstallPluginInDir(newer, code));
-  EXPECT_EQ(code, install::InstallResult::InstalledIsNewer);
+  // The last failure, not the first: in the other order the other code.
+  EXPECT_EQ(InstallPluginInDirs({t / "missing", newer, later}), install::InstallResult::InstalledIsNewer);
+  EXPECT_EQ(InstallPluginInDir(newer), install::InstallResult::InstalledIsNewer);
   // A folder given with a trailing separator works the same.
   const std::string withSep = t / "sep";
   ASSERT_TRUE(::CreateDirectoryA(withSep.c_str(), nullptr));
-  EXPECT_TRUE(InstallPluginInMozillaDirs({withSep + "\\"}, code));
+  EXPECT_EQ(InstallPluginInMozillaDirs({withSep + "\\"}), install::InstallResult::Ok);
   EXPECT_EQ(Version(withSep + "\\NPQRVL32.dll"), CarriedPluginVersion);
   // Nothing left behind but the components.
   WIN32_FIND_DATAA fd;
@@ -154,15 +151,12 @@ TEST(PluginInstall, FreshOlderSameNewerAndMissingFolders) {
 }
 
 TEST(PluginInstall, EmptyListStillNeedsTheArchive) {
-  install::InstallResult code = kUnset;
-  EXPECT_TRUE(InstallPluginInDirs({}, code));
-  EXPECT_EQ(code, install::InstallResult::Ok);
-  // A module without resource 1: the run fails, with no code of its own.
+  EXPECT_EQ(InstallPluginInDirs({}), install::InstallResult::Ok);
+  // A module without resource 1: the run fails, the archive unavailable.
   HMODULE none = ::LoadLibraryExA(Carried(install::kPluginFileName).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(none, nullptr);
   TempFolder t;
-  EXPECT_FALSE(InstallPluginInDirsFrom(none, {t.Path()}, code));
-  EXPECT_EQ(code, install::InstallResult::Ok);
+  EXPECT_EQ(InstallPluginInDirsFrom(none, {t.Path()}), install::InstallResult::ArchiveUnavailable);
   EXPECT_FALSE(win::FileExists(t / "NPQRVL32.dll"));
   ::FreeLibrary(none);
 }
@@ -175,14 +169,11 @@ TEST(PluginInstall, FailedExtractionKeepsTheOldCopy) {
   HMODULE damaged =
       ::LoadLibraryExA(PathFromEnvironment("QRVL_DAMAGED_RESOURCES").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(damaged, nullptr);
-  install::InstallResult code = install::InstallResult::Ok;
-  EXPECT_FALSE(InstallPluginInDirsFrom(damaged, {t.Path()}, code));
-  EXPECT_EQ(code, install::InstallResult::WriteFailed);
+  EXPECT_EQ(InstallPluginInDirsFrom(damaged, {t.Path()}), install::InstallResult::WriteFailed);
   EXPECT_EQ(Contents(target), before) << "the working older copy must survive";
   // Into an empty folder nothing half-written appears, and it is still a failure.
   TempFolder empty;
-  EXPECT_FALSE(InstallPluginInDirsFrom(damaged, {empty.Path()}, code));
-  EXPECT_EQ(code, install::InstallResult::WriteFailed);
+  EXPECT_EQ(InstallPluginInDirsFrom(damaged, {empty.Path()}), install::InstallResult::WriteFailed);
   EXPECT_FALSE(win::FileExists(empty / "NPQRVL32.dll"));
   ::FreeLibrary(damaged);
 }
@@ -197,9 +188,7 @@ TEST_F(ActiveX, InstallRegistersAndWritesEveryEntry) {
   TempFolder t;
   const std::string folder = t / "IE\\Plugins";
   ASSERT_TRUE(ForceDirectories(folder));
-  install::InstallResult code = kUnset;
-  EXPECT_TRUE(InstallActiveXControl(folder, code));
-  EXPECT_EQ(code, install::InstallResult::Ok);
+  EXPECT_EQ(InstallActiveXControl(folder), install::InstallResult::Ok);
   const std::string ocx = folder + "\\QuorvelActiveX.ocx";
   EXPECT_EQ(Version(ocx), CarriedPluginVersion);
   // The control registered itself (regsvr32 was waited for).
@@ -208,9 +197,10 @@ TEST_F(ActiveX, InstallRegistersAndWritesEveryEntry) {
   EXPECT_TRUE(win::RegistryKey::Open(HKEY_CLASSES_ROOT, kClsidKey + "\\Control").Valid());
   EXPECT_TRUE(win::RegistryKey::Open(HKEY_CLASSES_ROOT, kClsidKey + "\\EnableFullPage\\.qrvl").Valid());
   EXPECT_TRUE(win::RegistryKey::Open(HKEY_CLASSES_ROOT, kClsidKey + "\\EnableFullPage\\.mp3qrvl").Valid());
-  EXPECT_EQ(ClassesValue(progId + "\\DefaultIcon", ""), GetModuleFolder() + "QuorvelActiveX.ocx,0");
+  EXPECT_EQ(ClassesValue(progId + "\\DefaultIcon", ""), ProgramFolder() + "\\QuorvelActiveX.ocx,0");
   EXPECT_EQ(ClassesValue(progId + "\\shell", ""), "open");
-  EXPECT_EQ(ClassesValue(progId + "\\shell\\open\\command", ""), "\"" + GetDefaultBrowserPath() + "\" %1");
+  EXPECT_EQ(ClassesValue(progId + "\\shell\\open\\command", ""),
+            "\"" + GetDefaultBrowserPath().value_or("<not text>") + "\" %1");
   EXPECT_EQ(ClassesValue("MIME\\DataBase\\Content Type\\application/x-Quorvel", "CLSID"), install::kActiveXClassId);
   EXPECT_EQ(ClassesValue("MIME\\DataBase\\Content Type\\application/x-Quorvel", "Extension"), "<missing>");
   for (const char* ext : {".qrvl", ".mp3qrvl"}) {
@@ -220,7 +210,7 @@ TEST_F(ActiveX, InstallRegistersAndWritesEveryEntry) {
   const auto setup =
       win::RegistryKey::Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Active Setup\\Installed Components\\" +
                                                      std::string(install::kActiveXClassId));
-  EXPECT_EQ(setup.ReadString("Version").value_or("<missing>"), "n/a");  // no control beside the test program
+  EXPECT_EQ(setup.ReadString("Version").Text, "n/a");  // no control beside the test program
   DWORD installed = 0, size = sizeof installed;
   EXPECT_EQ(
       ::RegQueryValueExA(setup.Get(), "IsInstalled", nullptr, nullptr, reinterpret_cast<BYTE*>(&installed), &size),
@@ -238,9 +228,7 @@ TEST_F(ActiveX, RegisteredCopyIsUpdatedWhereItIs) {
   ASSERT_TRUE(install::SameFolder(GetRegisteredServerPath(std::string(install::kActiveXClassId)), registered));
   const std::string given = t / "given";
   ASSERT_TRUE(::CreateDirectoryA(given.c_str(), nullptr));
-  install::InstallResult code = kUnset;
-  EXPECT_TRUE(InstallActiveXControl(given, code));
-  EXPECT_EQ(code, install::InstallResult::Ok);
+  EXPECT_EQ(InstallActiveXControl(given), install::InstallResult::Ok);
   EXPECT_EQ(Version(registered), CarriedPluginVersion);
   EXPECT_FALSE(win::FileExists(given + "\\QuorvelActiveX.ocx"));
 }
@@ -249,33 +237,33 @@ TEST_F(ActiveX, NewerControlStaysButTheEntriesAreWritten) {
   TempFolder t;
   const std::string ocx = t / "QuorvelActiveX.ocx";
   ASSERT_TRUE(::CopyFileA(Newer(install::kActiveXFileName).c_str(), ocx.c_str(), FALSE));
-  install::InstallResult code = install::InstallResult::Ok;
-  EXPECT_FALSE(InstallActiveXControl(t.Path() + "\\", code));
-  EXPECT_EQ(code, install::InstallResult::InstalledIsNewer);
+  EXPECT_EQ(InstallActiveXControl(t.Path() + "\\"), install::InstallResult::InstalledIsNewer);
   EXPECT_EQ(Version(ocx), kNewerVersion);
   EXPECT_TRUE(install::SameFolder(GetRegisteredServerPath(std::string(install::kActiveXClassId)), ocx));
   EXPECT_EQ(ClassesValue(".qrvl", ""), install::kActiveXProgId);
 }
 
-TEST_F(ActiveX, MissingArchiveIsCode5AndTheRestStillRuns) {
+TEST_F(ActiveX, MissingArchiveIsReportedAndTheRestStillRuns) {
   TempFolder t;
   ASSERT_TRUE(::CopyFileA(Carried(install::kActiveXFileName).c_str(), (t / "QuorvelActiveX.ocx").c_str(), FALSE));
   HMODULE noControl =
       ::LoadLibraryExA(PathFromEnvironment("QRVL_DAMAGED_RESOURCES").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(noControl, nullptr);
-  install::InstallResult code = install::InstallResult::Ok;
-  EXPECT_FALSE(InstallActiveXControlFrom(noControl, t.Path(), code));
+  const install::InstallResult result = InstallActiveXControlFrom(noControl, t.Path());
   ::FreeLibrary(noControl);
-  EXPECT_EQ(code, install::InstallResult::ActiveXOtherFailure);
+  EXPECT_EQ(result, install::InstallResult::ArchiveUnavailable);
+  EXPECT_EQ(install::MessageAfterCall(install::Browser::InternetExplorer, result, true), "Undefined error !");
   EXPECT_TRUE(
       install::SameFolder(GetRegisteredServerPath(std::string(install::kActiveXClassId)), t / "QuorvelActiveX.ocx"));
   EXPECT_EQ(ClassesValue(".mp3qrvl", "Content Type"), "application/x-Quorvel");
 }
 
 // The tool's own verdict counts: a file it cannot register (here our plug-in
-// DLL, of the carried version but without the registration entry points,
-// under the control's name) makes the call fail with the registration code,
-// while the entries that the program writes itself are still put right.
+// DLL, without the registration entry points, under the control's name)
+// makes the call fail with the registration code, while the entries that the
+// program writes itself are still put right. Of several failures the call
+// reports the last: a newer file that stays (InstalledIsNewer) and then the
+// tool's failure give the registration code too.
 TEST_F(ActiveX, ControlTheToolCannotRegisterIsARegistrationFailure) {
   TempFolder t;
   const std::string unregistrable = t / "QuorvelActiveX.ocx";
@@ -285,11 +273,14 @@ TEST_F(ActiveX, ControlTheToolCannotRegisterIsARegistrationFailure) {
   EXPECT_TRUE(RunRegsvr32(Carried(install::kActiveXFileName)));
   ForgetActiveXRegistration();
 
-  install::InstallResult code = kUnset;
-  EXPECT_FALSE(InstallActiveXControl(t.Path(), code));
-  EXPECT_EQ(code, install::InstallResult::RegistrationFailed);
-  EXPECT_EQ(Version(unregistrable), CarriedPluginVersion) << "the copy in place is as current as the carried one";
-  EXPECT_EQ(ClassesValue(".qrvl", "Content Type"), "application/x-Quorvel");
+  // The copy in place stays: as current as the carried one, or newer.
+  for (const auto& [source, version] : {std::pair{Carried(install::kPluginFileName), CarriedPluginVersion},
+                                        std::pair{Newer(install::kPluginFileName), kNewerVersion}}) {
+    ASSERT_TRUE(::CopyFileA(source.c_str(), unregistrable.c_str(), FALSE)) << version;
+    EXPECT_EQ(InstallActiveXControl(t.Path()), install::InstallResult::RegistrationFailed) << version;
+    EXPECT_EQ(Version(unregistrable), version);
+    EXPECT_EQ(ClassesValue(".qrvl", "Content Type"), "application/x-Quorvel") << version;
+  }
 }
 
 // The registration tool is started only when it would change something: the
@@ -300,12 +291,11 @@ TEST_F(ActiveX, TheToolRunsOnlyWhenTheControlOrItsRegistrationIsNotCurrent) {
   TempFolder t;
   const std::string ocx = t / "QuorvelActiveX.ocx";
   const auto install = [&t](bool& toolStarted) {
-    install::InstallResult code = kUnset;
     ActiveXInstallSteps steps;
     steps.RegistrationToolStarted = !toolStarted;  // shows that the call sets it
-    const bool ok = InstallActiveXControlFrom(::GetModuleHandleA(nullptr), t.Path(), code, &steps);
+    const install::InstallResult result = InstallActiveXControlFrom(::GetModuleHandleA(nullptr), t.Path(), &steps);
     toolStarted = steps.RegistrationToolStarted;
-    return ok && code == install::InstallResult::Ok;
+    return result == install::InstallResult::Ok;
   };
   bool toolStarted = false;
   ASSERT_TRUE(install(toolStarted));
@@ -323,9 +313,8 @@ TEST_F(ActiveX, TheToolRunsOnlyWhenTheControlOrItsRegistrationIsNotCurrent) {
        {std::pair{Older(install::kActiveXFileName), "older"}, std::pair{Newer(install::kActiveXFileName), "newer"}}) {
     ASSERT_TRUE(::CopyFileA(source.c_str(), ocx.c_str(), FALSE)) << decision;
     ASSERT_TRUE(ControlRegistrationIsCurrent(ocx)) << decision;
-    install::InstallResult code = kUnset;
     ActiveXInstallSteps steps;
-    static_cast<void>(InstallActiveXControlFrom(::GetModuleHandleA(nullptr), t.Path(), code, &steps));
+    static_cast<void>(InstallActiveXControlFrom(::GetModuleHandleA(nullptr), t.Path(), &steps));
     EXPECT_TRUE(steps.RegistrationToolStarted) << decision;
     EXPECT_TRUE(ControlRegistrationIsCurrent(ocx)) << decision;
   }
@@ -360,8 +349,7 @@ TEST_F(ActiveX, AnEntryRemovedOrChangedIsRegisteredAgain) {
   };
   TempFolder t;
   const std::string ocx = t / "QuorvelActiveX.ocx";
-  install::InstallResult code = kUnset;
-  ASSERT_TRUE(InstallActiveXControl(t.Path(), code));
+  ASSERT_EQ(InstallActiveXControl(t.Path()), install::InstallResult::Ok);
   ASSERT_TRUE(ControlRegistrationIsCurrent(ocx));
   for (const Case& c : cases) {
     const std::string name = c.Key + " " + (c.Name ? c.Name : "(default)");
@@ -378,7 +366,8 @@ TEST_F(ActiveX, AnEntryRemovedOrChangedIsRegisteredAgain) {
     }
     EXPECT_FALSE(ControlRegistrationIsCurrent(ocx)) << name;
     ActiveXInstallSteps steps;
-    EXPECT_TRUE(InstallActiveXControlFrom(::GetModuleHandleA(nullptr), t.Path(), code, &steps)) << name;
+    EXPECT_EQ(InstallActiveXControlFrom(::GetModuleHandleA(nullptr), t.Path(), &steps), install::InstallResult::Ok)
+        << name;
     EXPECT_TRUE(steps.RegistrationToolStarted) << name;
     EXPECT_EQ(ClassesValue(c.Key, c.Name), before) << name;
     EXPECT_TRUE(ControlRegistrationIsCurrent(ocx)) << name;
@@ -407,7 +396,8 @@ TEST(ActiveXEntries, AVerifiedValueIsWrittenAndReadBackOrTheRegistrationFails) {
   for (const char* leading : {"", "\\", "\\\\"}) {
     forget();
     const std::string ext1 = std::string(leading) + ".qrvlverified1", ext2 = std::string(leading) + ".qrvlverified2";
-    EXPECT_TRUE(RegisterActiveXForInternetExplorer(mime, ext1, ext2, "C:\\icons\\", progId, classId)) << ext1;
+    EXPECT_TRUE(RegisterActiveXForInternetExplorer(mime, ext1, ext2, "C:\\icons\\QuorvelActiveX.ocx", progId, classId))
+        << ext1;
     EXPECT_EQ(ClassesValue(contentType, "CLSID"), classId) << ext1;
     for (const char* ext : {".qrvlverified1", ".qrvlverified2"}) {
       EXPECT_EQ(ClassesValue(ext, ""), progId) << ext1;
@@ -417,9 +407,7 @@ TEST(ActiveXEntries, AVerifiedValueIsWrittenAndReadBackOrTheRegistrationFails) {
 }
 
 TEST_F(ActiveX, EmptyFolderAndNoRegistrationTouchesNothing) {
-  install::InstallResult code = kUnset;
-  EXPECT_TRUE(InstallActiveXControl("", code));
-  EXPECT_EQ(code, install::InstallResult::Ok);
+  EXPECT_EQ(InstallActiveXControl(""), install::InstallResult::Ok);
   EXPECT_FALSE(win::RegistryKey::Open(HKEY_CLASSES_ROOT, ".qrvl").Valid());
 }
 
@@ -628,7 +616,7 @@ TEST(ModuleFolder, WholeForALongProgramPath) {
   }
   ::SetEnvironmentVariableA("QRVL_REPORT_MODULE_FOLDER", nullptr);
   EXPECT_EQ(exit, 0u);
-  EXPECT_EQ(ReadFileText(report), folder + "\\");
+  EXPECT_EQ(ReadFileText(report), folder) << "the folder without a trailing separator";
 }
 
 TEST(FileOperations, LongNamesAndAttributes) {

@@ -1,6 +1,7 @@
 #include "DriveDialog.h"
 
 #include <cctype>
+#include <optional>
 #include <string>
 
 #include "Application.h"
@@ -8,6 +9,7 @@
 #include "StarterResources.h"
 #include "SystemLibraries.h"
 #include "UserLocale.h"
+#include "Volumes.h"
 #include "Window.h"
 #include "startup/StartupRules.h"
 
@@ -24,10 +26,8 @@ std::string DriveDisplayName(char letter) {
   std::string shown = std::string(1, letter) + ":";
   const UINT type = ::GetDriveTypeA(root.c_str());
   if (type == DRIVE_FIXED || type == DRIVE_CDROM || type == DRIVE_RAMDISK || type == DRIVE_REMOTE) {
-    char label[MAX_PATH + 1] = {};
-    if (::GetVolumeInformationA(root.c_str(), label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0) &&
-        label[0] != '\0')
-      shown += std::string(" [") + label + "]";
+    const std::optional<std::string> label = win::ReadVolumeLabel(root).Label;
+    if (label && !label->empty()) shown += " [" + *label + "]";
   }
   return shown;
 }

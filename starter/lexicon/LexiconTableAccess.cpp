@@ -19,15 +19,6 @@ namespace qrvl::starter {
 
 namespace {
 
-// The memo file beside the table: same name, the extension its layout uses.
-std::string MemoPathFor(const std::string& tablePath, dbase::MemoLayout layout) {
-  const size_t slash = tablePath.find_last_of("\\/");
-  const size_t dot = tablePath.find_last_of('.');
-  const std::string stem =
-      (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? tablePath.substr(0, dot) : tablePath;
-  return stem + dbase::MemoFileExtension(layout);
-}
-
 // Shared for reading: a course tool may have the table open while it runs.
 win::UniqueFile OpenForReading(const std::string& path, DWORD flags) {
   return win::UniqueFile(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -70,7 +61,7 @@ class OpenTable : public lexicon::LexiconTableReader {
   OpenTable(const std::string& tablePath, win::UniqueFile table) : tablePath_(tablePath), table_(std::move(table)) {}
   dbase::StreamReader Table() override { return SequentialReader(table_); }
   bool OpenMemo(dbase::MemoLayout layout, dbase::MemoSource& source) override {
-    memo_ = OpenForReading(MemoPathFor(tablePath_, layout), FILE_FLAG_RANDOM_ACCESS);
+    memo_ = OpenForReading(dbase::MemoPathFor(tablePath_, layout), FILE_FLAG_RANDOM_ACCESS);
     LARGE_INTEGER size{};
     if (!memo_ || !::GetFileSizeEx(memo_.Get(), &size) || size.QuadPart < 0) return false;
     source = {static_cast<uint64_t>(size.QuadPart), ReaderAt(memo_)};

@@ -10,15 +10,10 @@
 namespace qrvl::starter {
 
 std::string GetInternetExplorerExe() {
-  const win::RegistryKey key = win::RegistryKey::Open(HKEY_CLASSES_ROOT, install::kInternetExplorerServerKey);
-  if (!key.Valid()) return {};
-  std::optional<std::string> value;
-  try {
-    value = key.ReadString("");
-  } catch (const std::exception&) {
-    return {};  // not a text: no usable registration
-  }
-  return value ? menu::CleanRegisteredProgram(*value) : std::string();
+  // A value of another type than text is no usable registration.
+  const win::RegistryText value =
+      win::RegistryKey::Open(HKEY_CLASSES_ROOT, install::kInternetExplorerServerKey).ReadString("");
+  return value.IsText() ? menu::CleanRegisteredProgram(value.Text) : std::string();
 }
 
 std::string FindAssociatedProgram(const std::string& document) {

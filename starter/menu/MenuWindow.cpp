@@ -129,7 +129,7 @@ void MenuWindow::ApplyLayoutProfile(const std::string& root) {
   // sub-folder of a product CD still gets its layout. A label that cannot be
   // read counts as an unknown disc.
   std::optional<std::string> label;
-  if (context_.KnownCdLabel) label = TryReadVolumeLabel(VolumeRootOf(root));
+  if (context_.KnownCdLabel) label = context_.CdLabel;
   const menu::LayoutProfile& row = menu::SelectLayoutProfile(context_.KnownCdLabel, label);
   win::Application::Instance().SetTitle(std::string(row.Title));
   spots_ = menu::SpotsOfProfile(row);

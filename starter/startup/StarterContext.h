@@ -2,6 +2,7 @@
 // windows that need it instead of being kept in process-wide variables.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ struct StarterContext {
   std::string ContentRoot;
   // The content root lies on a CD-ROM drive with an accepted volume label.
   bool KnownCdLabel = false;
+  // The label of that CD-ROM drive, read once at start-up; nothing for
+  // another drive or one whose label cannot be read. The layout profile is
+  // chosen by it.
+  std::optional<std::string> CdLabel;
   // The course has no practice part. The content check and the layout
   // profile may set it; nothing clears it again.
   bool TestOnly = false;

@@ -5,12 +5,13 @@
 #include "TempFiles.h"
 #include "SingleInstance.h"
 #include "Application.h"
-#include "Errors.h"
+#include "ComponentFiles.h"
 #include "Files.h"
 #include "LexiconWindow.h"
 #include "WebPlayerServer.h"
 #include "MenuWindow.h"
 #include "Picture.h"
+#include "Volumes.h"
 #include "StarterContext.h"
 #include "ErrorDialog.h"
 #include "UserLocale.h"
@@ -24,36 +25,9 @@ constexpr DWORD kPauseBeforeShowingMs = 500;
 
 }  // namespace
 
-std::string ReadVolumeLabel(const std::string& root) {
-  char name[MAX_PATH + 1] = {};  // the longest name the call can return, and its end
-  const std::string path = root + "\\";
-  if (!::GetVolumeInformationA(path.c_str(), name, sizeof name, nullptr, nullptr, nullptr, nullptr, 0))
-    win::ThrowLastError("Cannot read the volume label of " + path);
-  return std::string(name);
-}
-
-std::optional<std::string> TryReadVolumeLabel(const std::string& root) {
-  try {
-    return ReadVolumeLabel(root);
-  } catch (const win::PlatformError&) {
-    return std::nullopt;
-  }
-}
-
-bool IsKnownCdLabel(const std::string& drive) {
-  if (drive.size() != 2) return false;
-  return startup::IsKnownCdLabelResult(drive, TryReadVolumeLabel(drive));
-}
-
-std::string VolumeRootOf(const std::string& path) {
-  char volume[MAX_PATH + 1] = {};
-  std::string root;
-  if (::GetVolumePathNameA((path + "\\").c_str(), volume, sizeof volume))
-    root = volume;
-  else
-    root = startup::DrivePartOfPath(path);
-  while (!root.empty() && (root.back() == '\\' || root.back() == '/')) root.pop_back();
-  return root;
+void NoteContentDrive(StarterContext& context, const std::string& drive, bool isCdRom) {
+  context.CdLabel = isCdRom && drive.size() == 2 ? win::ReadVolumeLabel(drive).Label : std::nullopt;
+  context.KnownCdLabel = startup::IsKnownCdLabelResult(drive, context.CdLabel);
 }
 
 bool CheckContent(const std::string& root, bool& testOnly) {
@@ -64,23 +38,23 @@ bool CheckContent(const std::string& root, bool& testOnly) {
 
 bool ResolveContentRoot(StarterContext& context) {
   const std::string program = win::ProgramFileName();
-  context.ProgramFolder = startup::ContentRootOfProgram(program);
+  context.ProgramFolder = library::ProgramFolder();
   context.ContentRoot = context.ProgramFolder;
   const std::string drive = startup::DrivePartOfPath(program);
   // Whether this course is test-only is decided by the content check that
   // follows, on whichever root this picks.
   bool testOnly = false;
   if (CheckContent(context.ContentRoot, testOnly)) {
-    context.KnownCdLabel = ::GetDriveTypeA((drive + "\\").c_str()) == DRIVE_CDROM && IsKnownCdLabel(drive);
+    NoteContentDrive(context, drive, ::GetDriveTypeA((drive + "\\").c_str()) == DRIVE_CDROM);
     return true;
   }
   DriveDialog form;
   if (form.ShowModal() && !form.DriveLetter.empty()) {
     context.ContentRoot = form.DriveLetter + ":";
-    context.KnownCdLabel = form.DriveIsCdRom && IsKnownCdLabel(context.ContentRoot);
+    NoteContentDrive(context, context.ContentRoot, form.DriveIsCdRom);
     return true;
   }
-  context.KnownCdLabel = false;
+  NoteContentDrive(context, drive, false);
   return false;
 }
 

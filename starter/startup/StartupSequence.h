@@ -3,7 +3,6 @@
 // check, the two windows and the message loop.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "StarterContext.h"
@@ -18,15 +17,11 @@ bool ResolveContentRoot(StarterContext& context);
 // True when all required files exist. Sets testOnly when they do but the
 // practice part is missing; never clears it.
 bool CheckContent(const std::string& root, bool& testOnly);
-// The label of the volume whose root is root + "\"; throws PlatformError when
-// the volume information cannot be read.
-std::string ReadVolumeLabel(const std::string& root);
-// The label, or nothing when it cannot be read (no disc in the drive).
-std::optional<std::string> TryReadVolumeLabel(const std::string& root);
-bool IsKnownCdLabel(const std::string& drive);
-// The root of the volume that holds path, without a trailing separator ("R:"
-// for "R:\course").
-std::string VolumeRootOf(const std::string& path);
+// Notes what the content root's drive ("R:") says about the disc: its label,
+// read here once when it is a CD-ROM drive, and whether that label is an
+// accepted one. A label that cannot be read (no disc) makes an unknown disc.
+// The layout profile is chosen later by the same label.
+void NoteContentDrive(StarterContext& context, const std::string& drive, bool isCdRom);
 
 // The whole run of the program; its exit code.
 int RunStarter();

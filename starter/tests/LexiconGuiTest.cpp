@@ -31,8 +31,7 @@ std::string TableIn(const std::string& folder) {
   return qrvl::startup::ContentPath(folder, qrvl::startup::kLexiconTable);
 }
 std::string MemoIn(const std::string& folder) {
-  const std::string table = TableIn(folder);
-  return table.substr(0, table.rfind('.')) + qrvl::dbase::MemoFileExtension(qrvl::dbase::MemoLayout::DbaseIV);
+  return qrvl::dbase::MemoPathFor(TableIn(folder), qrvl::dbase::MemoLayout::DbaseIV);
 }
 
 std::vector<LexiconEntry> CourseLexicon() {

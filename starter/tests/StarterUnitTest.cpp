@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "Application.h"
 #include "Errors.h"
@@ -13,6 +14,7 @@
 #include "StartupSequence.h"
 #include "TestSupport.h"
 #include "UiTexts.h"
+#include "Volumes.h"
 #include "startup/ContentPaths.h"
 
 using namespace qrvl;
@@ -30,23 +32,44 @@ std::string Drive(const char* var) {
 
 TEST(VolumeLabels, HarnessDrivesAreCdRomsWithTheirLabels) {
   EXPECT_EQ(::GetDriveTypeA((Drive("QRVL_CD_KNOWN") + "\\").c_str()), static_cast<UINT>(DRIVE_CDROM));
-  EXPECT_EQ(ReadVolumeLabel(Drive("QRVL_CD_KNOWN")), "qv_frans1");
+  // The root with or without its separator.
+  EXPECT_EQ(win::ReadVolumeLabel(Drive("QRVL_CD_KNOWN")).Label, "qv_frans1");
+  EXPECT_EQ(win::ReadVolumeLabel(Drive("QRVL_CD_KNOWN") + "\\").Label, "qv_frans1");
   EXPECT_NE(::GetDriveTypeA((Drive("QRVL_HARD_DISK") + "\\").c_str()), static_cast<UINT>(DRIVE_CDROM));
 }
 
+// The content root's drive is read once: the label stays in the context for
+// the layout profile, and decides whether the disc is a known one.
 TEST(VolumeLabels, KnownLabelInLowerCaseIsAccepted) {
-  EXPECT_TRUE(IsKnownCdLabel(Drive("QRVL_CD_KNOWN")));
-  EXPECT_TRUE(IsKnownCdLabel(Drive("QRVL_CD_KNOWN_NO_PROFILE")));
-  EXPECT_FALSE(IsKnownCdLabel(Drive("QRVL_CD_OTHER")));
-  EXPECT_FALSE(IsKnownCdLabel(Drive("QRVL_CD_KNOWN") + "\\"));  // not letter and colon
+  struct Case {
+    std::string Drive;
+    bool IsCdRom;
+    std::optional<std::string> Label;
+    bool Known;
+  };
+  const Case cases[] = {
+      {Drive("QRVL_CD_KNOWN"), true, "qv_frans1", true},
+      {Drive("QRVL_CD_KNOWN_NO_PROFILE"), true, "QV_DEMO", true},
+      {Drive("QRVL_CD_OTHER"), true, "OTHERDISC", false},
+      {Drive("QRVL_CD_KNOWN") + "\\", true, std::nullopt, false},  // not letter and colon
+      {Drive("QRVL_CD_KNOWN"), false, std::nullopt, false},        // not taken for a CD-ROM drive
+  };
+  for (const Case& c : cases) {
+    StarterContext context;
+    context.KnownCdLabel = !c.Known;
+    NoteContentDrive(context, c.Drive, c.IsCdRom);
+    EXPECT_EQ(context.CdLabel, c.Label) << c.Drive << " " << c.IsCdRom;
+    EXPECT_EQ(context.KnownCdLabel, c.Known) << c.Drive << " " << c.IsCdRom;
+  }
 }
 
 TEST(VolumeLabels, UnreadableVolumeIsAnUnknownDiscNotAnError) {
   // A sub-folder is no volume root, and a letter without a drive has no volume:
   // reading fails with the system's error ...
   const std::string sub = Drive("QRVL_CD_KNOWN") + "\\nosuchfolder";
-  EXPECT_THROW(ReadVolumeLabel(sub), win::PlatformError);
-  EXPECT_FALSE(TryReadVolumeLabel(sub).has_value());
+  const win::VolumeLabel inSub = win::ReadVolumeLabel(sub);
+  EXPECT_FALSE(inSub.Label.has_value());
+  EXPECT_NE(inSub.Error, 0u);
   std::string unused;
   for (char c = 'k'; c <= 'q'; ++c) {
     const std::string root = std::string(1, c) + ":\\";
@@ -56,14 +79,14 @@ TEST(VolumeLabels, UnreadableVolumeIsAnUnknownDiscNotAnError) {
     }
   }
   ASSERT_FALSE(unused.empty());
-  EXPECT_THROW(ReadVolumeLabel(unused), win::PlatformError);
-  try {
-    ReadVolumeLabel(unused);
-  } catch (const win::PlatformError& e) {
-    EXPECT_NE(e.Code(), 0u) << "the system's error code goes with the text: " << e.what();
-  }
+  const win::VolumeLabel none = win::ReadVolumeLabel(unused);
+  EXPECT_FALSE(none.Label.has_value());
+  EXPECT_NE(none.Error, 0u) << "the system's error code goes with the failure";
   // ... and the known-disc test treats it as an unknown disc.
-  EXPECT_NO_THROW(EXPECT_FALSE(IsKnownCdLabel(unused)));
+  StarterContext context;
+  NoteContentDrive(context, unused, true);
+  EXPECT_FALSE(context.KnownCdLabel);
+  EXPECT_FALSE(context.CdLabel.has_value());
 }
 
 TEST(ContentCheckOnDisk, PracticePageDecidesTestOnly) {

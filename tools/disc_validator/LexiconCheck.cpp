@@ -24,7 +24,6 @@ using dbase::DbfField;
 using dbase::DbfTable;
 
 const std::string kTablePath(startup::kLexiconTable);
-const std::string kTableStem = kTablePath.substr(0, kTablePath.rfind('.'));  // the memo file's name without extension
 constexpr const char* kNoAnswers = "every lookup answers \"*\"";
 constexpr const char* kNoMedia = "every media lookup answers \"*\"";
 // A broken table can have a fault in every record: past this many they are counted, not listed.
@@ -82,7 +81,7 @@ bool OpenMemo(DiscFiles& files, const DbfTable& table, std::vector<uint8_t>& byt
               std::string(lexicon::kBlobField) + " is a memo: " + kNoMedia);
     return false;
   }
-  const std::string path = std::string(kTableStem) + dbase::MemoFileExtension(table.Memo());
+  const std::string path = dbase::MemoPathFor(kTablePath, table.Memo());
   switch (files.Read(path, bytes)) {
     case ReadResult::Ok: break;
     case ReadResult::Missing: out.Error("the memo file " + path + " is missing: " + kNoMedia); return false;

@@ -5,6 +5,7 @@
 #include "Errors.h"
 #include "Files.h"
 #include "Handles.h"
+#include "Volumes.h"
 
 namespace qrvl::discvalidator {
 
@@ -89,12 +90,12 @@ VolumeInfo ReadVolumeInfo(const std::string& root) {
   // Only a drive letter counts: the starter never takes a network path for a product CD.
   const bool letter = volumeRoot.size() == 3 && volumeRoot[1] == ':';
   v.OnCdRom = letter && ::GetDriveTypeA(volumeRoot.c_str()) == DRIVE_CDROM;
-  char label[MAX_PATH + 1] = {};
-  if (!::GetVolumeInformationA(volumeRoot.c_str(), label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0)) {
-    v.Problem = "reading it failed: " + win::SystemErrorText(::GetLastError());
+  const win::VolumeLabel read = win::ReadVolumeLabel(volumeRoot);
+  if (!read.Label) {
+    v.Problem = "reading it failed: " + win::SystemErrorText(read.Error);
     return v;
   }
-  v.Label = std::string(label);
+  v.Label = *read.Label;
   return v;
 }
 

@@ -218,3 +218,22 @@ TEST(MemoFiles, RecordMemoGoesThroughTheTable) {
   ASSERT_EQ(DbfTable::Open(plain, noMemo), DbaseError::None);
   EXPECT_EQ(ReadRecordMemo(noMemo, memo, 0, noMemo.Fields()[0], data), DbaseError::NoMemoFile);
 }
+
+TEST(MemoFiles, PathBesideTheTable) {
+  struct Case {
+    const char* table;
+    MemoLayout layout;
+    const char* memo;
+  };
+  const Case cases[] = {
+      {"C:\\course\\Lexicon\\Lexicon.DBF", MemoLayout::DbaseIII, "C:\\course\\Lexicon\\Lexicon.DBT"},
+      {"\\Lexicon\\Lexicon.DBF", MemoLayout::DbaseIV, "\\Lexicon\\Lexicon.DBT"},
+      {"/srv/lexicon/Lexicon.dbf", MemoLayout::FoxPro, "/srv/lexicon/Lexicon.FPT"},
+      // Only the file name's extension goes: a dot in a folder's name stays.
+      {"C:\\v1.2\\Lexicon", MemoLayout::DbaseIV, "C:\\v1.2\\Lexicon.DBT"},
+      {"d:/v1.2/table.old.dbf", MemoLayout::DbaseIV, "d:/v1.2/table.old.DBT"},
+      {"Lexicon.DBF", MemoLayout::FoxPro, "Lexicon.FPT"},
+      {"Lexicon.DBF", MemoLayout::None, "Lexicon"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MemoPathFor(c.table, c.layout), c.memo) << c.table;
+}

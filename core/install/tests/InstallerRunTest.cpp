@@ -90,29 +90,31 @@ TEST(InstallerRun, MessagesFollowFailedCallsOnly) {
                                        {Browser::Mozilla, {"m"}},
                                        {Browser::Netscape, {"n"}}};
   struct Case {
-    std::vector<CallResult> results;
+    std::vector<InstallResult> results;
     std::vector<std::string> shown;
     bool succeeded;
   };
   const Case cases[] = {
-      {{{true, R::Ok}, {true, R::Ok}, {true, R::Ok}, {true, R::Ok}}, {}, true},
+      {{R::Ok, R::Ok, R::Ok, R::Ok}, {}, true},
       // A later call that succeeds shows nothing, although the run has failed.
-      {{{false, R::InstalledIsNewer}, {true, R::Ok}, {true, R::Ok}, {true, R::Ok}},
+      {{R::InstalledIsNewer, R::Ok, R::Ok, R::Ok},
        {"Installed ActiveX for Internet Explorer is newer than the version you are trying to install !"},
        false},
-      {{{true, R::Ok}, {false, R::TargetNotCreated}, {false, R::WriteFailed}, {true, R::Ok}},
+      {{R::Ok, R::TargetNotCreated, R::WriteFailed, R::Ok},
        {"Insufficient directory rights to install the software for Opera !",
         "Mozilla loaded ! Please close Mozilla and try again."},
        false},
-      // A failure without a code of the table (no code at all, or one outside
-      // it) is not passed over in silence.
-      {{{false, R::Ok}, {false, static_cast<R>(-9)}, {false, R::RegistrationFailed}, {false, R::ActiveXOtherFailure}},
+      // A failure without a message of the table (the archive, a version, or
+      // a code outside the table) is not passed over in silence.
+      {{R::ArchiveUnavailable, static_cast<R>(-9), R::RegistrationFailed, R::ActiveXOtherFailure},
        {"Undefined error !", "Undefined error !", "Insufficient user rights to install the software for Mozilla !",
         "Undefined error !"},
        false},
-      // The plug-in batch alone fails without a code (its archive missing or
-      // damaged): the run is not a success and the user is told.
-      {{{true, R::Ok}, {true, R::Ok}, {true, R::Ok}, {false, R::Ok}}, {"Undefined error !"}, false},
+      // The plug-in batch alone fails without a message of its own (its
+      // archive missing or damaged, a version that cannot be compared): the
+      // run is not a success and the user is told.
+      {{R::Ok, R::Ok, R::Ok, R::ArchiveUnavailable}, {"Undefined error !"}, false},
+      {{R::Ok, R::Ok, R::VersionUnreadable, R::Ok}, {"Undefined error !"}, false},
   };
   for (const Case& c : cases) {
     size_t i = 0;
@@ -133,10 +135,7 @@ TEST(InstallerRun, SilentRunMakesEveryCall) {
   const std::vector<InstallCall> calls{{Browser::InternetExplorer, {"ie"}}, {Browser::Netscape, {"n"}}};
   size_t made = 0;
   const bool ok = ExecuteInstallRun(
-      calls,
-      [&](const InstallCall&) {
-        return CallResult{++made != 1, InstallResult::Ok};
-      },
+      calls, [&](const InstallCall&) { return ++made != 1 ? InstallResult::Ok : InstallResult::ArchiveUnavailable; },
       nullptr);
   EXPECT_FALSE(ok);
   EXPECT_EQ(made, calls.size());
@@ -152,6 +151,15 @@ TEST(InstallerRun, MessageTable) {
             "Insufficient user rights to install the software for Internet Explorer !");
   EXPECT_EQ(InstallFailureMessage(Browser::Mozilla, R::ActiveXOtherFailure), "Undefined error !");
   EXPECT_EQ(InstallFailureMessage(Browser::Mozilla, R::Ok), "");
-  EXPECT_EQ(InstallFailureMessage(Browser::Mozilla, static_cast<R>(-6)), "");
+  EXPECT_EQ(InstallFailureMessage(Browser::Mozilla, static_cast<R>(-8)), "");
   EXPECT_EQ(InstallFailureMessage(Browser::Mozilla, static_cast<R>(1)), "");
+  // The failures of a call as a whole have no message in the table; after a
+  // call they show as the undefined error, for every browser.
+  for (const Browser b : {Browser::InternetExplorer, Browser::Opera, Browser::Mozilla, Browser::Netscape}) {
+    for (const R r : {R::ArchiveUnavailable, R::VersionUnreadable}) {
+      EXPECT_EQ(InstallFailureMessage(b, r), "");
+      EXPECT_EQ(MessageAfterCall(b, r, true), "Undefined error !");
+      EXPECT_EQ(MessageAfterCall(b, r, false), "");
+    }
+  }
 }

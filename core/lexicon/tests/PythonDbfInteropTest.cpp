@@ -93,10 +93,17 @@ class PythonDbf : public ::testing::TestWithParam<const char*> {
   std::vector<uint8_t> dbf_, memo_;
 };
 
+// A media text longer than one memo block.
+std::string LongMedia() {
+  std::string media(1500, 'h');
+  media.append("end");
+  return media;
+}
+
 const std::vector<Entry>& Entries() {
   static const std::vector<Entry> entries = {
       {"boom", {"deleted tree", "", ""}, "A", "mp3", "gone", true},
-      {"huis", {"het huis", "the house", "la maison"}, "A,B", "mp3", std::string(1500, 'h') + "end"},
+      {"huis", {"het huis", "the house", "la maison"}, "A,B", "mp3", LongMedia()},
       {"\xe9\xe9n", {"\xe9\xe9n", "one", "\"1\""}, "NUM", "", ""},
       {"boom", {"de boom", "the tree", ""}, "N", "jpg", "tree picture"},
       {"leeg", {"", "", ""}, "", "", ""},
@@ -147,7 +154,7 @@ TEST_P(PythonDbf, LookupsAnswerFromTheTable) {
     EXPECT_EQ(LookupTextReply(dbf_, request.first, request.second), reply) << request.second;
   MediaAnswer media;
   ASSERT_TRUE(LookupMedia(dbf_, memo_, "", "huis", media));
-  EXPECT_EQ(std::string(media.Blob.begin(), media.Blob.end()), std::string(1500, 'h') + "end");
+  EXPECT_EQ(std::string(media.Blob.begin(), media.Blob.end()), LongMedia());
   EXPECT_EQ(media.BlobType, "mp3");
 }
 
