@@ -226,8 +226,11 @@ ExtractOutcome ExtractImage(const ImageSource& image, const std::string& into, c
     return ExtractOutcome::Untrusted;
   }
   if (::mkdir(into.c_str(), 0700) != 0) {
-    result.Why = "cannot make the folder " + into + ": " + std::strerror(errno);
-    return errno == ENOSPC ? ExtractOutcome::NoRoom : ExtractOutcome::Failed;
+    // An existing folder is never written into: it is not ours to remove.
+    const int error = errno;
+    result.Why = error == EEXIST ? into + " exists already: the files go into a new folder"
+                                 : "cannot make the folder " + into + ": " + std::strerror(error);
+    return IsFull(error) ? ExtractOutcome::NoRoom : ExtractOutcome::Failed;
   }
   Fd root(::open(into.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   ExtractOutcome o = ExtractOutcome::Failed;

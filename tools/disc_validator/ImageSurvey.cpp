@@ -283,7 +283,16 @@ class TreeWalk {
           return;
         }
         at += s[at];
-        if (!r.IsSelfOrParent()) Entry(index, r, pending);
+        if (!r.IsSelfOrParent()) {
+          Entry(index, r, pending);
+        } else if (r.Name[0] == 0 && (r.Extent != f.Extent || r.Size != f.Size)) {
+          // Readers take a folder's size from its own record: one that
+          // claims gigabytes made libarchive ask for them.
+          Unsound("folders whose own record disagrees",
+                  "the folder " + PathOf(index) + Where() + " declares itself at sector " + std::to_string(r.Extent) +
+                      ", " + ByteSize(r.Size) + " (its entry: sector " + std::to_string(f.Extent) + ", " +
+                      ByteSize(f.Size) + "): its records are false");
+        }
         if (stopped_) return;
       }
     }
@@ -431,6 +440,7 @@ class TreeWalk {
 
 struct Descriptors {
   bool Primary = false;
+  uint32_t DeclaredSectors = 0;  // the volume's size as its descriptor gives it
   uint32_t PrimaryRoot = 0, PrimaryRootSize = 0;
   std::optional<std::pair<uint32_t, uint32_t>> JolietRoot;
 };
@@ -458,6 +468,7 @@ std::string ReadDescriptors(const ImageBytes& bytes, ImageSurvey& survey, Descri
       if (bytes::ReadLe16(s, 128) != kSector)
         return "its logical blocks are of " + std::to_string(bytes::ReadLe16(s, 128)) + " bytes, not 2048: no CD image";
       d.Primary = true;
+      d.DeclaredSectors = bytes::ReadLe32(s, 80);
       survey.PrimaryVolumeId = TrimmedRight(FromLatin1(s.data() + 40, 32));
       d.PrimaryRoot = bytes::ReadLe32(s, kRootRecord + 2);
       d.PrimaryRootSize = bytes::ReadLe32(s, kRootRecord + 10);
@@ -493,6 +504,10 @@ std::string SurveyImage(const ImageBytes& bytes, ImageSurvey& survey, Findings& 
   if (std::string why = ReadDescriptors(bytes, survey, d); !why.empty()) return why;
   survey.Tree = d.JolietRoot ? NameTree::Joliet : NameTree::Iso9660;
   KindCounter found(out);
+  if (uint64_t{d.DeclaredSectors} * kSector > bytes.Size()) {
+    out.Warning("the image declares " + ByteSize(uint64_t{d.DeclaredSectors} * kSector) + " but holds " +
+                ByteSize(bytes.Size()) + ": it is cut short, or its descriptor is false");
+  }
   survey.Sound = true;
   if (d.JolietRoot) {
     TreeWalk joliet(bytes, true, true, found);
