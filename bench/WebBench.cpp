@@ -3,7 +3,7 @@
 // starter/tests/WebPlayerWorld.cpp) starts the starter on a course with a web
 // player and writes the address it opened; scripts/bench.sh web runs both.
 //
-//   web_bench READY-FILE
+//   web_bench READY-FILE [lookup|load [N]|media]   (default: all three, N = 10000)
 //
 // 1. "T" over HTTP with keep-alive against the same lookup over WM_COPYDATA
 //    (medians of alternating rounds; goal: HTTP at most 1.1 times classic).
@@ -284,14 +284,14 @@ void Client(const Address& a, int id, int count, const std::string& expectedT, K
   if (!lostWhat.empty()) out.LostWhat.push_back("client " + std::to_string(id) + ": " + lostWhat);
 }
 
-bool Load(const Address& a) {
+bool Load(const Address& a, int kEach) {
   HttpConnection http(a.Port, a.Token);
   if (http.Exchange("POST", "/api/request", "0\tI\tbench\tload\t1").Body != "OK") {
     std::printf("load: the report did not open\n");
     return false;
   }
   const std::string expectedT = http.Exchange("POST", "/api/request", "0\tT\t \thuis").Body;
-  constexpr int kClients = 4, kEach = 10000;
+  constexpr int kClients = 4;
   KindTimes out;
   const auto t0 = Clock::now();
   std::vector<std::thread> threads;
@@ -400,10 +400,19 @@ bool BigFile(const Address& a) {
   std::printf("media: 100 MB served whole in %.1f ms (%.2f ms per MB), replies %s\n", wholeMs, wholeMs / 100,
               ok ? "complete and right" : "WRONG");
   for (const std::string& l : lines) std::printf("%s\n", l.c_str());
-  std::printf(
-      "media: the starter's growth while serving: working set %+.1f MB, private bytes %+.1f MB"
-      " (goal <= 8 MB: %s)\n",
-      growthWs, growthPrivate, std::max(growthWs, growthPrivate) <= 8 ? "met" : "NOT met");
+  std::printf("media: the starter's memory before: working set %.1f MB, private bytes %.1f MB\n",
+              static_cast<double>(before.WorkingSet) / (1 << 20), static_cast<double>(before.Private) / (1 << 20));
+  if (before.WorkingSet == 0) {
+    std::printf("media: the starter's memory could not be read: growth not measured\n");
+  } else {
+    // Wine reports no private bytes for another process (0): the working set is the measure then.
+    const double growth = before.Private == 0 ? growthWs : std::max(growthWs, growthPrivate);
+    std::printf(
+        "media: the starter's growth while serving (peak - before): working set %+.1f MB, private bytes"
+        " %s (goal <= 8 MB: %s)\n",
+        growthWs, before.Private == 0 ? "not reported" : (std::to_string(growthPrivate) + " MB").c_str(),
+        growth <= 8 ? "met" : "NOT met");
+  }
   ::CloseHandle(process);
   ::DeleteFileA(file.c_str());
   return ok;
@@ -413,10 +422,12 @@ bool BigFile(const Address& a) {
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);  // each figure as soon as it is measured
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: web_bench READY-FILE\n");
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: web_bench READY-FILE [lookup|load [N]|media]\n");
     return 2;
   }
+  const std::string part = argc > 2 ? argv[2] : "all";
+  const int perClient = part == "load" && argc > 3 ? std::atoi(argv[3]) : 10000;
   Address a;
   if (!ReadReady(argv[1], a)) {
     std::fprintf(stderr, "web_bench: no address in %s\n", argv[1]);
@@ -424,7 +435,10 @@ int main(int argc, char** argv) {
   }
   WSADATA wsa;
   ::WSAStartup(MAKEWORD(2, 2), &wsa);
-  const bool ok = CompareLookup(a) && Load(a) && BigFile(a);
+  bool ok = true;
+  if (part == "all" || part == "lookup") ok = CompareLookup(a) && ok;
+  if (part == "all" || part == "load") ok = Load(a, perClient) && ok;
+  if (part == "all" || part == "media") ok = BigFile(a) && ok;
   ::WSACleanup();
   return ok ? 0 : 1;
 }

@@ -30,7 +30,8 @@
 #   web      web_bench: a Start.exe serving a course with a web player (started
 #            by web_player_world): "T" over HTTP keep-alive against WM_COPYDATA,
 #            4 HTTP clients x 10,000 mixed requests (lost, p50/p99/max per kind),
-#            a 100 MB file whole and by ranges (memory growth, time per MB)
+#            a 100 MB file whole and by ranges (memory growth, time per MB);
+#            QRVL_WEB_BENCH_PART="lookup", "load N" or "media" runs one part
 #   webplayer web_player_bench.mjs: the demo course's web player in headless
 #            Chromium against Start.exe, navigation start to the first
 #            lookup's texts on screen, against a static page of the same
@@ -126,7 +127,7 @@ if want web; then
     sleep 0.2
   done
   if [[ -f $work/ready.txt ]]; then
-    "$harness" run "$state" "$build/bin/web_bench.exe" "$(winpath "$work/ready.txt")" || status=1
+    "$harness" run "$state" "$build/bin/web_bench.exe" "$(winpath "$work/ready.txt")" ${QRVL_WEB_BENCH_PART:-} || status=1
   else
     echo "web_bench: the starter did not open the course"
     status=1

@@ -3,7 +3,7 @@
 // marker and a page, a stand-in browser registered as the program for .html,
 // and a click on the practice item. Then it writes what the Linux side needs
 // to FOLDER\ready.txt and keeps the starter running until FOLDER\done.txt
-// appears (or 5 minutes pass).
+// appears (or 20 minutes pass).
 //
 //   web_player_world.exe FOLDER
 //
@@ -65,7 +65,7 @@ class WebPlayerWorld : public StarterWorld {
     ready.close();
     ::MoveFileA((folder + "\\ready.tmp").c_str(), (folder + "\\ready.txt").c_str());
     WaitUntil([&] { return ::GetFileAttributesA((folder + "\\done.txt").c_str()) != INVALID_FILE_ATTRIBUTES; },
-              std::chrono::minutes(5));
+              std::chrono::minutes(20));
     ::DeleteFileA(outside.c_str());
     return 0;
   }
