@@ -4,23 +4,12 @@
 
 #include "text/CodePages.h"
 #include "text/Hex.h"
+#include "text/Utf8.h"
 
 namespace qrvl::classoverview {
 
 namespace {
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 bool IsControl(char32_t c) { return c < 32 || (c >= 0x7F && c <= 0x9F); }
 
@@ -34,7 +23,7 @@ std::string ShownText(std::string_view ansi) {
     if (IsControl(c))
       out += "\\x" + text::Hex(static_cast<unsigned char>(b), 2);
     else
-      AppendUtf8(out, c);
+      text::AppendUtf8(out, c);
   }
   return out;
 }

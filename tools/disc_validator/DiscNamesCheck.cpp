@@ -10,6 +10,7 @@
 #include "startup/ContentPaths.h"
 #include "text/AnsiText.h"
 #include "text/Hex.h"
+#include "text/Utf8.h"
 
 namespace qrvl::discvalidator {
 
@@ -50,23 +51,6 @@ std::vector<char32_t> CodePoints(const std::string& s) {
   return out;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
 
 bool JolietCannotHold(char32_t c) {
   return c < 0x20 || c == '*' || c == '/' || c == ':' || c == ';' || c == '?' || c == '\\' || c == 0xFFFD ||
@@ -139,7 +123,7 @@ std::string JolietName(const std::string& name) {
   size_t length = 0;
   for (char32_t c : CodePoints(name)) {
     if (length == kJolietLength) break;
-    AppendUtf8(out, JolietCannotHold(c) ? U'_' : c);
+    text::AppendUtf8(out, JolietCannotHold(c) ? U'_' : c);
     ++length;
   }
   return out;

@@ -10,6 +10,7 @@
 
 #include "bytes/ByteReader.h"
 #include "text/AnsiText.h"
+#include "text/Utf8.h"
 
 namespace qrvl::discvalidator {
 
@@ -33,23 +34,6 @@ constexpr uint8_t kFlagMoreSections = 0x80;
 
 using Sector = std::array<uint8_t, kSector>;
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // Joliet's UTF-16 big-endian text as UTF-8; a lone surrogate gives U+FFFD.
 // `units` counts its UTF-16 units, as Joliet's limits do.
@@ -66,7 +50,7 @@ std::string FromUtf16Be(const uint8_t* p, size_t bytes, size_t& units) {
       }
     }
     if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;
-    AppendUtf8(out, c);
+    text::AppendUtf8(out, c);
   }
   return out;
 }
@@ -74,7 +58,7 @@ std::string FromUtf16Be(const uint8_t* p, size_t bytes, size_t& units) {
 // ISO 9660 names are bytes; shown as Latin-1.
 std::string FromLatin1(const uint8_t* p, size_t bytes) {
   std::string out;
-  for (size_t i = 0; i < bytes; ++i) AppendUtf8(out, p[i]);
+  for (size_t i = 0; i < bytes; ++i) text::AppendUtf8(out, p[i]);
   return out;
 }
 
