@@ -17,8 +17,8 @@ validator=${2:?validator}
 course=${3:?demo course}
 release=${4:?release programs}
 wide=${5:?64-bit Start.exe}
-starter_version=${QRVL_STARTER_CARRIED_VERSION:?the starter's carried version}
-installer_version=${QRVL_INSTALLER_CARRIED_VERSION:?the installer's carried version}
+starter_version=${QRVL_STARTER_CARRIED_VERSION:?the version the starter carries}
+installer_version=${QRVL_INSTALLER_CARRIED_VERSION:?the version the installer carries}
 for f in "$release/Start.exe" "$release/QuorvelPlayerInstaller.exe" "$wide"; do
   [[ -f $f ]] || { echo "FAIL: $f is not built: build the win32 and win64 presets first"; exit 1; }
 done
@@ -239,8 +239,9 @@ expect 1 'warning: the image has no Joliet names: Windows reads its ISO 9660 nam
   'error: \UI\images\MainStart.jpg is on the disc only as \UI\IMAGES\MAINSTAR.JPG (ISO 9660 changed the name): the starter'"'"'s path does not find it' \
   'error: \autorun.inf is missing: Windows starts nothing when the disc is inserted' \
   -- validate_image "$work/level1.iso"
-expect 3 "disc_validator: cannot read the disc image $work/isoinfo.txt: it is not an ISO 9660 image" \
-  -- validate_image "$work/isoinfo.txt"
+printf 'not a disc image\n' >"$work/not-a-disc.txt"
+expect 3 "disc_validator: cannot read the disc image $work/not-a-disc.txt: it is not an ISO 9660 image (17 bytes, too short for one)" \
+  -- validate_image "$work/not-a-disc.txt"
 expect 2 'disc_validator: --label is for a folder: a disc image has its own label (see --help)' \
   -- validate_image --label QV_FRANS2 "$work/a.iso"
 
