@@ -43,6 +43,31 @@ DRIVES=(
 
 log() { echo "wine-harness: $*" >&2; }
 
+# True while process PID runs (a zombie has ended: its output is complete).
+running() {  # PID
+  local key value
+  [[ -r /proc/$1/status ]] || return 1
+  while read -r key value _; do
+    [[ $key == State: ]] && { [[ $value != Z ]]; return; }
+  done <"/proc/$1/status" 2>/dev/null
+  return 1
+}
+
+# Copies FILE to stdout as it grows, until PID has ended and all is shown.
+follow_output() {  # PID FILE
+  local pid=$1 file=$2 shown=0 size alive=1
+  while ((alive)); do
+    running "$pid" || alive=0
+    size=$(stat -c %s "$file" 2>/dev/null || echo "$shown")
+    if ((size > shown)); then
+      tail -c +$((shown + 1)) "$file" | head -c $((size - shown))
+      shown=$size
+    fi
+    ((alive)) && sleep 0.1
+  done
+  return 0
+}
+
 start_display() {
   if [[ -n "${DISPLAY:-}" ]]; then
     echo "DISPLAY=$DISPLAY" >"$envfile"
@@ -174,10 +199,13 @@ case "$cmd" in
     # exec'd, so it keeps this process id (the disc preview finds the
     # starter's windows by it) and its exit code is the run's. The last lines
     # may come a tenth of a second after Wine has ended: read the output
-    # through a pipe (as CTest does), which ends when the tail ends.
+    # through a pipe (as CTest does), which ends when the copier ends.
+    # The copier stops when Wine has ended, reaped or not: a caller that
+    # reaps only after the pipe's end (Python's subprocess does) would wait
+    # for ever on a copier that waited for the reaping (tail --pid does).
     out=$(mktemp "$state/run.XXXXXX")
     self=$$
-    { tail -s 0.1 -n +1 --pid="$self" -f "$out" || true; rm -f "$out"; } &
+    { follow_output "$self" "$out"; rm -f "$out"; } &
     exec "$WINE64" "$@" >"$out" 2>&1
     ;;
   disc)

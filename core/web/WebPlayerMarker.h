@@ -15,7 +15,7 @@ namespace qrvl::web {
 
 inline constexpr std::string_view kMarkerFileName = "WebPlayer.ini";
 inline constexpr std::string_view kMarkerSection = "WebPlayer";
-inline constexpr size_t kMaxMarkerBytes = 64 * 1024;  // a larger file is no marker
+inline constexpr size_t kMaxMarkerBytes = size_t{64} * 1024;  // a larger file is no marker
 
 struct WebPlayerMarker {
   std::string Practice;  // the pages' addresses below the root ("Web/practice.html"); empty: none
