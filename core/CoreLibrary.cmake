@@ -5,6 +5,7 @@
 add_library(qrvl_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/text/AnsiText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text/Hex.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text/PercentEncoding.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text/Utf8.cpp
   ${CMAKE_CURRENT_LIST_DIR}/menu/UiTextTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/menu/ProductConfig.cpp

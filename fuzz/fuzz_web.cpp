@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
+#include "text/PercentEncoding.h"
 #include "web/ByteRange.h"
 #include "web/ContentPath.h"
 #include "web/WebGate.h"
@@ -73,12 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckPath(path);
 
   std::string decoded;
-  if (PercentDecode(target, decoded)) {
+  if (qrvl::text::PercentDecode(target, decoded)) {
     // %00 is refused; a raw zero byte (which civetweb's C strings never pass on) stays what it was.
     Check(decoded.find('\0') == std::string::npos || target.find('\0') != std::string_view::npos);
     std::string again;
     if (decoded.find('\0') == std::string::npos) {
-      Check(PercentDecode(PercentEncodePath(decoded), again) && again == decoded);
+      Check(qrvl::text::PercentDecode(qrvl::text::PercentEncode(decoded, "/"), again) && again == decoded);
     }
   }
   std::string value;

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "lexicon/TempFileNames.h"
-#include "text/Hex.h"
+#include "text/PercentEncoding.h"
 
 namespace qrvl::lexicon {
 
@@ -19,45 +19,8 @@ std::string FileNamePart(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool IsUnreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-         c == '_' || c == '~';
-}
-
-std::string PercentEncoded(std::string_view text) {
-  std::string out;
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (IsUnreserved(c)) {
-      out += ch;
-    } else {
-      out += '%';
-      text::AppendHexByte(out, c);
-    }
-  }
-  return out;
-}
-
-// False when a "%" is not followed by two hex digits.
-bool PercentDecoded(std::string_view text, std::string& out) {
-  out.clear();
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      out += text[i];
-      continue;
-    }
-    if (i + 2 >= text.size()) return false;
-    const int high = text::HexDigitValue(text[i + 1]);
-    const int low = text::HexDigitValue(text[i + 2]);
-    if (high < 0 || low < 0) return false;
-    out += static_cast<char>(high * 16 + low);
-    i += 2;
-  }
-  return true;
-}
-
 std::string MediaAddressOf(const std::string& path) {
-  return std::string(kMediaAddressPrefix) + PercentEncoded(FileNamePart(path));
+  return std::string(kMediaAddressPrefix) + text::PercentEncode(FileNamePart(path));
 }
 
 }  // namespace
@@ -191,7 +154,7 @@ std::optional<std::string> LexiconService::MediaFile(std::string_view name) cons
 std::string LexiconService::MediaFileOfAddress(std::string_view address) const {
   if (!address.starts_with(kMediaAddressPrefix)) return {};
   std::string name;
-  if (!PercentDecoded(address.substr(kMediaAddressPrefix.size()), name)) return {};
+  if (!text::PercentDecode(address.substr(kMediaAddressPrefix.size()), name)) return {};
   return MediaFile(name).value_or(std::string());
 }
 

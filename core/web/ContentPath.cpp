@@ -1,7 +1,7 @@
 #include "web/ContentPath.h"
 
 #include "text/AnsiText.h"
-#include "web/WebText.h"
+#include "text/PercentEncoding.h"
 
 namespace qrvl::web {
 
@@ -67,7 +67,7 @@ ContentPath ParseContentPath(std::string_view rawPath) {
   // A raw backslash is refused before decoding: it is a separator to Windows.
   if (rawPath.find('\\') != std::string_view::npos) return result;
   std::string decoded;
-  if (!PercentDecode(rawPath, decoded)) {
+  if (!text::PercentDecode(rawPath, decoded)) {
     result.Verdict = PathVerdict::Malformed;
     return result;
   }

@@ -4,15 +4,15 @@
 #include <utility>
 
 #include "text/AnsiText.h"
+#include "text/PercentEncoding.h"
 #include "web/WebGate.h"
 #include "web/WebRoute.h"
-#include "web/WebText.h"
 
 namespace qrvl::web {
 
 std::string SignInUrl(uint16_t port, std::string_view token, std::string_view next) {
   return OwnOrigin(port) + std::string(kSignInPath) + "?token=" + std::string(token) +
-         "&next=" + PercentEncodePath(next);
+         "&next=" + text::PercentEncode(next, "/");
 }
 
 std::string RedirectFileHtml(std::string_view signInUrl) {

@@ -12,6 +12,7 @@
 #include <list>
 #include <mutex>
 
+#include "text/PercentEncoding.h"
 #include "web/ByteRange.h"
 #include "web/ContentPath.h"
 #include "web/WebGate.h"
@@ -182,7 +183,7 @@ struct LoopbackServer::Impl {
 
   int ServeMedia(mg_connection* conn, std::string_view rawPath, bool head) {
     std::string name;
-    if (!PercentDecode(rawPath.substr(kMediaPrefix.size()), name)) return Status(conn, 400);
+    if (!text::PercentDecode(rawPath.substr(kMediaPrefix.size()), name)) return Status(conn, 400);
     std::string file;
     if (name.empty() || name.find_first_of("/\\") != std::string::npos) return Status(conn, 404);
     const BackendStatus found = Setup.Backend->MediaFile(name, file);

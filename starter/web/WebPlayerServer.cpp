@@ -11,9 +11,9 @@
 #include "Files.h"
 #include "LexiconWindow.h"
 #include "TempFiles.h"
+#include "text/PercentEncoding.h"
 #include "web/WebGate.h"
 #include "web/WebPages.h"
-#include "web/WebText.h"
 
 namespace qrvl::starter {
 
@@ -167,7 +167,7 @@ bool WebPlayerServer::OpenPage(WebPage page) {
   }
   if (file.empty()) return false;
   const std::string html =
-      web::RedirectFileHtml(web::SignInUrl(server_->Port(), token_, "/" + web::PercentEncodePath(relative)));
+      web::RedirectFileHtml(web::SignInUrl(server_->Port(), token_, "/" + text::PercentEncode(relative, "/")));
   if (!win::WriteFileBytes(file, BytesOf(html))) return false;
   // The program for .html files, not Internet Explorer by preference: the
   // web player is for today's browsers.
