@@ -7,7 +7,8 @@
 //
 // 1. "T" over HTTP with keep-alive against the same lookup over WM_COPYDATA
 //    (medians of alternating rounds; goal: HTTP at most 1.1 times classic).
-// 2. 4 HTTP clients at once, 10,000 mixed requests each, every reply checked:
+// 2. 4 HTTP clients at once, 10,000 mixed requests each (each media played
+//    with DO_DELETE after it is fetched, as the page does), every reply checked:
 //    lost requests (goal 0), p50, p99 (goal at most 20 ms) and maximum per kind.
 // 3. A 100 MB file served whole and by ranges (the server's one file path,
 //    which media addresses take too): the starter's memory growth (goal at
@@ -232,50 +233,39 @@ void Client(const Address& a, int id, int count, const std::string& expectedT, K
   std::map<std::string, std::vector<double>> times;
   int lost = 0;
   std::string lostWhat;
+  const auto record = [&](const std::string& kind, Clock::time_point t0, bool ok, int i) {
+    times[kind].push_back(Ms(Clock::now() - t0));
+    if (ok) return;
+    ++lost;
+    if (lostWhat.empty()) lostWhat = kind + " #" + std::to_string(i);
+  };
+  const auto ask = [&](const std::string& text) { return http.Exchange("POST", "/api/request", text); };
   for (int i = 0; i < count; ++i) {
     const std::string word = "w" + std::to_string(id) + "_" + std::to_string(i % 50);
-    std::string kind;
-    bool ok = false;
     const auto t0 = Clock::now();
     switch (i % 10) {
-      case 5: {
-        kind = "R";
-        ok = http.Exchange("POST", "/api/request", "0\tR\t" + word + "\tx").Body == "OK";
-        break;
-      }
-      case 6: {
-        kind = "-";
-        ok = http.Exchange("POST", "/api/request", "0\t-\t" + word + "\tx").Body == "OK";
-        break;
-      }
+      case 5: record("R", t0, ask("0\tR\t" + word + "\tx").Body == "OK", i); break;
+      case 6: record("-", t0, ask("0\t-\t" + word + "\tx").Body == "OK", i); break;
       case 7: {
-        kind = "L";
-        const int s = http.Exchange("POST", "/api/request", "0\tL\tx\tx").Status;
-        ok = s == 200 || s == 204;
+        const int s = ask("0\tL\tx\tx").Status;
+        record("L", t0, s == 200 || s == 204, i);
         break;
       }
       case 8: {
-        kind = "M+GET";
-        const Reply m = http.Exchange("POST", "/api/request", "0\tM\t \tzee");
-        ok = m.Status == 200 && m.Body.rfind("/media/", 0) == 0 &&
-             http.Exchange("GET", m.Body, "", "Range: bytes=0-1023\r\n").Status == 206;
+        const Reply m = ask("0\tM\t \tzee");
+        const bool ok = m.Status == 200 && m.Body.rfind("/media/", 0) == 0 &&
+                        http.Exchange("GET", m.Body, "", "Range: bytes=0-1023\r\n").Status == 206;
+        record("M+GET", t0, ok, i);
+        if (!ok) break;
+        // Played as the page plays it: the starter deletes the file when its
+        // playback ends (this START ends the one before), so the temporary
+        // folder holds a few files, not one per request.
+        const auto started = Clock::now();
+        record("3", started, ask("0\t3\tSTART\t" + m.Body + "\tDO_DELETE").Body == "OK", i);
         break;
       }
-      case 9: {
-        kind = "report";
-        ok = http.Exchange("GET", "/api/report").Status == 200;
-        break;
-      }
-      default: {
-        kind = "T";
-        ok = http.Exchange("POST", "/api/request", "0\tT\t \thuis").Body == expectedT;
-        break;
-      }
-    }
-    times[kind].push_back(Ms(Clock::now() - t0));
-    if (!ok) {
-      ++lost;
-      if (lostWhat.empty()) lostWhat = kind + " #" + std::to_string(i);
+      case 9: record("report", t0, http.Exchange("GET", "/api/report").Status == 200, i); break;
+      default: record("T", t0, ask("0\tT\t \thuis").Body == expectedT, i); break;
     }
   }
   std::lock_guard lock(out.Mutex);
