@@ -10,7 +10,41 @@ bash scripts/build.sh || exit 1
 total_passed=0
 total_failed=0
 status=0
+# Adds the counts of the line "NAME: N passed, M failed" in LOG.
+add_counts() {  # NAME LOG
+  local line
+  line=$(grep -E "^$1: [0-9]+ passed, [0-9]+ failed" "$2" | tail -n 1)
+  if [[ $line =~ ([0-9]+)\ passed,\ ([0-9]+)\ failed ]]; then
+    total_passed=$((total_passed + BASH_REMATCH[1]))
+    total_failed=$((total_failed + BASH_REMATCH[2]))
+    echo "suite $1: ${BASH_REMATCH[1]} passed, ${BASH_REMATCH[2]} failed"
+  else
+    echo "suite $1: no summary"
+    status=1
+  fi
+}
+
+# The fuzz targets' quick run (scripts/fuzz.sh, 20 s each; a target counts as
+# passed when it found nothing), then the lint checks (scripts/lint.sh). They
+# need only the processor and run beside the win64 suite, whose Wine programs
+# spend most of their time waiting for windows and messages: at a lower
+# priority, so the suite's programs come first (its tests wait for windows,
+# never a fixed time, and its soak runs show it passing with a core kept busy).
+# Their output goes to their logs and is shown after the suite.
+background_suites() {
+  mkdir -p build/fuzz build/lint
+  nice -n 10 bash scripts/fuzz.sh >build/fuzz/fuzz-summary.log 2>&1
+  echo $? >build/fuzz/fuzz-summary.rc
+  nice -n 10 bash scripts/lint.sh >build/lint/lint-summary.log 2>&1
+  echo $? >build/lint/lint-summary.rc
+}
+
 for p in native native-asan win32 win64; do
+  if [[ $p == win64 ]]; then
+    rm -f build/fuzz/fuzz-summary.rc build/lint/lint-summary.rc
+    background_suites &
+    background=$!
+  fi
   echo "== test $p"
   log="build/$p/ctest-summary.log"
   ctest --preset "$p" 2>&1 | tee "$log"
@@ -28,30 +62,16 @@ for p in native native-asan win32 win64; do
     status=1
   fi
 done
-# A suite that is a script ending with "NAME: N passed, M failed": run it and
-# add its counts to the totals.
-counted_suite() {  # NAME LOG COMMAND...
-  local name=$1 log=$2 line
-  shift 2
-  echo "== test $name"
-  mkdir -p "$(dirname "$log")"
-  "$@" 2>&1 | tee "$log"
-  ((PIPESTATUS[0] == 0)) || status=1
-  line=$(grep -E "^$name: [0-9]+ passed, [0-9]+ failed" "$log" | tail -n 1)
-  if [[ $line =~ ([0-9]+)\ passed,\ ([0-9]+)\ failed ]]; then
-    total_passed=$((total_passed + BASH_REMATCH[1]))
-    total_failed=$((total_failed + BASH_REMATCH[2]))
-    echo "suite $name: ${BASH_REMATCH[1]} passed, ${BASH_REMATCH[2]} failed"
-  else
-    echo "suite $name: no summary"
-    status=1
-  fi
-}
-# The fuzz targets' quick run (scripts/fuzz.sh, 20 s each): a target counts
-# as passed when it found nothing.
-counted_suite fuzz build/fuzz/fuzz-summary.log bash scripts/fuzz.sh
-# The lint checks (scripts/lint.sh): format, tidy-native, tidy-win64.
-counted_suite lint build/lint/lint-summary.log bash scripts/lint.sh
+
+echo "== waiting for the fuzz and lint suites"
+wait "$background"
+for suite in fuzz lint; do
+  log=build/$suite/$suite-summary.log
+  echo "== test $suite"
+  cat "$log"
+  [[ $(cat "build/$suite/$suite-summary.rc" 2>/dev/null) == 0 ]] || status=1
+  add_counts "$suite" "$log"
+done
 echo "wall time: $(($(date +%s) - start)) s"
 echo "total: $total_passed passed, $total_failed failed"
 exit $status
