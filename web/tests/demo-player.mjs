@@ -40,6 +40,11 @@ try {
     document.querySelectorAll('#report-entries button').length > 0);
   await step('opened the report\'s first entry', () => page.click('#report-entries button'),
     () => document.getElementById('report-entry').textContent !== '');
+  // The sound's length on its player, as a learner sees it once it has loaded.
+  await page.waitForFunction(() => {
+    const sound = document.getElementById('sound');
+    return document.getElementById('sound-box').hidden || Number.isFinite(sound.duration);
+  }, { timeout: 20000 });
   await page.focus('#word');
   const status = await page.$eval('#status', (e) => e.textContent);
   if (status) throw new Error(`the page says: ${status}`);
