@@ -5,12 +5,13 @@
 # picture, and (driven by a Windows test program while the starter runs) a
 # click at the row's start spot shows the menu.
 #
-#   preview_test.sh BUILDER PREVIEW DEMO_COURSE RELEASE_START WIN64_START GUI_TEST HARNESS STATE
+#   preview_test.sh BUILDER PREVIEW DEMO_COURSE RELEASE_START WIN64_START GUI_TEST HARNESS STATE NO_WINDOW_EXE
 set -uo pipefail
 source "$(dirname "$0")/../../cli_expect.sh"
 
 builder=${1:?disc builder} preview=${2:?disc_preview} course=${3:?demo course} release=${4:?32-bit Start.exe}
 wide=${5:?64-bit Start.exe} guitest=${6:?gui test} harness=${7:?harness} state=${8:?wine state}
+nowindow=${9:?a 64-bit program that ends at once without a window}
 for f in "$builder" "$release"; do
   [[ -f $f ]] || { echo "FAIL: $f is not built: build the native and win32 presets first"; exit 1; }
 done
@@ -81,6 +82,18 @@ if [[ $rc == 1 ]] && grep -q "^disc_preview: the starter's window: \"Select...\"
   echo "ok: a disc without its help page: $(grep "window" <<<"$out")"
 else
   fail "a disc without its help page: disc_preview exited $rc: $out"
+fi
+
+# A starter that ends at once without a window (here the player simulator,
+# which has nothing to do): the preview says so at once, with the program's
+# exit code and its last output, rather than waiting out its time limit.
+out=$(run "$work/QV_SPAANS.iso" --start "$nowindow" --state "$state" --screenshot "$work/none.png")
+rc=$?
+if [[ $rc == 1 ]] && grep -q '^disc_preview: the starter ended (exit code [1-9][0-9]*) without showing a window$' <<<"$out" &&
+  grep -q '^  player_simulator: nothing to do' <<<"$out"; then
+  echo "ok: a starter that ends without a window: $(grep 'ended' <<<"$out")"
+else
+  fail "a starter that ends without a window: disc_preview exited $rc: $out"
 fi
 
 finish preview_test
