@@ -28,6 +28,8 @@ for ((i = 1; i <= runs; i++)); do
   start=$(date +%s)
   ctest --preset win64 "$@" >"$log" 2>&1
   rc=$?
+  # Every test's own output, passed or not, for a failure that needs more.
+  cp build/win64/Testing/Temporary/LastTest.log "$logs/run-$i.all-output.log" 2>/dev/null
   line=$(grep -E '[0-9]+% tests passed' "$log" | tail -n 1)
   summary+=("run $i: ${line:-no summary} (exit $rc, $(($(date +%s) - start)) s, log $log)")
   echo "${summary[-1]}"
