@@ -65,6 +65,9 @@ follow_output() {  # PID FILE
     fi
     ((alive)) && sleep 0.1
   done
+  # A test program always prints something; nothing at all means Wine ended
+  # before the program ran (its own errors are hidden by WINEDEBUG=-all).
+  ((shown > 0)) || log "no output at all from the program (WINEDEBUG=err+all shows Wine's own errors)"
   return 0
 }
 
