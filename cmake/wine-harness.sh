@@ -60,7 +60,9 @@ follow_output() {  # PID FILE
     running "$pid" || alive=0
     size=$(stat -c %s "$file" 2>/dev/null || echo "$shown")
     if ((size > shown)); then
-      tail -c +$((shown + 1)) "$file" | head -c $((size - shown))
+      # head stops at the size read above; a tail with more to give then
+      # ends on a closed pipe, which must not end the copier (set -e).
+      tail -c +$((shown + 1)) "$file" | head -c $((size - shown)) || true
       shown=$size
     fi
     ((alive)) && sleep 0.1
