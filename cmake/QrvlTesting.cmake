@@ -98,3 +98,10 @@ function(qrvl_add_scaled_gtest_cases target sources dpis environment)
     endforeach()
   endforeach()
 endfunction()
+
+# The harness's own behaviour, with a stand-in for Wine: it needs no Windows
+# build, so the plain native build runs it.
+if(NOT CMAKE_CROSSCOMPILING AND NOT QRVL_SANITIZE AND NOT QRVL_FUZZ)
+  add_test(NAME wine_harness_run COMMAND bash ${CMAKE_SOURCE_DIR}/tests/harness/harness_test.sh ${QRVL_HARNESS})
+  set_tests_properties(wine_harness_run PROPERTIES TIMEOUT 120)
+endif()

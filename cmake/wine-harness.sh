@@ -6,7 +6,9 @@
 #   wine-harness.sh setup    STATE [--dpi N]   create what is missing, start the services;
 #       with --dpi the prefix's display is set to N dots per inch (96 is 100%)
 #       before any program starts, and stays so for later setups of STATE
-#   wine-harness.sh run      STATE exe [args...]   run a Windows program in it
+#   wine-harness.sh run      STATE exe [args...]   run a Windows program in it;
+#       its exit code is the run's; with QRVL_HARNESS_PIDFILE=FILE set, Wine's
+#       process id (the one its windows carry) is written to FILE
 #   wine-harness.sh teardown STATE     stop the services of this run
 #   wine-harness.sh disc     STATE LETTER LABEL FOLDER
 #       puts FOLDER as a CD-ROM labelled LABEL into drive LETTER (a drive of
@@ -43,6 +45,11 @@ DRIVES=(
 
 log() { echo "wine-harness: $*" >&2; }
 
+# A start that failed silently within this time is taken for Wine failing
+# before the program ran (a program under test takes longer than this to
+# start, print and end).
+QUICK_DEATH_MS=2000
+
 # True while process PID runs (a zombie has ended: its output is complete).
 running() {  # PID
   local key value
@@ -67,9 +74,6 @@ follow_output() {  # PID FILE
     fi
     ((alive)) && sleep 0.1
   done
-  # A test program always prints something; nothing at all means Wine ended
-  # before the program ran (its own errors are hidden by WINEDEBUG=-all).
-  ((shown > 0)) || log "no output at all from the program (WINEDEBUG=err+all shows Wine's own errors)"
   return 0
 }
 
@@ -81,11 +85,11 @@ start_display() {
   # Xvfb picks a free display itself and writes its number: two harnesses
   # starting at once (this build's prefixes, or another build's) cannot both
   # take the same display and later stop each other's.
-  local fdfile="$state/xvfb.display" pid i
+  local fdfile="$state/xvfb.display" pid _
   rm -f "$fdfile"
   setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >"$state/xvfb.log" 2>&1 </dev/null &
   pid=$!
-  for i in $(seq 1 100); do
+  for _ in $(seq 1 100); do
     [[ -s $fdfile ]] && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
@@ -179,6 +183,54 @@ desktop_running() {
   return 1
 }
 
+# Runs a Windows program and ends with its exit code.
+#
+# Its output goes through a file, shown as it grows until Wine has ended: a
+# Windows program it started (and left running) inherits that file, not our
+# caller's pipe, so CTest does not wait for it too. Wine runs as our child,
+# not exec'd, so that a start that died before the program ran can be made
+# again: a test program always prints something, and once in a few thousand
+# starts on a loaded machine Wine ended within a moment with nothing printed
+# and a failure. Such a start is made once more, with a note in the output.
+# Wine is ended with us: on TERM, INT and HUP by the trap, and when we are
+# killed outright by its parent-death signal. QRVL_HARNESS_PIDFILE, when set,
+# receives Wine's process id for each start (the process whose windows carry
+# it), for a caller that looks for the program's windows.
+run_program() {
+  local out wine status started elapsed_ms attempt
+  out=$(mktemp "$state/run.XXXXXX")
+  wine=
+  trap '[[ -n $wine ]] && kill -TERM "$wine" 2>/dev/null; rm -f "$out"; exit 143' TERM
+  trap '[[ -n $wine ]] && kill -TERM "$wine" 2>/dev/null; rm -f "$out"; exit 130' INT
+  trap '[[ -n $wine ]] && kill -TERM "$wine" 2>/dev/null; rm -f "$out"; exit 129' HUP
+  for attempt in 1 2; do
+    : >"$out"
+    started=$(date +%s%N)
+    # A background command's input would be /dev/null: give it ours.
+    setpriv --pdeathsig TERM -- "$WINE64" "$@" <&0 >"$out" 2>&1 &
+    wine=$!
+    [[ -n ${QRVL_HARNESS_PIDFILE:-} ]] && printf '%s\n' "$wine" >"$QRVL_HARNESS_PIDFILE"
+    follow_output "$wine" "$out"
+    status=0
+    wait "$wine" || status=$?
+    wine=
+    elapsed_ms=$((($(date +%s%N) - started) / 1000000))
+    if ((attempt == 1 && status != 0 && elapsed_ms < QUICK_DEATH_MS)) && [[ ! -s $out ]]; then
+      log "Wine ended after ${elapsed_ms} ms with exit code $status and no output at all," \
+        "before the program ran: started once more"
+      continue
+    fi
+    break
+  done
+  # The second start died the same way. (A program that ran a while and
+  # printed nothing, a window killed at the end of a run, gets no note.)
+  ((status == 0 || elapsed_ms >= QUICK_DEATH_MS)) || [[ -s $out ]] ||
+    log "no output at all from the program, exit code $status (WINEDEBUG=err+all shows Wine's own errors)"
+  rm -f "$out"
+  trap - TERM INT HUP
+  return "$status"
+}
+
 case "$cmd" in
   setup)
     if [[ ${1:-} == --dpi ]]; then
@@ -198,20 +250,7 @@ case "$cmd" in
       "$0" setup "$state"
     fi
     load_env
-    # The program's output goes through a file, shown as it grows until the
-    # program ends: a Windows program it started (and left running) inherits
-    # the program's output, and CTest would wait for that one too. Wine is
-    # exec'd, so it keeps this process id (the disc preview finds the
-    # starter's windows by it) and its exit code is the run's. The last lines
-    # may come a tenth of a second after Wine has ended: read the output
-    # through a pipe (as CTest does), which ends when the copier ends.
-    # The copier stops when Wine has ended, reaped or not: a caller that
-    # reaps only after the pipe's end (Python's subprocess does) would wait
-    # for ever on a copier that waited for the reaping (tail --pid does).
-    out=$(mktemp "$state/run.XXXXXX")
-    self=$$
-    { follow_output "$self" "$out"; rm -f "$out"; } &
-    exec "$WINE64" "$@" >"$out" 2>&1
+    run_program "$@"
     ;;
   disc)
     letter=${1:?drive letter}

@@ -31,7 +31,10 @@ for ((i = 1; i <= runs; i++)); do
   # Every test's own output, passed or not, for a failure that needs more.
   cp build/win64/Testing/Temporary/LastTest.log "$logs/run-$i.all-output.log" 2>/dev/null
   line=$(grep -E '[0-9]+% tests passed' "$log" | tail -n 1)
-  summary+=("run $i: ${line:-no summary} (exit $rc, $(($(date +%s) - start)) s, log $log)")
+  # Starts that Wine ended before the program ran, made once more by the
+  # harness or by a test: said, so a pass with them is not taken for one without.
+  again=$(grep -cE 'started once more|starting it once more' "$logs/run-$i.all-output.log" 2>/dev/null)
+  summary+=("run $i: ${line:-no summary} (exit $rc, $(($(date +%s) - start)) s, ${again:-0} starts made once more, log $log)")
   echo "${summary[-1]}"
   if ((rc != 0)); then
     failed=$((failed + 1))
