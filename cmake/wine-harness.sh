@@ -215,7 +215,9 @@ run_program() {
     wait "$wine" || status=$?
     wine=
     elapsed_ms=$((($(date +%s%N) - started) / 1000000))
-    if ((attempt == 1 && status != 0 && elapsed_ms < QUICK_DEATH_MS)) && [[ ! -s $out ]]; then
+    # Not after a teardown: that ends every program of the run, windows that
+    # print nothing among them, however soon after their start.
+    if ((attempt == 1 && status != 0 && elapsed_ms < QUICK_DEATH_MS)) && [[ ! -s $out && -f $envfile ]]; then
       log "Wine ended after ${elapsed_ms} ms with exit code $status and no output at all," \
         "before the program ran: started once more"
       continue
@@ -223,8 +225,8 @@ run_program() {
     break
   done
   # The second start died the same way. (A program that ran a while and
-  # printed nothing, a window killed at the end of a run, gets no note.)
-  ((status == 0 || elapsed_ms >= QUICK_DEATH_MS)) || [[ -s $out ]] ||
+  # printed nothing, or a window ended by the teardown, gets no note.)
+  ((status == 0 || elapsed_ms >= QUICK_DEATH_MS)) || [[ -s $out || ! -f $envfile ]] ||
     log "no output at all from the program, exit code $status (WINEDEBUG=err+all shows Wine's own errors)"
   rm -f "$out"
   trap - TERM INT HUP
@@ -267,11 +269,13 @@ case "$cmd" in
     ;;
   teardown)
     load_env || true
+    # Gone before the programs are ended: a run whose program ends now
+    # knows it was ended by the teardown, not that its start failed.
+    rm -f "$envfile" "$state/desktop-keeper"
     "$WINESERVER" -k 2>/dev/null || true
     if [[ -n "${XVFB_PID:-}" ]]; then
       kill "$XVFB_PID" 2>/dev/null || true
     fi
-    rm -f "$envfile" "$state/desktop-keeper"
     ;;
   *)
     log "unknown command $cmd"

@@ -83,6 +83,30 @@ code=$?
 [[ $out == "parent done" ]] || fail "left child: output \"$out\""
 kill "$(cat "$FAKE_DIR/child")" 2>/dev/null
 
+# A program the teardown ends soon after its start (a window of a demo or a
+# preview) is not taken for a failed start: not started again, nor noted.
+export FAKE_DIR="$work/teardown"
+mkdir -p "$FAKE_DIR"
+cat >"$work/fake-wineserver" <<'SERVER'
+#!/usr/bin/env bash
+[[ $1 == -k ]] && kill "$(cat "$FAKE_DIR/pid")"
+exit 0
+SERVER
+chmod +x "$work/fake-wineserver"
+"$harness" run "$state" wait >"$work/teardown.out" 2>&1 &
+run=$!
+for _ in $(seq 1 100); do
+  [[ -s $FAKE_DIR/pid ]] && break
+  sleep 0.1
+done
+QRVL_WINESERVER="$work/fake-wineserver" "$harness" teardown "$state"
+code=0
+wait "$run" || code=$?
+starts=$(cat "$FAKE_DIR/starts" 2>/dev/null || echo 0)
+((code != 0 && starts == 1)) || fail "teardown: exit code $code after $starts starts"
+[[ $(<"$work/teardown.out") != *wine-harness:* ]] || fail "teardown: a note where none belongs: $(<"$work/teardown.out")"
+echo "DISPLAY=:0" >"$state/harness.env"
+
 # Wine's process id goes to the pid file, and Wine ends with the harness.
 wait_gone() {  # PID
   local _
