@@ -266,12 +266,13 @@ class TreeWalk {
                                            "): the rest of that folder is not read");
           return;
         }
+        // Readers take a folder's size from its own record, the "." record
+        // or whatever comes first in its place (libarchive reads the root's
+        // first record so): one that claims gigabytes made it ask for them.
+        const bool own = (n == 0 && at == 0) || (r.IsSelfOrParent() && r.Name[0] == 0);
         at += s[at];
-        if (!r.IsSelfOrParent()) {
-          Entry(index, r, pending);
-        } else if (r.Name[0] == 0 && (r.Extent != f.Extent || r.Size != f.Size)) {
-          // Readers take a folder's size from its own record: one that
-          // claims gigabytes made libarchive ask for them.
+        if (!r.IsSelfOrParent()) Entry(index, r, pending);
+        if (own && (r.Extent != f.Extent || r.Size != f.Size)) {
           Unsound("folders whose own record disagrees",
                   "the folder " + PathOf(index) + Where() + " declares itself at sector " + std::to_string(r.Extent) +
                       ", " + ByteSize(r.Size) + " (its entry: sector " + std::to_string(f.Extent) + ", " +

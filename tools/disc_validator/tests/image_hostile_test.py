@@ -220,7 +220,8 @@ for name, make, after in NOT_IMAGES:
 # as the fuzz target reads them; they seed it too): a Joliet folder named
 # ".." on which it took a gigabyte and a minute, and one on which it gave
 # entries without end; one whose root's own record made libarchive ask for
-# 1.6 GiB; and one on which the validator aborted.
+# 1.6 GiB, and one whose root's first record (a parent record in the place of
+# its own) made it ask for 3.4 GiB; and one on which the validator aborted.
 CORPUS = os.path.join(here, 'fuzzed')
 
 
@@ -237,6 +238,10 @@ cases['disc_validator'] += [
          1, ['error: the folder \\ declares itself at sector 20, 1.6 GiB (its entry: sector 20, 2.0 KiB): its records '
              'are false', 'warning: the image declares 9.3 GiB but holds 48.1 KiB: it is cut short, or its '
              'descriptor is false', NOT_TRUSTED]),
+    case('disc_validator', "a fuzzed image whose root's first record, its parent's, claims 3.4 GiB",
+         from_corpus('root-first-record-claims-gigabytes'), 1,
+         ['error: the folder \\ declares itself at sector 20, 3.4 GiB (its entry: sector 20, 2.0 KiB): its records '
+          'are false', NOT_TRUSTED]),
     case('disc_validator', 'a fuzzed image on which libarchive gives entries without end',
          from_corpus('link-libarchive-endless'), 1,
          ["error: the image's files cannot be listed: it gives more entries than the image's folders hold: they were "
