@@ -200,9 +200,15 @@ run_program() {
   local out wine status started elapsed_ms attempt
   out=$(mktemp "$state/run.XXXXXX")
   wine=
-  trap '[[ -n $wine ]] && kill -TERM "$wine" 2>/dev/null; rm -f "$out"; exit 143' TERM
-  trap '[[ -n $wine ]] && kill -TERM "$wine" 2>/dev/null; rm -f "$out"; exit 130' INT
-  trap '[[ -n $wine ]] && kill -TERM "$wine" 2>/dev/null; rm -f "$out"; exit 129' HUP
+  # On a signal: Wine ended too, the output file removed, 128 + the signal.
+  stop_run() {  # EXIT_CODE
+    [[ -n $wine ]] && kill -TERM "$wine" 2>/dev/null
+    rm -f "$out"
+    exit "$1"
+  }
+  trap 'stop_run 143' TERM
+  trap 'stop_run 130' INT
+  trap 'stop_run 129' HUP
   for attempt in 1 2; do
     : >"$out"
     started=$(date +%s%N)
