@@ -145,6 +145,10 @@ make_drives() {
   if [[ -f $dpifile ]]; then
     printf '\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"LogPixels"=dword:%08x\n' "$(<"$dpifile")" >>"$reg"
   fi
+  # No window manager runs on the display: Wine places and activates the
+  # windows itself. Left "managed", each window that hides waits two seconds
+  # for a window manager to confirm it (winex11's wait_for_withdrawn_state).
+  printf '\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n"Managed"="N"\n' >>"$reg"
   "$WINE64" regedit /S "$reg" >/dev/null 2>&1 </dev/null
   # Drive types are read when the server starts.
   "$WINESERVER" -k 2>/dev/null || true
