@@ -25,18 +25,42 @@ if(QRVL_WINE_TESTS)
   endforeach()
 endif()
 
-# GoogleTest's header, precompiled once per build and shared by every test
-# program (qrvl_use_gtest_pch): parsing it is most of the compile time of a
-# small test file, and the test files are most of the build.
-function(qrvl_use_gtest_pch target)
-  if(NOT TARGET qrvl_gtest_pch)
-    set(anchor ${CMAKE_BINARY_DIR}/gtest_pch.cpp)
-    file(WRITE ${anchor} "// The precompiled GoogleTest header's own unit.\n")
-    add_library(qrvl_gtest_pch OBJECT ${anchor})
-    target_link_libraries(qrvl_gtest_pch PRIVATE GTest::gtest)
-    target_precompile_headers(qrvl_gtest_pch PRIVATE <gtest/gtest.h>)
+# Headers precompiled once per build and shared by many targets: parsing them
+# is most of the compile time of a small file. GoogleTest's header for every
+# test program; in a Windows build, <windows.h> and the standard headers the
+# Windows code uses most, for the Windows code and its tests (never for the
+# portable code, which must build without <windows.h>). The headers go in
+# before the file's own, so a file still includes what it uses.
+set(QRVL_WINDOWS_PCH_HEADERS <windows.h> <string> <string_view> <vector> <memory> <optional> <algorithm>
+    <functional> <chrono> <cstdint>)
+
+function(qrvl_make_pch name)
+  if(NOT TARGET ${name})
+    set(anchor ${CMAKE_BINARY_DIR}/${name}.cpp)
+    file(WRITE ${anchor} "// The unit that the precompiled headers of ${name} are made for.\n")
+    add_library(${name} OBJECT ${anchor})
+    target_precompile_headers(${name} PRIVATE ${ARGN})
   endif()
-  target_precompile_headers(${target} REUSE_FROM qrvl_gtest_pch)
+endfunction()
+
+function(qrvl_use_gtest_pch target windows)
+  if(windows)
+    qrvl_make_pch(qrvl_windows_gtest_pch ${QRVL_WINDOWS_PCH_HEADERS} <gtest/gtest.h>)
+    target_link_libraries(qrvl_windows_gtest_pch PRIVATE GTest::gtest)
+    target_precompile_headers(${target} REUSE_FROM qrvl_windows_gtest_pch)
+  else()
+    qrvl_make_pch(qrvl_gtest_pch <gtest/gtest.h>)
+    target_link_libraries(qrvl_gtest_pch PRIVATE GTest::gtest)
+    target_precompile_headers(${target} REUSE_FROM qrvl_gtest_pch)
+  endif()
+endfunction()
+
+# For a Windows program or library (not a test program: qrvl_add_gtest knows).
+function(qrvl_use_windows_pch target)
+  if(QRVL_WINDOWS)
+    qrvl_make_pch(qrvl_windows_pch ${QRVL_WINDOWS_PCH_HEADERS})
+    target_precompile_headers(${target} REUSE_FROM qrvl_windows_pch)
+  endif()
 endfunction()
 
 # qrvl_add_gtest(<target> SOURCES ... [LIBS ...] [ENVIRONMENT VAR=value ...] [GUI] [DPI 144 192])
@@ -51,7 +75,13 @@ function(qrvl_add_gtest target)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS;ENVIRONMENT;DPI" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest_main)
-  qrvl_use_gtest_pch(${target})
+  # The tests of the Windows code, whose folders hold nothing portable.
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(windows OFF)
+  if(QRVL_WINDOWS AND folder MATCHES "^(starter|installer|library|win|tests|web|bench)(/|$)")
+    set(windows ON)
+  endif()
+  qrvl_use_gtest_pch(${target} ${windows})
   if(QRVL_WINE_TESTS AND ARG_DPI)
     qrvl_add_scaled_gtest_cases(${target} "${ARG_SOURCES}" "${ARG_DPI}" "${ARG_ENVIRONMENT}")
   elseif(QRVL_WINE_TESTS)
