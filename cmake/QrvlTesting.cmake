@@ -134,4 +134,8 @@ endfunction()
 if(NOT CMAKE_CROSSCOMPILING AND NOT QRVL_SANITIZE AND NOT QRVL_FUZZ)
   add_test(NAME wine_harness_run COMMAND bash ${CMAKE_SOURCE_DIR}/tests/harness/harness_test.sh ${QRVL_HARNESS})
   set_tests_properties(wine_harness_run PROPERTIES TIMEOUT 120)
+  # The lint's verdict on clang-tidy's logs, which needs no build either.
+  add_test(NAME lint_judge COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lint/lint_judge_test.sh
+           ${CMAKE_SOURCE_DIR}/scripts/lint.sh)
+  set_tests_properties(lint_judge PROPERTIES TIMEOUT 60)
 endif()

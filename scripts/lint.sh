@@ -72,6 +72,37 @@ for f in sorted({e["file"] for e in db} - skip):
 PY
 }
 
+# BUILD's compile database for clang-tidy, in folder DB: the same commands
+# without GCC's precompiled header (-include .../cmake_pch.hxx beside its .gch,
+# which clang cannot read: each file then failed with an error of no line,
+# unchecked). A file includes what it uses, so it is checked as it is.
+tidy_database() {  # BUILD DB
+  mkdir -p "$2"
+  python3 - "$1/compile_commands.json" "$2/compile_commands.json" <<'PY'
+import json, re, shlex, sys
+db = json.load(open(sys.argv[1]))
+def strip(args):
+    out, skip = [], False
+    for i, a in enumerate(args):
+        if skip:
+            skip = False
+            continue
+        if a == "-include" and i + 1 < len(args) and args[i + 1].endswith("cmake_pch.hxx"):
+            skip = True
+            continue
+        if a == "-Winvalid-pch":
+            continue
+        out.append(a)
+    return out
+for e in db:
+    if "arguments" in e:
+        e["arguments"] = strip(e["arguments"])
+    else:
+        e["command"] = shlex.join(strip(shlex.split(e["command"])))
+json.dump(db, open(sys.argv[2], "w"), indent=1)
+PY
+}
+
 configure() {  # PRESET
   [[ -f build/$1/compile_commands.json ]] || cmake --preset "$1" >"$logs/configure-$1.log" 2>&1
 }
@@ -89,9 +120,10 @@ run_tidy() {  # NAME BUILD EXTRA-ARGS-FILE FILES...
   mapfile -t todo < <(python3 scripts/tidy_cache.py select "$cache" "$build" "$salt" "$@")
   rm -rf "${logs:?}/$name"
   mkdir -p "$logs/$name"
-  local start=$SECONDS
+  local start=$SECONDS db=$logs/db/$name
+  tidy_database "$build" "$db"
   ((${#todo[@]})) && printf '%s\0' "${todo[@]}" |
-    TIDY_ROOT=$root TIDY_BUILD=$build TIDY_EXTRA=$extra TIDY_LOGS=$logs/$name \
+    TIDY_ROOT=$root TIDY_BUILD=$db TIDY_EXTRA=$extra TIDY_LOGS=$logs/$name \
     xargs -0 -P "$jobs" -n 1 bash -c '
       f=$1
       log=$TIDY_LOGS/$(printf "%s" "${f#"$TIDY_ROOT"/}" | tr / _).log
@@ -115,13 +147,20 @@ findings() {  # NAME
     sed -E 's/,-warnings-as-errors//' | sort -u
 }
 
-# Files whose tidy run failed without a finding: a parse or set-up error.
+# Files whose tidy run did not go through: it failed without a finding at a
+# line, or clang could not process the file at all (an error of no line, such
+# as a compile option or an include it cannot take, with "Error while
+# processing"), whatever its exit code.
 broken_runs() {  # NAME
-  local rc
+  local rc log text
   for rc in "$logs/$1"/*.rc; do
     [[ -e $rc ]] || continue
-    [[ $(cat "$rc") == 0 ]] && continue
-    grep -qE '(warning|error): .*\[[a-z]' "${rc%.rc}" || echo "${rc%.log.rc}"
+    log=${rc%.rc}
+    text=$(sed 's/\x1b\[[0-9;]*m//g' "$log")
+    if grep -qE '^(error: |Error while processing )' <<<"$text" ||
+      { [[ $(cat "$rc") != 0 ]] && ! grep -qE '^[^ :]+:[0-9]+:[0-9]+: (warning|error): .*\[[a-z]' <<<"$text"; }; then
+      echo "${log%.log}"
+    fi
   done
 }
 
@@ -181,6 +220,9 @@ check_tidy_win64() {
   run_tidy tidy-win64 build/win64 "$extra" "${files[@]}"
   judge tidy-win64
 }
+
+# Sourced (by the lint's own test), only the functions above are wanted.
+[[ ${BASH_SOURCE[0]} == "$0" ]] || return 0
 
 for c in "${checks[@]}"; do
   echo "== lint $c"

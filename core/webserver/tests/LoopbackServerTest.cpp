@@ -348,7 +348,7 @@ TEST_F(LoopbackServerTest, ChunkedBodyOverTheBoundIs413) {
   ASSERT_TRUE(c.Ok());
   c.SendAll("POST /api/store?base=x HTTP/1.1\r\nHost: " + Host() + "\r\n" + Cookie() +
             "Transfer-Encoding: chunked\r\n\r\n");
-  const std::string chunk(1024 * 1024, 'z');
+  const std::string chunk(size_t{1024} * 1024, 'z');
   char size[32];
   std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
   for (uint64_t sent = 0; sent <= kMaxBodyBytes; sent += chunk.size()) {

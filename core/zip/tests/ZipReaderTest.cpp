@@ -334,8 +334,9 @@ TEST(ZipReader, EntriesThatOverlapMakeTheArchiveDamaged) {
   const uint32_t bOffset = sound.Entries()[1].LocalHeaderOffset;
   // The directory's first record sixteen times over, all pointing at one entry.
   std::vector<uint8_t> repeated(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(dir));
-  for (int i = 0; i < 16; ++i) repeated.insert(repeated.end(), base.begin() + dir, base.begin() + dir + firstRecord);
-  repeated.insert(repeated.end(), base.begin() + end, base.end());
+  const auto at = [&](size_t offset) { return base.begin() + static_cast<std::ptrdiff_t>(offset); };
+  for (int i = 0; i < 16; ++i) repeated.insert(repeated.end(), at(dir), at(dir + firstRecord));
+  repeated.insert(repeated.end(), at(end), base.end());
   const size_t newEnd = repeated.size() - 22;
   repeated[newEnd + 8] = repeated[newEnd + 10] = 16;
   PutLe32(repeated, newEnd + 12, 16 * firstRecord);
@@ -642,7 +643,7 @@ TEST(ZipReader, LocalHeaderWalkNamesWhereDamageAfterStreamedEntriesBegins) {
     const auto archive = BuildStreamedArchive(entries);
     ZipReader whole;
     ASSERT_EQ(whole.Open(archive), ZipError::None);
-    std::vector<uint8_t> bytes(archive.begin(), archive.begin() + CentralOffset(archive));
+    std::vector<uint8_t> bytes(archive.begin(), archive.begin() + static_cast<std::ptrdiff_t>(CentralOffset(archive)));
     const size_t entriesEnd = bytes.size();
     bytes.insert(bytes.end(), c.after.begin(), c.after.end());
     bytes.resize(bytes.size() - c.cut);

@@ -159,9 +159,11 @@ TEST(UiTextsCheck, LinesTheStarterReads) {
 // The scan keeps only what the checks need, piece by piece; it counts lines
 // exactly as the starter's table does, however the file is cut into pieces.
 TEST(UiTextScan, CountsLinesAsTheStartersTableDoes) {
+  // The texts with a NUL are std::string literals: a plain one would end at it.
+  using namespace std::string_literals;
   std::vector<std::string> texts = {"",      "\r",           "\n",       "\r\n",   "a",        "a\r",
-                                    "a\r\n", "a\n\r",        "\r\r\n",   "\n\n",   " \t\r\nb", "x\0y\r\nz",
-                                    "\0",    "a\rb\nc\r\nd", UiText(18), UiText(3)};
+                                    "a\r\n", "a\n\r",        "\r\r\n",   "\n\n",   " \t\r\nb", "x\0y\r\nz"s,
+                                    "\0"s,   "a\rb\nc\r\nd", UiText(18), UiText(3)};
   std::string mixed;
   for (int i = 0; i < 300; ++i) mixed += std::string(static_cast<size_t>(i % 5), ' ') + "\r\n\r \n"[i % 5];
   texts.push_back(mixed);

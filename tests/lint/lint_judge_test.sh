@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The lint's verdict on clang-tidy's logs, and the compile database it gives
+# clang-tidy, on small fixtures: a file clang could not process must fail the
+# check even without a finding at a line (a GCC precompiled header made every
+# test file end so, and the check passed them all unchecked).
+set -uo pipefail
+lint=${1:?usage: lint_judge_test.sh scripts/lint.sh}
+# shellcheck source=/dev/null
+source "$lint" || { echo "FAIL: cannot source $lint"; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+logs=$work/logs
+root=$work
+failures=0
+expect() {  # WHAT CONDITION...
+  local what=$1
+  shift
+  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
+}
+fails() { ! "$@"; }
+
+# One tidy pass's logs: file name, exit code, text.
+mkdir -p logs/pass
+put() { printf '%b' "$3" >"logs/pass/$1.log"; echo "$2" >"logs/pass/$1.log.rc"; }
+put clean 0 ''
+put finding 1 '/src/a.cpp:3:5: error: bad thing [bugprone-bad-thing,-warnings-as-errors]\n'
+put pch 1 "error: file '/b/cmake_pch.hxx.gch' is not a valid precompiled PCH file [clang-diagnostic-error]\nError while processing /src/b.cpp.\n"
+put silent 1 ''
+put processed-rc0 0 'Error while processing /src/c.cpp.\n'
+put coloured 1 '\e[1merror: \e[0munknown argument [clang-diagnostic-error]\n'
+
+broken=$(broken_runs pass | xargs -n1 basename | sort | tr '\n' ' ')
+expect "runs that did not go through: $broken" [ "$broken" == "coloured pch processed-rc0 silent " ]
+found=$(findings pass)
+expect "findings at a line: $found" [ "$found" == "/src/a.cpp:3:5: bugprone-bad-thing" ]
+expect "the pass fails" fails judge pass
+rm logs/pass/{pch,silent,processed-rc0,coloured}.*
+expect "a finding alone still fails the pass" fails judge pass
+rm logs/pass/finding.*
+expect "a clean pass passes" judge pass
+
+# The database for clang-tidy: GCC's precompiled header out, all else kept.
+mkdir -p build db
+cat >build/compile_commands.json <<'JSON'
+[{"directory": "/b", "file": "/src/t.cpp", "command": "g++ -DX=1 -Winvalid-pch -include /b/x/cmake_pch.hxx -include /src/own.h -c /src/t.cpp"},
+ {"directory": "/b", "file": "/src/u.cpp", "arguments": ["g++", "-include", "/b/y/cmake_pch.hxx", "-O2", "-c", "/src/u.cpp"]}]
+JSON
+tidy_database build db
+got=$(python3 -c 'import json,sys; print("|".join(e.get("command") or " ".join(e["arguments"]) for e in json.load(open("db/compile_commands.json"))))')
+expect "tidy's commands: $got" [ "$got" == "g++ -DX=1 -include /src/own.h -c /src/t.cpp|g++ -O2 -c /src/u.cpp" ]
+
+((failures == 0)) && echo "lint_judge: passed" || echo "lint_judge: $failures failed"
+((failures == 0))
