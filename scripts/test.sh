@@ -26,11 +26,12 @@ add_counts() {  # NAME LOG
 
 # The fuzz targets' quick run (scripts/fuzz.sh, 20 s each; a target counts as
 # passed when it found nothing), then the lint checks (scripts/lint.sh). They
-# need only the processor and run beside the win64 suite, whose Wine programs
-# spend most of their time waiting for windows and messages: at a lower
-# priority, so the suite's programs come first (its tests wait for windows,
-# never a fixed time, and its soak runs show it passing with a core kept busy).
-# Their output goes to their logs and is shown after the suite.
+# need only the processor and run beside the CTest suites, from the end of the
+# builds on, taking the time the suites' tests spend waiting (for servers,
+# sockets and timeouts natively; for windows and messages under Wine): at a
+# lower priority, so the suites' programs come first (the Wine tests wait for
+# windows, never a fixed time, and their soak runs pass with a core kept busy).
+# Their output goes to their logs and is shown after the suites.
 background_suites() {
   mkdir -p build/fuzz build/lint
   nice -n 10 bash scripts/fuzz.sh >build/fuzz/fuzz-summary.log 2>&1
@@ -39,12 +40,10 @@ background_suites() {
   echo $? >build/lint/lint-summary.rc
 }
 
+rm -f build/fuzz/fuzz-summary.rc build/lint/lint-summary.rc
+background_suites &
+background=$!
 for p in native native-asan win32 win64; do
-  if [[ $p == win64 ]]; then
-    rm -f build/fuzz/fuzz-summary.rc build/lint/lint-summary.rc
-    background_suites &
-    background=$!
-  fi
   echo "== test $p"
   log="build/$p/ctest-summary.log"
   ctest --preset "$p" 2>&1 | tee "$log"
