@@ -79,7 +79,7 @@ PY
 tidy_database() {  # BUILD DB
   mkdir -p "$2"
   python3 - "$1/compile_commands.json" "$2/compile_commands.json" <<'PY'
-import json, re, shlex, sys
+import json, shlex, sys
 db = json.load(open(sys.argv[1]))
 def strip(args):
     out, skip = [], False
