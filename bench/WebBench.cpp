@@ -54,7 +54,7 @@ struct Reply {
 // One kept-alive connection as a page's fetches use it.
 class HttpConnection {
  public:
-  HttpConnection(uint16_t port, std::string token) : port_(port), token_(std::move(token)) {}
+  HttpConnection(uint16_t port, std::string secret) : port_(port), secret_(std::move(secret)) {}
   ~HttpConnection() { Close(); }
 
   Reply Exchange(const std::string& method, const std::string& target, const std::string& body = "",
@@ -62,7 +62,7 @@ class HttpConnection {
     for (int attempt = 0; attempt < 2; ++attempt) {
       if (sock_ == INVALID_SOCKET && !Connect()) return {};
       std::string head = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
-                         "\r\nCookie: qrvl_session=" + token_ + "\r\n" + extra;
+                         "\r\nX-Quorvel-Session: " + secret_ + "\r\n" + extra;
       if (method == "POST") {
         head += "Origin: http://127.0.0.1:" + std::to_string(port_) +
                 "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
@@ -138,14 +138,15 @@ class HttpConnection {
   }
 
   uint16_t port_;
-  std::string token_;
+  std::string secret_;
   SOCKET sock_ = INVALID_SOCKET;
   std::string buffer_;
 };
 
 struct Address {
   uint16_t Port = 0;
-  std::string Token;
+  std::string Token;   // the redirect file's one-time token
+  std::string Secret;  // the session secret its sign-in gives the page
   std::string Course;
 };
 
@@ -164,6 +165,18 @@ bool ReadReady(const char* file, Address& a) {
   return !a.Course.empty();
 }
 
+// Signs in as the browser does and keeps the secret the page would keep.
+bool SignIn(Address& a) {
+  HttpConnection http(a.Port, "");
+  const Reply page = http.Exchange("GET", "/auth?token=" + a.Token + "&next=%2FWeb%2Fpractice.html");
+  std::smatch m;
+  if (page.Status != 200 || !std::regex_search(page.Body, m, std::regex("\"qrvl-session\", \"([0-9a-f]{32})\""))) {
+    return false;
+  }
+  a.Secret = m[1];
+  return true;
+}
+
 // --- 1. "T" over HTTP against WM_COPYDATA -------------------------------------
 
 bool CompareLookup(const Address& a) {
@@ -173,7 +186,7 @@ bool CompareLookup(const Address& a) {
     return false;
   }
   qrvl::test::PlayerClient player;
-  HttpConnection http(a.Port, a.Token);
+  HttpConnection http(a.Port, a.Secret);
   const std::string request = "0\tT\t \thuis";
   const std::optional<std::string> classicReply = player.Ask(lexicon, request);
   const Reply webReply = http.Exchange("POST", "/api/request", request);
@@ -229,7 +242,7 @@ struct KindTimes {
 };
 
 void Client(const Address& a, int id, int count, const std::string& expectedT, KindTimes& out) {
-  HttpConnection http(a.Port, a.Token);
+  HttpConnection http(a.Port, a.Secret);
   std::map<std::string, std::vector<double>> times;
   int lost = 0;
   std::string lostWhat;
@@ -275,7 +288,7 @@ void Client(const Address& a, int id, int count, const std::string& expectedT, K
 }
 
 bool Load(const Address& a, int kEach) {
-  HttpConnection http(a.Port, a.Token);
+  HttpConnection http(a.Port, a.Secret);
   if (http.Exchange("POST", "/api/request", "0\tI\tbench\tload\t1").Body != "OK") {
     std::printf("load: the report did not open\n");
     return false;
@@ -338,7 +351,7 @@ bool BigFile(const Address& a) {
     std::printf("media: cannot open the starter's process\n");
     return false;
   }
-  HttpConnection http(a.Port, a.Token);
+  HttpConnection http(a.Port, a.Secret);
   (void)http.Exchange("GET", "/Web/practice.html");  // a connection in use, as a page has
   const Memory before = MemoryOf(process);
   std::atomic<bool> done{false};
@@ -425,6 +438,11 @@ int main(int argc, char** argv) {
   }
   WSADATA wsa;
   ::WSAStartup(MAKEWORD(2, 2), &wsa);
+  if (!SignIn(a)) {
+    std::fprintf(stderr, "web_bench: the sign-in with the redirect file's token failed\n");
+    ::WSACleanup();
+    return 2;
+  }
   bool ok = true;
   if (part == "all" || part == "lookup") ok = CompareLookup(a) && ok;
   if (part == "all" || part == "load") ok = Load(a, perClient) && ok;

@@ -75,7 +75,7 @@ async function timeToTexts(page, address) {
 let status = 0;
 let browser;
 try {
-  const redirect = unixPath(await awaitSignal('open'));
+  const redirect = unixPath((await awaitSignal('open')).split('\n')[0]);
   const floorName = await awaitSignal('extra-page');
   browser = await launch('chromium');
   const page = await browser.newPage();

@@ -11,8 +11,12 @@ if(NOT EXISTS "${QRVL_CIVETWEB_SOURCE}/src/civetweb.c")
   message(FATAL_ERROR "civetweb source not found in ${QRVL_CIVETWEB_SOURCE}: run scripts/setup.sh")
 endif()
 
-add_library(qrvl_civetweb STATIC "${QRVL_CIVETWEB_SOURCE}/src/civetweb.c")
+# Compiled through a file of ours that includes civetweb.c unchanged and adds
+# one function (cutting a connection off from another thread, for the body
+# deadline); see core/webserver/CivetwebWithCut.c.
+add_library(qrvl_civetweb STATIC "${CMAKE_SOURCE_DIR}/core/webserver/CivetwebWithCut.c")
 target_include_directories(qrvl_civetweb SYSTEM PUBLIC "${QRVL_CIVETWEB_SOURCE}/include")
+target_include_directories(qrvl_civetweb PRIVATE "${QRVL_CIVETWEB_SOURCE}/src")
 target_compile_definitions(qrvl_civetweb PRIVATE
   NO_SSL NO_CGI NO_FILES NO_CACHING NDEBUG)
 # Third-party C: its own warnings are not ours to fix.

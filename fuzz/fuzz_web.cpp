@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view path = target.substr(0, question);
   const std::string_view query = question == std::string_view::npos ? std::string_view() : target.substr(question + 1);
 
-  (void)RouteRequest(method, path);
+  const Route route = RouteRequest(method, path);
   CheckPath(path);
 
   std::string decoded;
@@ -90,15 +90,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   GateInput gate;
   gate.Host = HeaderValue(input, "Host");
-  gate.Cookie = HeaderValue(input, "Cookie");
+  gate.SessionProof = HeaderValue(input, kSessionHeader);
+  gate.SessionProofCount = gate.SessionProof.empty() ? 0 : 1;
   gate.Origin = HeaderValue(input, "Origin");
   gate.HasOrigin = !gate.Origin.empty();
+  gate.SecFetchSite = HeaderValue(input, "Sec-Fetch-Site");
+  gate.HasSecFetchSite = !gate.SecFetchSite.empty();
   gate.ChangesSomething = IsChangingMethod(method);
+  gate.Kind = AccessOf(route, path);
   if (CheckGate(gate, kPort, kToken) == GateVerdict::Pass) {
     Check(gate.Host == OwnHost(kPort));
-    std::string session;
-    Check(CookieValue(gate.Cookie, kSessionCookie, session) && session == kToken);
-    Check(!gate.ChangesSomething || gate.Origin.empty() || gate.Origin == OwnOrigin(kPort));
+    Check(gate.Kind != Access::Private || gate.SessionProof == kToken);
+    Check(gate.Kind != Access::Private || gate.Origin.empty() || gate.Origin == OwnOrigin(kPort));
+    Check(!gate.ChangesSomething || gate.Origin == OwnOrigin(kPort) || gate.SecFetchSite == "same-origin");
   }
 
   const std::string_view range = HeaderValue(input, "Range");

@@ -95,10 +95,10 @@ void Requests() {
 // The web target's input: request heads, hostile and plain, and a marker.
 void WebRequests() {
   const char* const texts[] = {
-      "GET /Web/practice.html\nHost: 127.0.0.1:50000\nCookie: qrvl_session=00112233445566778899aabbccddeeff\n",
+      "GET /api/report\nHost: 127.0.0.1:50000\nX-Quorvel-Session: 00112233445566778899aabbccddeeff\n",
       "GET /auth?token=00112233445566778899aabbccddeeff&next=%2FWeb%2Fpractice.html\nHost: 127.0.0.1:50000\n",
-      ("POST /api/request\nHost: 127.0.0.1:50000\nOrigin: http://127.0.0.1:50000\n"
-       "Cookie: a=1; qrvl_session=00112233445566778899aabbccddeeff\n"),
+      ("POST /api/request\nHost: 127.0.0.1:50000\nOrigin: http://127.0.0.1:50000\nSec-Fetch-Site: same-origin\n"
+       "X-Quorvel-Session: 00112233445566778899aabbccddeeff\n"),
       "GET /media/~tempo3.wav\nHost: 127.0.0.1:50000\nRange: bytes=100-\n",
       "GET /Web/%2e%2e/%5c..%5cC%3A/x::$DATA\nHost: evil.example:50000\nRange: bytes=-5\n",
       "GET /PROGRA~1/CON.txt.\nHost: 127.0.0.1:50000\nRange: bytes=0-1,5-9\n",

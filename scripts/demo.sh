@@ -157,7 +157,7 @@ xdotool windowraise "$id"
 xdotool mousemove --window "$id" 100 330 click 1
 redirect=
 for _ in $(seq 1 100); do
-  redirect=$(grep -o '"[A-Za-z]:[^"]*~open[0-9]*\.html"' "$out/fake_browser.exe.log" 2>/dev/null | tail -n 1 | tr -d '"' || true)
+  redirect=$(grep -o '"[A-Za-z]:[^"]*~open[0-9a-f]*\.html"' "$out/fake_browser.exe.log" 2>/dev/null | tail -n 1 | tr -d '"' || true)
   [[ -n $redirect ]] && break
   sleep 0.2
 done

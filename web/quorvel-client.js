@@ -10,8 +10,16 @@
 //   const entry = await quorvel.lookup('huis');
 //
 // The page must have been opened by the starter (through its sign-in
-// address): the starter answers only requests that carry its session cookie,
-// come from its own address and port, and name that address as their host.
+// address, which leaves the run's session secret in this origin's storage):
+// the starter answers the learner's data only to requests that carry that
+// secret in their own header, come from its own address and port, and name
+// that address as their host. No cookie is involved: a cookie for 127.0.0.1
+// would go to every other server on the machine as well.
+//
+// However many of the course's tabs are open, one of them holds the
+// starter's event stream and passes its news to the others: a browser keeps
+// at most six connections to one server, and a stream per tab would use
+// them all up.
 
 /**
  * Why a request failed. The values are stable texts a page may show or test.
@@ -105,6 +113,57 @@ export function encodeQueryValue(text) {
     /[A-Za-z0-9\-._~]/.test(String.fromCharCode(b)) ? String.fromCharCode(b) : `%${b.toString(16).toUpperCase().padStart(2, '0')}`,
   ).join('');
 }
+
+/** The request header that carries the session secret. */
+export const SESSION_HEADER = 'X-Quorvel-Session';
+/** Where the sign-in page leaves the session secret (this origin's localStorage). */
+export const SESSION_KEY = 'qrvl-session';
+// The tab that holds the event stream holds this lock; the news goes to the
+// other tabs on the channel of the same name.
+const EVENTS_LOCK = 'qrvl-events';
+const EVENTS_CHANNEL = 'qrvl-events';
+// After a break the stream is opened again, the pause doubling up to the last.
+const RETRY_MS = [500, 1000, 2000, 4000, 8000];
+// An event longer than this is no event of the starter's: it is dropped, so a
+// stream that never ends a block cannot fill the page's memory.
+const MAX_EVENT_CHARS = 65536;
+
+function sessionSecret() {
+  try {
+    return globalThis.localStorage?.getItem(SESSION_KEY) ?? '';
+  } catch {
+    return ''; // storage refused (a privacy setting): the starter will say no
+  }
+}
+
+/**
+ * One block of an event stream ("event: eof\ndata: /media/x"): its type and
+ * data; comments (": alive") give null.
+ * @param {string} block
+ * @returns {{type: string, data: string}|null}
+ */
+export function parseEventBlock(block) {
+  let type = 'message';
+  const data = [];
+  for (const line of block.split(/\r?\n/)) {
+    if (line === '' || line.startsWith(':')) continue;
+    const colon = line.indexOf(':');
+    const name = colon < 0 ? line : line.slice(0, colon);
+    const value = colon < 0 ? '' : line.slice(colon + 1).replace(/^ /, '');
+    if (name === 'event') type = value;
+    if (name === 'data') data.push(value);
+  }
+  return data.length ? { type, data: data.join('\n') } : null;
+}
+
+const pause = (ms, signal) =>
+  new Promise((resolve) => {
+    const timer = setTimeout(resolve, ms);
+    signal.addEventListener('abort', () => {
+      clearTimeout(timer);
+      resolve();
+    }, { once: true });
+  });
 
 const STATUS_KINDS = new Map([
   [401, ErrorKind.UNAUTHORISED],
@@ -208,7 +267,8 @@ export class QuorvelClient {
   constructor({ base = '', timeout = 20000 } = {}) {
     this.base = base;
     this.timeout = timeout;
-    this.events = null;
+    this.keeping = null; // the keep-alive's AbortController while it runs
+    this.channel = null;
     this.playbackListeners = new Set();
   }
 
@@ -217,9 +277,10 @@ export class QuorvelClient {
     let response;
     try {
       response = await fetch(this.base + path, {
-        credentials: 'same-origin',
+        credentials: 'omit',
         cache: 'no-store',
         ...init,
+        headers: { ...init.headers, [SESSION_HEADER]: sessionSecret() },
         signal: AbortSignal.timeout(this.timeout),
       });
     } catch (error) {
@@ -440,24 +501,77 @@ export class QuorvelClient {
   /**
    * Keeps the starter's "course open" signal going while the page is open:
    * the starter asks the learner before it ends while a course page holds
-   * it. Also brings the starter's notices (a playback's end). Calling it
-   * again does nothing more; the browser reconnects by itself after a break.
+   * it. Also brings the starter's notices (a playback's end). Of all the
+   * course's tabs in this browser one holds the signal for all, and another
+   * takes over when it closes; after a break it is taken up again by itself.
+   * Calling it again does nothing more.
    * @returns {() => void} stops the signal
    */
   keepAlive() {
-    if (!this.events) {
-      this.events = new EventSource(`${this.base}/api/events`);
-      this.events.addEventListener('eof', (event) => {
-        for (const listener of this.playbackListeners) listener(event.data);
-      });
+    if (!this.keeping) {
+      this.keeping = new AbortController();
+      const { signal } = this.keeping;
+      if (typeof BroadcastChannel === 'function') {
+        this.channel = new BroadcastChannel(EVENTS_CHANNEL);
+        this.channel.onmessage = (event) => this.tellPlaybackEnd(String(event.data));
+      }
+      if (globalThis.navigator?.locks && this.channel) {
+        navigator.locks.request(EVENTS_LOCK, { signal }, () => this.holdEvents(signal)).catch(() => {});
+      } else {
+        this.holdEvents(signal); // a browser without locks: a stream per tab
+      }
     }
     return () => this.stopKeepAlive();
   }
 
-  /** Ends the signal of {@link keepAlive}. */
+  /** Ends the signal of {@link keepAlive}; another tab takes it over if it is one. */
   stopKeepAlive() {
-    if (this.events) this.events.close();
-    this.events = null;
+    this.keeping?.abort();
+    this.keeping = null;
+    this.channel?.close();
+    this.channel = null;
+  }
+
+  // The event stream, again after a pause whenever it breaks, until stopped.
+  async holdEvents(signal) {
+    let failures = 0;
+    while (!signal.aborted) {
+      const opened = await this.readEvents(signal).catch(() => false);
+      if (signal.aborted) break;
+      failures = opened ? 0 : failures + 1;
+      await pause(RETRY_MS[Math.min(failures, RETRY_MS.length - 1)], signal);
+    }
+  }
+
+  // Reads the stream until it ends; whether it was opened at all.
+  async readEvents(signal) {
+    const response = await fetch(`${this.base}/api/events`, {
+      credentials: 'omit',
+      cache: 'no-store',
+      headers: { [SESSION_HEADER]: sessionSecret() },
+      signal,
+    });
+    if (!response.ok || !response.body) return false;
+    const reader = response.body.pipeThrough(new TextDecoderStream()).getReader();
+    let pending = '';
+    for (;;) {
+      const { value, done } = await reader.read();
+      if (done) return true;
+      pending += value;
+      for (let end = pending.indexOf('\n\n'); end >= 0; end = pending.indexOf('\n\n')) {
+        const event = parseEventBlock(pending.slice(0, end));
+        pending = pending.slice(end + 2);
+        if (event?.type === 'eof') {
+          this.channel?.postMessage(event.data);
+          this.tellPlaybackEnd(event.data);
+        }
+      }
+      if (pending.length > MAX_EVENT_CHARS) pending = '';
+    }
+  }
+
+  tellPlaybackEnd(media) {
+    for (const listener of this.playbackListeners) listener(media);
   }
 
   /**

@@ -61,6 +61,39 @@ bool WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes) {
   return ::CloseHandle(file.Detach()) != 0;
 }
 
+bool WriteNewFileBytes(const std::string& path, std::span<const uint8_t> bytes) {
+  UniqueFile file(
+      ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  size_t written = 0;
+  if (!file) return false;
+  if (!WriteAllBytes(file.Get(), bytes, written)) {
+    file.Reset();
+    ::DeleteFileA(path.c_str());  // ours, made just now: a part is no use
+    return false;
+  }
+  return ::CloseHandle(file.Detach()) != 0;
+}
+
+std::string LongPathName(const std::string& path) {
+  // Twice the classic path length: room for any path the starter builds.
+  char longName[MAX_PATH * 2] = {};
+  const DWORD n = ::GetLongPathNameA(path.c_str(), longName, sizeof longName);
+  if (n == 0 || n >= sizeof longName) return {};
+  return std::string(longName, n);
+}
+
+void DeleteFilesMatching(const std::string& folder, const std::string& mask) {
+  std::string prefix = folder;
+  if (!prefix.empty() && prefix.back() != '\\' && prefix.back() != '/') prefix += '\\';
+  WIN32_FIND_DATAA found;
+  UniqueFind find(::FindFirstFileA((prefix + mask).c_str(), &found));
+  if (!find) return;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+    ::DeleteFileA((prefix + found.cFileName).c_str());
+  } while (::FindNextFileA(find.Get(), &found));
+}
+
 bool WriteAllBytes(HANDLE file, std::span<const uint8_t> bytes, size_t& written) {
   written = 0;
   while (written < bytes.size()) {

@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "lexicon/ReportEntryNames.h"
 #include "lexicon/TempFileNames.h"
 #include "text/PercentEncoding.h"
 
@@ -118,8 +119,10 @@ bool LookupMediaFrom(LexiconTableSource& table, std::string_view category, std::
 std::string LexiconService::MediaReply(const LexiconRequest& request, RequestOrigin origin) {
   MediaAnswer media;
   if (!LookupMediaFrom(table_, request.Arg1, request.Arg2, media)) return std::string(kReplyRefused);
-  const std::string name = MakeTempFileName(temp_.NameFolder(), media.BlobType,
-                                            [this](const std::string& path) { return temp_.Exists(path); });
+  const auto exists = [this](const std::string& path) { return temp_.Exists(path); };
+  const std::string name = origin == RequestOrigin::Web ? MakeTempFileNameFrom(temp_.NameFolder(), kWebMediaStem,
+                                                                               media.BlobType, exists, nextWebMedia_)
+                                                        : MakeTempFileName(temp_.NameFolder(), media.BlobType, exists);
   if (name.empty()) return std::string(kReplyRefused);
   if (!temp_.Write(name, media.Blob)) {
     temp_.Delete(name);  // a part of a sound is no use to anyone
@@ -216,8 +219,9 @@ std::string LexiconService::UploadFile(std::span<const uint8_t> bytes) {
 ServiceReply LexiconService::StoreResultBytes(std::string_view base, std::span<const uint8_t> bytes) {
   NoteWebActivity();
   ServiceReply result{std::string(kReplyRefused), {}};
-  // As "S" while no report is open, or without a name.
-  if (!Report.IsReportOpen() || base.empty()) return result;
+  // As "S" while no report is open; a name that would not make one plain
+  // entry name is refused here too, whoever calls.
+  if (!Report.IsReportOpen() || !IsStorableBase(base)) return result;
   const std::string file = UploadFile(bytes);
   if (file.empty()) return result;
   result.Reply = Report.StoreReportEntry(base, file);

@@ -225,6 +225,7 @@ class LexiconService {
   ReportSession Report;
   PlaybackState Playback;
   std::deque<std::string> media_;  // made by "M", oldest first
+  int nextWebMedia_ = 0;           // where the search for a web media name starts
   std::optional<std::chrono::steady_clock::time_point> lastWebActivity_;
   int webStreams_ = 0;
 };

@@ -30,4 +30,15 @@ ReportEntryName NextReportEntryName(std::string_view base, const std::vector<std
   return result;
 }
 
+bool IsStorableBase(std::string_view base) {
+  if (base.empty() || base.size() > kMaxStoredBaseBytes) return false;
+  if (base == "." || base == ".." || base.front() == ' ') return false;
+  for (const char c : base) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) return false;
+    if (std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos) return false;
+  }
+  return true;
+}
+
 }  // namespace qrvl::lexicon

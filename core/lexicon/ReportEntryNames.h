@@ -23,4 +23,11 @@ struct ReportEntryName {
 // (another base that begins the same way) are passed over.
 ReportEntryName NextReportEntryName(std::string_view base, const std::vector<std::string>& entryNames);
 
+// A base a course page may store its results under: the entry names it makes
+// must be one plain file name wherever the report is read or unpacked (no
+// folder part, no character Windows refuses in a name, no control character
+// that would split the report's listing) and list as one line.
+inline constexpr size_t kMaxStoredBaseBytes = 100;
+bool IsStorableBase(std::string_view base);
+
 }  // namespace qrvl::lexicon

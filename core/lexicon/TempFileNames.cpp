@@ -1,5 +1,7 @@
 #include "lexicon/TempFileNames.h"
 
+#include <algorithm>
+
 #include "text/AnsiText.h"
 #include "text/CodePages.h"
 
@@ -21,10 +23,19 @@ std::string NormalizeTempExtension(std::string_view ext) {
 
 std::string MakeTempFileName(std::string_view folder, std::string_view ext,
                              const std::function<bool(const std::string&)>& fileExists) {
+  int first = 0;
+  return MakeTempFileNameFrom(folder, "~tempo", ext, fileExists, first);
+}
+
+std::string MakeTempFileNameFrom(std::string_view folder, std::string_view stem, std::string_view ext,
+                                 const std::function<bool(const std::string&)>& fileExists, int& next) {
   const std::string e = NormalizeTempExtension(ext);
-  for (int n = 0; n < kMaxTempNames; ++n) {
-    std::string name = std::string(folder) + "~tempo" + std::to_string(n) + e;
-    if (!fileExists(name)) return name;
+  for (int n = std::max(next, 0); n < kMaxTempNames; ++n) {
+    std::string name = std::string(folder) + std::string(stem) + std::to_string(n) + e;
+    if (!fileExists(name)) {
+      next = n + 1;
+      return name;
+    }
   }
   return std::string();
 }

@@ -28,6 +28,17 @@ inline constexpr int kMaxTempNames = 1000000;
 std::string MakeTempFileName(std::string_view folder, std::string_view ext,
                              const std::function<bool(const std::string&)>& fileExists);
 
+// Media made for the web player go under names of their own, so that what a
+// web run leaves (it ends, or dies) is told from the classic player's files
+// and removed at its end and at the next start.
+inline constexpr std::string_view kWebMediaStem = "~qweb";
+// folder + stem + N + the normalized extension, for the first N from `next`
+// on that `fileExists` says no to; `next` then holds the number after it, so
+// a run goes over none of the names it made itself. Empty when the numbers
+// up to kMaxTempNames are all taken.
+std::string MakeTempFileNameFrom(std::string_view folder, std::string_view stem, std::string_view ext,
+                                 const std::function<bool(const std::string&)>& fileExists, int& next);
+
 }  // namespace qrvl::lexicon
 
 namespace qrvl::lexicon {

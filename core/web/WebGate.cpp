@@ -29,41 +29,33 @@ std::string OwnOrigin(uint16_t port) { return "http://" + OwnHost(port); }
 
 namespace {
 
-std::string_view TrimSpaces(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
+// A request of another site, or of a page on another port: refused before it
+// reaches the learner's data, whatever it carries.
+bool ComesFromElsewhere(const GateInput& in, uint16_t port) {
+  if (in.HasOrigin && in.Origin != OwnOrigin(port)) return true;
+  if (in.HasSecFetchSite && in.SecFetchSite != "same-origin" && in.SecFetchSite != "none") return true;
+  return false;
+}
+
+// A change must say where it comes from: a browser always does, and a
+// request that says nothing is taken for one that hides it.
+bool ChangeOfUnknownOrigin(const GateInput& in) {
+  if (!in.ChangesSomething) return false;
+  if (in.HasOrigin) return false;
+  return !in.HasSecFetchSite || in.SecFetchSite != "same-origin";
 }
 
 }  // namespace
 
-bool CookieValue(std::string_view cookieHeader, std::string_view name, std::string& value) {
-  while (!cookieHeader.empty()) {
-    const size_t semi = cookieHeader.find(';');
-    const std::string_view pair = TrimSpaces(cookieHeader.substr(0, semi));
-    cookieHeader.remove_prefix(semi == std::string_view::npos ? cookieHeader.size() : semi + 1);
-    const size_t eq = pair.find('=');
-    if (eq == std::string_view::npos || TrimSpaces(pair.substr(0, eq)) != name) continue;
-    value.assign(TrimSpaces(pair.substr(eq + 1)));
-    return true;
-  }
-  return false;
-}
-
-GateVerdict CheckGate(const GateInput& in, uint16_t port, std::string_view token) {
+GateVerdict CheckGate(const GateInput& in, uint16_t port, std::string_view sessionSecret) {
   if (in.Host != OwnHost(port)) return GateVerdict::WrongHost;
-  if (!in.IsSignIn) {
-    std::string session;
-    if (!CookieValue(in.Cookie, kSessionCookie, session) || !TokensEqual(session, token)) {
-      return GateVerdict::NoSession;
-    }
+  if (in.ChangesSomething && (ComesFromElsewhere(in, port) || ChangeOfUnknownOrigin(in))) {
+    return GateVerdict::ForeignOrigin;
   }
-  if (in.ChangesSomething) {
-    if (in.HasOrigin) {
-      if (in.Origin != OwnOrigin(port)) return GateVerdict::ForeignOrigin;
-    } else if (in.HasSecFetchSite && in.SecFetchSite != "same-origin") {
-      return GateVerdict::ForeignOrigin;
-    }
+  if (in.Kind != Access::Private) return GateVerdict::Pass;
+  if (ComesFromElsewhere(in, port)) return GateVerdict::ForeignOrigin;
+  if (in.SessionProofCount != 1 || !IsWellFormedToken(sessionSecret) || !TokensEqual(in.SessionProof, sessionSecret)) {
+    return GateVerdict::NoSession;
   }
   return GateVerdict::Pass;
 }

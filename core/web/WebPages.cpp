@@ -25,17 +25,19 @@ std::string RedirectFileHtml(std::string_view signInUrl) {
          "\">Open the course</a></p></body></html>\n";
 }
 
-std::string SignInPageHtml(std::string_view next) {
+std::string SignInPageHtml(std::string_view next, std::string_view sessionSecret) {
+  // Both are plain: the path passed IsSafeNextPath, the secret is hex.
   const std::string target(next);
   return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n"
-         "<meta name=\"referrer\" content=\"no-referrer\">\n"
-         "<meta http-equiv=\"refresh\" content=\"0; url=" +
-         target + "\">\n<title>Quorvel</title>\n<script>location.replace(\"" + target +
-         "\");</script></head>\n<body><p><a href=\"" + target + "\">Open the course</a></p></body></html>\n";
-}
-
-std::string SessionCookie(std::string_view token) {
-  return std::string(kSessionCookie) + "=" + std::string(token) + "; HttpOnly; SameSite=Strict; Path=/";
+         "<meta name=\"referrer\" content=\"no-referrer\">\n<title>Quorvel</title>\n<script>\n"
+         "try { localStorage.setItem(\"" +
+         std::string(kSessionStorageKey) + "\", \"" + std::string(sessionSecret) +
+         "\"); } catch (e) {}\n"
+         "location.replace(\"" +
+         target +
+         "\");\n</script></head>\n<body><noscript><p>The course needs JavaScript.</p></noscript>"
+         "<p><a href=\"" +
+         target + "\">Open the course</a></p></body></html>\n";
 }
 
 std::string_view ContentTypeOf(std::string_view fileName) {

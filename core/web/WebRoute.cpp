@@ -14,6 +14,13 @@ Route Expect(std::string_view method, std::string_view wanted, Route route) {
 
 bool IsChangingMethod(std::string_view method) { return method != "GET" && method != "HEAD"; }
 
+Access AccessOf(Route route, std::string_view path) {
+  if (route == Route::SignIn) return Access::SignIn;
+  if (route == Route::File || route == Route::Media) return Access::Open;
+  if (route == Route::BadMethod && !StartsWith(path, "/api/") && path != "/api") return Access::Open;
+  return Access::Private;
+}
+
 Route RouteRequest(std::string_view method, std::string_view path) {
   if (path == kSignInPath) return Expect(method, "GET", Route::SignIn);
   if (path == kRequestPath) return Expect(method, "POST", Route::Request);

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "web/WebGate.h"
+
 namespace qrvl::web {
 
 inline constexpr std::string_view kSignInPath = "/auth";
@@ -33,5 +35,8 @@ enum class Route {
 // `method` as received ("GET"), `path` the raw path without the query.
 Route RouteRequest(std::string_view method, std::string_view path);
 bool IsChangingMethod(std::string_view method);
+// Which checks of the gate an address needs: everything under /api/ is the
+// learner's data, whatever the method or whether such an address exists.
+Access AccessOf(Route route, std::string_view path);
 
 }  // namespace qrvl::web

@@ -10,16 +10,23 @@
 #include <deque>
 #include <filesystem>
 #include <list>
+#include <map>
 #include <mutex>
+#include <thread>
 
+#include "lexicon/ReportEntryNames.h"
 #include "text/PercentEncoding.h"
 #include "web/ByteRange.h"
 #include "web/ContentPath.h"
+#include "web/HandOffTokens.h"
 #include "web/WebGate.h"
 #include "web/WebLimits.h"
 #include "web/WebPages.h"
 #include "web/WebRoute.h"
 #include "web/WebText.h"
+
+// Added to civetweb in CivetwebWithCut.c: ends a connection from another thread.
+extern "C" int qrvl_mg_cut_connection(mg_connection* conn);
 
 namespace qrvl::web {
 
@@ -49,12 +56,57 @@ Header FindHeader(const mg_request_info* ri, const char* name) {
 
 std::string_view ValueOf(const Header& h) { return h.Value ? std::string_view(h.Value) : std::string_view(); }
 
+// A field name of HTTP: letters, digits and a few marks, nothing else.
+bool IsFieldName(std::string_view name) {
+  if (name.empty()) return false;
+  for (const char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// civetweb overwrites blanks between a field's name and its colon with NULs
+// and takes the field; the standard asks for 400 (a proxy and a server that
+// read such a name differently disagree on where a request ends). The NUL
+// right after the name, short of the value, is the sign.
+bool HadBlankBeforeColon(const mg_header& h) {
+  const std::string_view name(h.name);
+  const char* afterColonOrBlank = h.name + name.size() + 1;
+  return afterColonOrBlank < h.value && *afterColonOrBlank == '\0';
+}
+
+// A head the standard says to refuse: a field name with a blank or a mark it
+// may not hold, Content-Length twice, or a length beside a chunked body.
+bool IsMalformedHead(const mg_request_info* ri) {
+  int lengths = 0;
+  int encodings = 0;
+  for (int i = 0; i < ri->num_headers; ++i) {
+    const mg_header& h = ri->http_headers[i];
+    if (!IsFieldName(h.name) || HadBlankBeforeColon(h)) return true;
+    if (mg_strcasecmp(h.name, "Content-Length") == 0) ++lengths;
+    if (mg_strcasecmp(h.name, "Transfer-Encoding") == 0) ++encodings;
+  }
+  return lengths > 1 || (lengths > 0 && encodings > 0);
+}
+
 }  // namespace
 
 struct LoopbackServer::Impl {
   ServerSetup Setup;
   mg_context* Context = nullptr;
   uint16_t Port = 0;
+  HandOffTokens HandOffs;
+
+  // Bodies being read and when each must be whole; the watchdog cuts the
+  // connection of one that is late (civetweb would wait as long as a byte
+  // comes now and then).
+  std::mutex BodiesMutex;
+  std::condition_variable BodiesChanged;
+  std::map<mg_connection*, std::chrono::steady_clock::time_point> Bodies;
+  bool WatchdogStopping = false;
+  std::thread Watchdog;
 
   std::mutex EventsMutex;
   std::condition_variable EventsChanged;
@@ -63,15 +115,21 @@ struct LoopbackServer::Impl {
 
   // --- replies ---------------------------------------------------------------
 
-  // Every reply says how long it is (so keep-alive works) and that it is not
-  // to be stored: the page's answers and the session change from run to run.
+  // Every reply says how long it is (so keep-alive works), that it is not
+  // to be stored (the page's answers change from run to run), and that no
+  // other origin may frame or embed it.
   static void StartReply(mg_connection* conn, int status, std::string_view type, uint64_t length) {
-    mg_response_header_start(conn, status);
+    StartBareReply(conn, status);
     if (!type.empty()) mg_response_header_add(conn, "Content-Type", type.data(), static_cast<int>(type.size()));
     const std::string len = std::to_string(length);
     mg_response_header_add(conn, "Content-Length", len.c_str(), -1);
-    mg_response_header_add(conn, "Cache-Control", "no-store", -1);
-    mg_response_header_add(conn, "X-Content-Type-Options", "nosniff", -1);
+  }
+
+  static void StartBareReply(mg_connection* conn, int status) {
+    mg_response_header_start(conn, status);
+    for (const auto& [name, value] : kEveryReplyHeaders) {
+      mg_response_header_add(conn, std::string(name).c_str(), value.data(), static_cast<int>(value.size()));
+    }
   }
 
   static int Send(mg_connection* conn, int status, std::string_view type, std::string_view body, bool head = false) {
@@ -87,20 +145,39 @@ struct LoopbackServer::Impl {
 
   // A refusal over a bound: the rest of the request is not read, so the
   // connection is not kept.
-  static int StatusAndClose(mg_connection* conn, int status) {
+  int StatusAndClose(mg_connection* conn, int status) {
     mg_disable_keep_alive(conn);
-    return Status(conn, status);
+    Status(conn, status);
+    DrainBriefly(conn);
+    return status;
+  }
+
+  // What is left of a refused request's body, read and dropped for a moment:
+  // a connection closed with bytes unread is reset, and a reply still on its
+  // way goes with it, so the page would see a break instead of the answer.
+  // A sender that trickles is cut off at the drain's deadline.
+  void DrainBriefly(mg_connection* conn) {
+    const BodyDeadline deadline(*this, conn, kDrainMs);
+    std::vector<char> scratch(kFileChunkBytes);
+    for (uint64_t total = 0; total < kDrainBytes && !deadline.Passed();) {
+      const int n = mg_read(conn, scratch.data(), scratch.size());
+      if (n <= 0) return;
+      total += static_cast<uint64_t>(n);
+    }
   }
 
   // --- request bodies --------------------------------------------------------
 
-  // The whole body, at most kMaxBodyBytes; 0 when read, else the status.
-  static int ReadBody(mg_connection* conn, std::string& body) {
+  // The whole body, at most kMaxBodyBytes, in at most kBodyDeadlineMs; 0
+  // when read, else the status.
+  int ReadBody(mg_connection* conn, std::string& body) {
     const mg_request_info* ri = mg_get_request_info(conn);
     if (ri->content_length > static_cast<long long>(kMaxBodyBytes)) return 413;
+    const BodyDeadline deadline(*this, conn, kBodyDeadlineMs);
     char buffer[16 * 1024];
     for (;;) {
       const int n = mg_read(conn, buffer, sizeof buffer);
+      if (deadline.Passed()) return 408;
       if (n < 0) return 400;
       if (n == 0) break;
       if (body.size() + static_cast<size_t>(n) > kMaxBodyBytes) return 413;
@@ -108,6 +185,60 @@ struct LoopbackServer::Impl {
     }
     if (ri->content_length >= 0 && body.size() != static_cast<size_t>(ri->content_length)) return 400;
     return 0;
+  }
+
+  // A body's deadline while it is read: registered with the watchdog, which
+  // cuts the connection if it is not whole in time.
+  class BodyDeadline {
+   public:
+    BodyDeadline(Impl& impl, mg_connection* conn, int ms) : impl_(impl), conn_(conn) {
+      {
+        std::lock_guard lock(impl_.BodiesMutex);
+        impl_.Bodies[conn_] = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+      }
+      impl_.BodiesChanged.notify_all();
+    }
+    ~BodyDeadline() {
+      std::lock_guard lock(impl_.BodiesMutex);
+      impl_.Bodies.erase(conn_);
+    }
+    BodyDeadline(const BodyDeadline&) = delete;
+    BodyDeadline& operator=(const BodyDeadline&) = delete;
+    // Cut off by the watchdog, or late by the clock.
+    bool Passed() const {
+      std::lock_guard lock(impl_.BodiesMutex);
+      const auto it = impl_.Bodies.find(conn_);
+      return it == impl_.Bodies.end() || std::chrono::steady_clock::now() >= it->second;
+    }
+
+   private:
+    Impl& impl_;
+    mg_connection* conn_;
+  };
+
+  // Cuts the connections whose bodies are late. A connection is cut only
+  // while its body is being read (under the lock its reader removes it
+  // with), so a socket that has gone on to another connection is never hit.
+  void WatchBodies() {
+    std::unique_lock lock(BodiesMutex);
+    while (!WatchdogStopping) {
+      auto next = std::chrono::steady_clock::time_point::max();
+      const auto now = std::chrono::steady_clock::now();
+      for (auto it = Bodies.begin(); it != Bodies.end();) {
+        if (it->second <= now) {
+          qrvl_mg_cut_connection(it->first);
+          it = Bodies.erase(it);
+        } else {
+          next = std::min(next, it->second);
+          ++it;
+        }
+      }
+      if (next == std::chrono::steady_clock::time_point::max()) {
+        BodiesChanged.wait(lock);
+      } else {
+        BodiesChanged.wait_until(lock, next);
+      }
+    }
   }
 
   // --- files and media ---------------------------------------------------------
@@ -178,6 +309,9 @@ struct LoopbackServer::Impl {
     std::string full = Setup.ContentRoot;
     if (!full.empty() && full.back() != Setup.Separator) full.push_back(Setup.Separator);
     full += JoinSegments(path.Segments, Setup.Separator);
+    // Another name of the same file (a short name) is not the address of a
+    // course file, even though the file system would open it.
+    if (Setup.IsOwnName && !Setup.IsOwnName(full)) return Status(conn, 404);
     return SendFile(conn, full, ContentTypeOf(path.Segments.back()), head);
   }
 
@@ -204,8 +338,7 @@ struct LoopbackServer::Impl {
   static int SendServiceReply(mg_connection* conn, const BackendReply& reply) {
     if (reply.Status != BackendStatus::Done) return StatusOf(conn, reply.Status);
     if (!reply.Reply || reply.Reply->empty()) {
-      mg_response_header_start(conn, 204);
-      mg_response_header_add(conn, "Cache-Control", "no-store", -1);
+      StartBareReply(conn, 204);
       mg_response_header_send(conn);
       return 204;
     }
@@ -222,9 +355,7 @@ struct LoopbackServer::Impl {
 
   int ServeStore(mg_connection* conn, std::string_view query) {
     std::string base;
-    if (!QueryValue(query, "base", base) || base.empty() || base.find('\t') != std::string::npos) {
-      return StatusAndClose(conn, 400);
-    }
+    if (!QueryValue(query, "base", base) || !lexicon::IsStorableBase(base)) return StatusAndClose(conn, 400);
     std::string body;
     if (const int status = ReadBody(conn, body); status != 0) return StatusAndClose(conn, status);
     return SendServiceReply(conn, Setup.Backend->Store(base, body));
@@ -256,10 +387,8 @@ struct LoopbackServer::Impl {
   // --- the event stream -----------------------------------------------------------
 
   int ServeEvents(mg_connection* conn) {
-    mg_response_header_start(conn, 200);
+    StartBareReply(conn, 200);
     mg_response_header_add(conn, "Content-Type", "text/event-stream", -1);
-    mg_response_header_add(conn, "Cache-Control", "no-store", -1);
-    mg_response_header_add(conn, "X-Content-Type-Options", "nosniff", -1);
     mg_disable_keep_alive(conn);  // the stream ends with the connection
     mg_response_header_send(conn);
     EventQueue queue;
@@ -309,16 +438,13 @@ struct LoopbackServer::Impl {
   int ServeSignIn(mg_connection* conn, std::string_view query) {
     std::string token;
     std::string next;
-    if (!QueryValue(query, "token", token) || !TokensEqual(token, Setup.Token)) return Status(conn, 403);
     if (!QueryValue(query, "next", next) || !IsSafeNextPath(next)) return Status(conn, 400);
-    const std::string page = SignInPageHtml(next);
-    StartReply(conn, 200, "text/html; charset=utf-8", page.size());
-    const std::string cookie = SessionCookie(Setup.Token);
-    mg_response_header_add(conn, "Set-Cookie", cookie.c_str(), -1);
-    mg_response_header_add(conn, "Referrer-Policy", "no-referrer", -1);
-    mg_response_header_send(conn);
-    mg_write(conn, page.data(), page.size());
-    return 200;
+    if (!QueryValue(query, "token", token) || !HandOffs.Redeem(token)) {
+      return Send(conn, 403, "text/plain; charset=utf-8",
+                  "This address has been used or is not from this run. Open the course again from its menu.\n");
+    }
+    Setup.Backend->HandOffUsed(token);
+    return Send(conn, 200, "text/html; charset=utf-8", SignInPageHtml(next, Setup.SessionSecret));
   }
 
   int Handle(mg_connection* conn) {
@@ -328,27 +454,23 @@ struct LoopbackServer::Impl {
     const std::string_view query = ri->query_string ? ri->query_string : "";
     const Route route = RouteRequest(method, path);
 
+    if (IsMalformedHead(ri)) return StatusAndClose(conn, 400);
     const Header host = FindHeader(ri, "Host");
     const Header origin = FindHeader(ri, "Origin");
     const Header fetchSite = FindHeader(ri, "Sec-Fetch-Site");
-    std::string cookies;  // several Cookie headers count as one list
-    for (int i = 0; i < ri->num_headers; ++i) {
-      if (mg_strcasecmp(ri->http_headers[i].name, "Cookie") == 0) {
-        if (!cookies.empty()) cookies += "; ";
-        cookies += ri->http_headers[i].value;
-      }
-    }
+    const Header proof = FindHeader(ri, std::string(kSessionHeader).c_str());
     GateInput gate;
     gate.Host = host.Count == 1 ? ValueOf(host) : std::string_view();
-    gate.Cookie = cookies;
+    gate.SessionProof = ValueOf(proof);
+    gate.SessionProofCount = proof.Count;
     gate.Origin = ValueOf(origin);
     gate.HasOrigin = origin.Count > 0;
     gate.SecFetchSite = ValueOf(fetchSite);
     gate.HasSecFetchSite = fetchSite.Count > 0;
     gate.ChangesSomething = IsChangingMethod(method);
-    gate.IsSignIn = route == Route::SignIn;
-    if (CheckGate(gate, Port, Setup.Token) != GateVerdict::Pass) return StatusAndClose(conn, 403);
-    if (origin.Count > 1) return StatusAndClose(conn, 403);
+    gate.Kind = AccessOf(route, path);
+    if (CheckGate(gate, Port, Setup.SessionSecret) != GateVerdict::Pass) return StatusAndClose(conn, 403);
+    if (origin.Count > 1 || fetchSite.Count > 1) return StatusAndClose(conn, 403);
     // Every request but the sign-in is the page's sign of life (the service
     // notes its own calls itself).
     if (route == Route::File || route == Route::Media || route == Route::Report || route == Route::ReportEntry) {
@@ -401,7 +523,7 @@ LoopbackServer::~LoopbackServer() { Stop(); }
 
 bool LoopbackServer::Start() {
   if (impl_->Context) return true;
-  if (!impl_->Setup.Backend || !IsWellFormedToken(impl_->Setup.Token)) return false;
+  if (!impl_->Setup.Backend || !IsWellFormedToken(impl_->Setup.SessionSecret)) return false;
   mg_init_library(0);
   const std::string threads = std::to_string(kWorkerThreads);
   const std::string queue = std::to_string(kQueuedConnections);
@@ -444,8 +566,17 @@ bool LoopbackServer::Start() {
     std::lock_guard lock(impl_->EventsMutex);
     impl_->Stopping = false;
   }
+  {
+    std::lock_guard lock(impl_->BodiesMutex);
+    impl_->WatchdogStopping = false;
+  }
+  impl_->Watchdog = std::thread([impl = impl_.get()] { impl->WatchBodies(); });
   impl_->Context = mg_start(&callbacks, impl_.get(), options);
-  if (!impl_->Context) return false;
+  if (!impl_->Context) {
+    Stop();  // the watchdog
+    mg_exit_library();
+    return false;
+  }
   mg_server_port ports[1]{};
   if (mg_get_server_ports(impl_->Context, 1, ports) < 1 || ports[0].port <= 0) {
     Stop();
@@ -456,19 +587,34 @@ bool LoopbackServer::Start() {
 }
 
 void LoopbackServer::Stop() {
-  if (!impl_->Context) return;
-  {
-    std::lock_guard lock(impl_->EventsMutex);
-    impl_->Stopping = true;
+  if (impl_->Context) {
+    {
+      std::lock_guard lock(impl_->EventsMutex);
+      impl_->Stopping = true;
+    }
+    impl_->EventsChanged.notify_all();
+    mg_stop(impl_->Context);
+    impl_->Context = nullptr;
+    impl_->Port = 0;
+    mg_exit_library();
   }
-  impl_->EventsChanged.notify_all();
-  mg_stop(impl_->Context);
-  impl_->Context = nullptr;
-  impl_->Port = 0;
-  mg_exit_library();
+  if (impl_->Watchdog.joinable()) {
+    {
+      std::lock_guard lock(impl_->BodiesMutex);
+      impl_->WatchdogStopping = true;
+    }
+    impl_->BodiesChanged.notify_all();
+    impl_->Watchdog.join();
+  }
 }
 
 uint16_t LoopbackServer::Port() const { return impl_->Port; }
+
+std::optional<std::string> LoopbackServer::AddHandOff(std::string token) {
+  return impl_->HandOffs.Add(std::move(token));
+}
+
+std::deque<std::string> LoopbackServer::TakeUnusedHandOffs() { return impl_->HandOffs.TakeAll(); }
 
 void LoopbackServer::PlaybackEnded(const std::string& mediaAddress) {
   impl_->Publish("event: eof\ndata: " + mediaAddress + "\n\n");

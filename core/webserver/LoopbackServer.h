@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "webserver/WebBackend.h"
@@ -15,10 +17,14 @@
 namespace qrvl::web {
 
 struct ServerSetup {
-  std::string ContentRoot;  // the course's folder; files are looked up below it
-  char Separator = '/';     // between the root and the names below it
-  std::string Token;        // 32 lowercase hexadecimal digits
+  std::string ContentRoot;    // the course's folder; files are looked up below it
+  char Separator = '/';       // between the root and the names below it
+  std::string SessionSecret;  // 32 lowercase hexadecimal digits, the proof the signed-in page sends
   WebBackend* Backend = nullptr;
+  // Whether a file's full path, as built from the address, is the file's own
+  // name and not another name the file system also takes for it (a short
+  // name on Windows). None: every name is its own.
+  std::function<bool(const std::string& fullPath)> IsOwnName;
 };
 
 class LoopbackServer {
@@ -35,6 +41,12 @@ class LoopbackServer {
   // that are under way must be able to finish meanwhile.
   void Stop();
   uint16_t Port() const;
+
+  // A one-time token for a redirect file: the sign-in takes it once. The
+  // token a new one pushes out (see HandOffTokens), if any.
+  [[nodiscard]] std::optional<std::string> AddHandOff(std::string token);
+  // The tokens not yet used, which no longer sign in afterwards.
+  std::deque<std::string> TakeUnusedHandOffs();
 
   // A playback started over the web ended: the event stream says so.
   // `mediaAddress` is the address the page played ("/media/NAME").

@@ -44,6 +44,8 @@ class WebBackend {
   virtual void NoteActivity() = 0;
   virtual void StreamOpened() = 0;
   virtual void StreamClosed() = 0;
+  // A hand-off token signed a browser in: its redirect file can go.
+  virtual void HandOffUsed(const std::string& token) = 0;
 };
 
 }  // namespace qrvl::web

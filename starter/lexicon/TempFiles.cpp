@@ -6,6 +6,7 @@
 #include "Files.h"
 #include "Handles.h"
 #include "lexicon/TempFileNames.h"
+#include "web/WebPages.h"
 
 namespace qrvl::starter {
 
@@ -18,10 +19,8 @@ std::string ResolvedPath(const std::string& path) {
   char full[MAX_PATH * 2] = {};
   const DWORD n = ::GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
   if (n == 0 || n >= sizeof full) return {};
-  char longName[MAX_PATH * 2] = {};
-  const DWORD m = ::GetLongPathNameA(full, longName, sizeof longName);
-  if (m == 0 || m >= sizeof longName) return full;
-  return longName;
+  const std::string longName = win::LongPathName(full);
+  return longName.empty() ? std::string(full) : longName;
 }
 
 }  // namespace
@@ -47,13 +46,14 @@ void CleanTempFolder() {
   }
   // The mask matches names in any letter case; files of every attribute are
   // found, and one that cannot be deleted is passed over.
-  WIN32_FIND_DATAA found;
-  win::UniqueFind find(::FindFirstFileA((folder + "\\*.mp3").c_str(), &found));
-  if (!find) return;
-  do {
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
-    ::DeleteFileA((folder + "\\" + found.cFileName).c_str());
-  } while (::FindNextFileA(find.Get(), &found));
+  win::DeleteFilesMatching(folder, "*.mp3");
+}
+
+void CleanWebTempFiles() {
+  const std::string folder = TempNameFolder();
+  win::DeleteFilesMatching(folder, std::string(lexicon::kWebMediaStem) + "*");
+  win::DeleteFilesMatching(folder,
+                           std::string(web::kRedirectFileStem) + "*" + std::string(web::kRedirectFileExtension));
 }
 
 bool WindowsTempFiles::Exists(const std::string& path) { return win::FileExists(path); }

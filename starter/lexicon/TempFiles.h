@@ -18,6 +18,10 @@ std::string TempNameFolder();
 // At start-up: deletes the sound files a previous run left in the player's
 // temporary folder, or creates that folder.
 void CleanTempFolder();
+// At start-up and when the web player stops: deletes the web player's media
+// and redirect files (each redirect file holds a sign-in token) that this or
+// an earlier run left in the player's temporary folder.
+void CleanWebTempFiles();
 
 // The lexicon service's temporary files on the Windows file system.
 class WindowsTempFiles : public lexicon::TempFileSystem {

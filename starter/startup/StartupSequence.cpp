@@ -93,6 +93,7 @@ int RunStarter() {
   if (webPlayer.StartFor(context)) mainForm.SetWebPlayer(&webPlayer);
 
   CleanTempFolder();
+  CleanWebTempFiles();
   // A fixed rest of half a second before the first paint, which the starter
   // has always taken and users know it by. Nothing depends on its length:
   // no step waits on it (the tests wait for the window), and the messages

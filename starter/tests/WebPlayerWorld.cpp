@@ -8,20 +8,25 @@
 //   web_player_world.exe FOLDER
 //
 // ready.txt, one value a line: the address the redirect file leads to, the
-// redirect file, the stand-in browser's command line, the course folder, and
-// a file beside the course folder that no address may reach.
+// redirect file, the stand-in browser's command line, the course folder, a
+// file beside the course folder that no address may reach, and the player's
+// temporary folder, where 1,000 redirect files and 1,000 web media of older
+// runs were left before the start, and the short name of Web\practice.html.
 #include <windows.h>
 
 #include <fstream>
 #include <regex>
 #include <string>
 
+#include "PlayerClient.h"
 #include "StarterWorld.h"
 #include "TestSupport.h"
 
 using namespace qrvl::test;
 
 namespace {
+
+constexpr int kOlderRunsFiles = 1000;
 
 class WebPlayerWorld : public StarterWorld {
  public:
@@ -41,6 +46,13 @@ class WebPlayerWorld : public StarterWorld {
     ScopedRegistryDefault html(HKEY_CLASSES_ROOT, ".html", "QrvlTest.Page");
     ScopedRegistryDefault open(HKEY_CLASSES_ROOT, "QrvlTest.Page\\shell\\open\\command", "\"" + browser + "\" \"%1\"");
 
+    const std::string temp = PlayerTempFolder();
+    ::CreateDirectoryA(temp.c_str(), nullptr);
+    for (int n = 0; n < kOlderRunsFiles; ++n) {
+      WriteText(temp + "\\~open" + std::to_string(n) + ".html", "an older run's sign-in");
+      WriteText(temp + "\\~qweb" + std::to_string(n) + ".wav", "an older run's sound");
+    }
+
     HWND main = RunStarter();
     if (!main) return Fail("no menu window");
     const std::string log = browser + ".log";
@@ -53,7 +65,7 @@ class WebPlayerWorld : public StarterWorld {
     });
     if (!started) return Fail("the browser was not started");
     const std::string line = ReadLines(log)[0];
-    const std::string redirect = Group1(line, std::regex("\"([^\"]*~open[0-9]+\\.html)\""));
+    const std::string redirect = Group1(line, std::regex("\"([^\"]*~open[0-9a-f]{16}\\.html)\""));
     if (redirect.empty()) return Fail("no redirect file in: " + line);
     const std::string page = ReadFileText(redirect);
     const std::string url =
@@ -61,7 +73,18 @@ class WebPlayerWorld : public StarterWorld {
     if (url.empty()) return Fail("no address in the redirect file: " + page);
 
     std::ofstream ready(folder + "\\ready.tmp", std::ios::binary);
-    ready << url << "\n" << redirect << "\n" << line << "\n" << world_.Path() << "\n" << outside << "\n";
+    // The page's other name on this file system (Wine makes one for every
+    // long name), which must not serve it.
+    char shortPath[MAX_PATH] = {};
+    ::GetShortPathNameA(InCourse("\\Web\\practice.html").c_str(), shortPath, MAX_PATH);
+    const std::string shortName = std::string(shortPath).substr(std::string(shortPath).find_last_of('\\') + 1);
+    ready << url << "\n"
+          << redirect << "\n"
+          << line << "\n"
+          << world_.Path() << "\n"
+          << outside << "\n"
+          << temp << "\n"
+          << shortName << "\n";
     ready.close();
     ::MoveFileA((folder + "\\ready.tmp").c_str(), (folder + "\\ready.txt").c_str());
     WaitUntil([&] { return ::GetFileAttributesA((folder + "\\done.txt").c_str()) != INVALID_FILE_ATTRIBUTES; },

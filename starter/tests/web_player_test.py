@@ -14,6 +14,7 @@ import argparse
 import http.client
 import os
 import re
+import select
 import socket
 import subprocess
 import sys
@@ -60,18 +61,22 @@ class Wine:
 
 
 class Page:
-    """The browser's side: one kept-alive connection with the session cookie."""
+    """The signed-in page's side: one kept-alive connection, the session
+    secret in its own header, its own origin on every POST."""
 
     def __init__(self, port):
         self.port = port
         self.host = "127.0.0.1:%d" % port
-        self.cookie = None
+        self.secret = None
         self.conn = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+
+    def proof(self):
+        return "X-Quorvel-Session: %s\r\n" % self.secret
 
     def ask(self, method, target, body=None, headers=None):
         h = {"Origin": "http://" + self.host} if method == "POST" else {}
-        if self.cookie:
-            h["Cookie"] = self.cookie
+        if self.secret:
+            h["X-Quorvel-Session"] = self.secret
         h.update(headers or {})
         try:
             return self._exchange(method, target, body, h)
@@ -164,7 +169,8 @@ def run(args, wine, work, world):
     if not os.path.exists(ready):
         check(False, "the course page was opened through a redirect file")
         return
-    url, redirect, browser_line, course_win, outside_win = open(ready, encoding="latin-1").read().splitlines()[:5]
+    url, redirect, browser_line, course_win, outside_win, temp_win, short_name = \
+        open(ready, encoding="latin-1").read().splitlines()[:7]
     print("address:", re.sub(r"token=[0-9a-f]+", "token=...", url))
     check("~open" in redirect and "token=" not in browser_line,
           "the browser got the redirect file, the token is not on its command line")
@@ -175,24 +181,40 @@ def run(args, wine, work, world):
     check(query["next"] == ["/Web/practice.html"], "the redirect leads to the marker's practice page")
     course = wine.to_unix(course_win)
     outside = wine.to_unix(outside_win)
+    temp = wine.to_unix(temp_win)
     check(os.path.exists(outside), "a file beside the course folder exists (for the traversal cases)")
+    older = [n for n in os.listdir(temp) if re.fullmatch(r"~open\d+\.html|~qweb\d+\.wav", n)]
+    check(older == [], "the 1,000 redirect files and web media of older runs were removed at the start: %d left"
+          % len(older))
 
     page = Page(port)
     status, headers, body = page.ask("GET", "/auth?token=%s&next=%%2FWeb%%2Fpractice.html" % token)
-    cookie = headers.get("set-cookie", "")
-    check(status == 200 and cookie == "qrvl_session=%s; HttpOnly; SameSite=Strict; Path=/" % token,
-          "sign-in sets the HttpOnly, SameSite=Strict session cookie")
+    secret = re.search(rb'localStorage\.setItem\("qrvl-session", "([0-9a-f]{32})"\)', body)
+    check(status == 200 and secret is not None and "set-cookie" not in headers,
+          "sign-in hands the session secret to the page's storage, and sets no cookie")
+    check(secret is None or secret.group(1).decode() != token, "the session secret is not the hand-off token")
     check(b'location.replace("/Web/practice.html")' in body, "sign-in goes on to the page")
-    page.cookie = "qrvl_session=" + token
+    check(headers.get("x-frame-options") == "DENY" and
+          headers.get("content-security-policy") == "frame-ancestors 'none'" and
+          headers.get("cross-origin-resource-policy") == "same-origin",
+          "the sign-in page may not be framed or embedded")
+    deadline = time.time() + 10
+    while os.path.exists(wine.to_unix(redirect)) and time.time() < deadline:
+        time.sleep(0.1)
+    check(not os.path.exists(wine.to_unix(redirect)), "the redirect file is gone once its token was used")
+    status, _, body = page.ask("GET", "/auth?token=%s&next=%%2FWeb%%2Fpractice.html" % token)
+    check(status == 403 and b"qrvl-session" not in body, "the hand-off token signs in once: again %d" % status)
+    page.secret = secret.group(1).decode() if secret else ""
     status, headers, body = page.ask("GET", "/Web/practice.html")
     check(status == 200 and b"web practice" in body and headers.get("content-type", "").startswith("text/html"),
           "the practice page is served from the course folder")
     check(not any(k.startswith("access-control") for k in headers), "no CORS headers")
+    check(headers.get("x-frame-options") == "DENY", "the course page may not be framed")
 
-    every_kind(wine, work, page, course, outside, token)
+    every_kind(wine, work, page, course, outside, token, short_name)
 
 
-def every_kind(wine, work, page, course, outside, token):
+def every_kind(wine, work, page, course, outside, token, short_name):
     # I: the page opens the report; the classic player joins the same session.
     status, _, body = page.request("0\tI\tweb pupil\tlesson 1\t12345")
     check((status, body) == (200, b"OK"), '"I" over HTTP opens the report')
@@ -226,7 +248,7 @@ def every_kind(wine, work, page, course, outside, token):
     status, _, _ = page.ask("GET", address, headers={"Range": "bytes=%d-" % len(whole)})
     check(status == 416, "a range beyond the end: 416")
     events = socket.create_connection(("127.0.0.1", page.port), timeout=20)
-    events.sendall(("GET /api/events HTTP/1.1\r\nHost: %s\r\nCookie: %s\r\n\r\n" % (page.host, page.cookie)).encode())
+    events.sendall(("GET /api/events HTTP/1.1\r\nHost: %s\r\n%s\r\n" % (page.host, page.proof())).encode())
     stream = b""
     while b": open" not in stream:
         stream += events.recv(4096)
@@ -272,7 +294,7 @@ def every_kind(wine, work, page, course, outside, token):
           [b"classic result: 9 of 10", b"web result: 7 of 10"], "both results are in the report")
     check(page.ask("GET", "/api/report/entry?name=none")[0] == 404, "an entry that is not there: 404")
 
-    hostile(page, course, outside, archive, token)
+    hostile(page, course, outside, archive, token, short_name)
 
     # The archive read back by another zip reader.
     test = subprocess.run(["unzip", "-P", PASSWORD, "-t", archive], capture_output=True, text=True)
@@ -291,36 +313,54 @@ def every_kind(wine, work, page, course, outside, token):
           "the continued report holds the saved entries")
 
 
-def hostile(page, course, outside, archive, token):
+def hostile(page, course, outside, archive, token, short_name):
     """Each hostile request gets its status; nothing changes on disk or in the report."""
     with open(archive, "rb") as f:
         archive_before = f.read()
     course_before = snapshot(course)
     list_before = page.request("0\tL\tx\tx")[2]
     h = page.host
-    good = "Host: %s\r\nCookie: %s\r\n" % (h, page.cookie)
-    other_token = "qrvl_session=" + ("0" * 32 if token != "0" * 32 else "1" * 32)
+    good = "Host: %s\r\n%s" % (h, page.proof())
+    own = "Origin: http://%s\r\n" % h
+    other_secret = "0" * 32 if page.secret != "0" * 32 else "1" * 32
     outside_name = os.path.basename(outside)
 
-    def post(path, body, extra=""):
+    def post(path, body, extra=own, who=None):
         b = body.encode("cp1252")
-        return ("POST %s HTTP/1.1\r\n%s%sContent-Length: %d\r\n\r\n" % (path, good, extra, len(b))).encode() + b
+        return ("POST %s HTTP/1.1\r\n%s%sContent-Length: %d\r\n\r\n" % (path, good if who is None else who, extra,
+                                                                         len(b))).encode() + b
 
     def get(path, headers=good):
         return ("GET %s HTTP/1.1\r\n%s\r\n" % (path, headers)).encode()
 
+    def proof(value):
+        return "Host: %s\r\nX-Quorvel-Session: %s\r\n" % (h, value)
+
     cases = [
-        ("wrong Host", get("/Web/practice.html", "Host: evil.example:%d\r\nCookie: %s\r\n" % (page.port, page.cookie)), 403),
-        ("localhost instead of 127.0.0.1", get("/api/report", "Host: localhost:%d\r\nCookie: %s\r\n" % (page.port, page.cookie)), 403),
-        ("no cookie", get("/api/report", "Host: %s\r\n" % h), 403),
-        ("wrong token", get("/api/report", "Host: %s\r\nCookie: qrvl_session=%s\r\n" % (h, "f" * 32)), 403),
-        ("token of another run", get("/api/report", "Host: %s\r\nCookie: %s\r\n" % (h, other_token)), 403),
-        ("token in the query instead of the cookie", get("/api/report?token=" + token, "Host: %s\r\n" % h), 403),
+        ("wrong Host", get("/Web/practice.html", "Host: evil.example:%d\r\n%s" % (page.port, page.proof())), 403),
+        ("localhost instead of 127.0.0.1", get("/api/report", "Host: localhost:%d\r\n%s" % (page.port, page.proof())), 403),
+        ("no proof", get("/api/report", "Host: %s\r\n" % h), 403),
+        ("wrong secret", get("/api/report", proof("f" * 32)), 403),
+        ("secret of another run", get("/api/report", proof(other_secret)), 403),
+        ("the used hand-off token as the proof", get("/api/report", proof(token)), 403),
+        ("the secret as a cookie", get("/api/report/entry?name=rehearsal.txt",
+                                       "Host: %s\r\nCookie: qrvl_session=%s\r\n" % (h, page.secret)), 403),
+        ("secret in the query instead of the header", get("/api/report?secret=" + page.secret, "Host: %s\r\n" % h), 403),
         ("wrong token at sign-in", get("/auth?token=%s&next=/Web/practice.html" % ("e" * 32), "Host: %s\r\n" % h), 403),
+        ("the secret at sign-in", get("/auth?token=%s&next=/Web/practice.html" % page.secret, "Host: %s\r\n" % h), 403),
         ("foreign Origin on a request", post("/api/request", "0\tR\tevil\tx", "Origin: http://evil.example\r\n"), 403),
         ("foreign Origin on a store", post("/api/store?base=lesson1", "evil", "Origin: http://evil.example\r\n"), 403),
         ("cross-site fetch on a store", post("/api/store?base=lesson1", "evil", "Sec-Fetch-Site: cross-site\r\n"), 403),
         ("foreign Origin on continue", post("/api/continue", "PK", "Origin: null\r\n"), 403),
+        ("a POST with neither Origin nor Sec-Fetch-Site", post("/api/request", "0\tR\tevil\tx", ""), 403),
+        ("report read from another loopback port", get("/api/report", good + "Origin: http://127.0.0.1:1\r\n"), 403),
+        ("entry read by a same-site page", get("/api/report/entry?name=rehearsal.txt",
+                                               good + "Sec-Fetch-Site: same-site\r\n"), 403),
+        ("event stream for another port", get("/api/events", good + "Origin: http://127.0.0.1:1\r\n"), 403),
+        ("blank before a colon", get("/api/report", good + "X-Pad : 1\r\n"), 400),
+        ("two Content-Length headers", post("/api/request", "0\tR\tevil\tx", own + "Content-Length: 3\r\n"), 400),
+        ("store name with a line break", post("/api/store?base=a%0Ab", "evil"), 400),
+        ("store name with a folder", post("/api/store?base=..%2F..%2Fx", "evil"), 400),
         ("dot-dot", get("/../" + outside_name), 403),
         ("encoded dot-dot", get("/%2e%2e/" + outside_name), 403),
         ("encoded dot-dot, mixed case", get("/Web/%2E%2e/%2e%2E/" + outside_name), 403),
@@ -343,13 +383,47 @@ def hostile(page, course, outside, archive, token):
         ("oversized head", ("GET /Web/practice.html HTTP/1.1\r\n%sX-Pad: %s\r\n\r\n" % (good, "a" * 17000)).encode(), 400),
         ("oversized body", ("POST /api/store?base=lesson1 HTTP/1.1\r\n%sOrigin: http://%s\r\nContent-Length: %d\r\n\r\n"
                             % (good, h, 16 * 1024 * 1024 + 1)).encode(), 413),
-        ("PUT", ("PUT /Web/practice.html HTTP/1.1\r\n%sContent-Length: 1\r\n\r\nx" % good).encode(), 405),
-        ("DELETE", ("DELETE /Web/practice.html HTTP/1.1\r\n%s\r\n" % good).encode(), 405),
+        ("PUT", ("PUT /Web/practice.html HTTP/1.1\r\n%s%sContent-Length: 1\r\n\r\nx" % (good, own)).encode(), 405),
+        ("DELETE", ("DELETE /Web/practice.html HTTP/1.1\r\n%s%s\r\n" % (good, own)).encode(), 405),
     ]
+    if short_name.lower() != "practice.html":
+        cases.append(("the page's short name " + short_name, get("/Web/" + short_name), 404))
+    else:
+        print("note: this file system gave practice.html no short name")
     for what, data, expected in cases:
         status, reply = raw_exchange(page.port, data)
-        check(status == expected and b"outside-secret" not in reply and b"access-control" not in reply.lower(),
+        check(status == expected and b"outside-secret" not in reply and b"access-control" not in reply.lower()
+              and page.secret.encode() not in reply and b"web practice" not in reply,
               "hostile: %s -> %d (expected %d)" % (what, status, expected))
+
+    # A cookie that another page of this machine set for 127.0.0.1 changes
+    # nothing: the session is not in a cookie.
+    status, _, _ = page.ask("GET", "/api/report", headers={"Cookie": "qrvl_session=x; qrvl_session=y"})
+    check(status == 200, "a shadowing cookie does not lock the learner out (%d)" % status)
+
+    # A body sent a byte at a time, each soon enough for any read's own
+    # timeout: cut off at the body's deadline, and nothing reaches the service.
+    trickle = socket.create_connection(("127.0.0.1", page.port), timeout=30)
+    body = "0\tR\ttrickle\tx".encode()
+    trickle.sendall(("POST /api/request HTTP/1.1\r\n%s%sContent-Length: %d\r\n\r\n" % (good, own, len(body))).encode())
+    start = time.time()
+    answered = b""
+    for i in range(len(body)):
+        try:
+            trickle.sendall(body[i:i + 1])
+        except OSError:
+            break
+        ready_to_read, _, _ = select.select([trickle], [], [], 1.5)
+        if ready_to_read:
+            try:
+                answered = trickle.recv(100)
+            except OSError:
+                pass
+            break
+    took = time.time() - start
+    trickle.close()
+    check(not answered.startswith(b"HTTP/1.1 200") and took < 16,
+          "hostile: a trickling body is cut off after %.1f s (%r)" % (took, answered[:20]))
 
     # A slow sender: its connection is dropped within the request timeout,
     # and the page is served meanwhile.

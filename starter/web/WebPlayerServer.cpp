@@ -50,7 +50,7 @@ std::string SystemRandomToken() {
 // Every call runs on the lexicon window's thread, as the classic requests do.
 class WebPlayerServer::Backend : public web::WebBackend {
  public:
-  explicit Backend(LexiconWindow& lexicon) : lexicon_(lexicon) {}
+  Backend(LexiconWindow& lexicon, WebPlayerServer& owner) : lexicon_(lexicon), owner_(owner) {}
 
   web::BackendReply Request(std::string_view text) override {
     lexicon::ServiceReply reply;
@@ -112,13 +112,36 @@ class WebPlayerServer::Backend : public web::WebBackend {
   void StreamClosed() override {
     (void)Run([&] { Service().WebEventStreamClosed(); });
   }
+  void HandOffUsed(const std::string& token) override {
+    (void)Run([&] { owner_.ForgetHandOff(token); });
+  }
 
  private:
   lexicon::LexiconService& Service() { return lexicon_.Service(); }
   CallResult Run(const std::function<void()>& call) { return lexicon_.RunOnWindowThread(call, kCallBound); }
 
   LexiconWindow& lexicon_;
+  WebPlayerServer& owner_;
 };
+
+namespace {
+
+// A file of the course addressed by its own name: the long form of the path
+// must be the root's long form and the very names the address gave (letter
+// case aside), so that a short name (PRAC~ZTU.HTM) cannot stand for a file
+// whose own name the path checks never saw.
+bool IsOwnNameBelow(const std::string& root, const std::string& longRoot, const std::string& full) {
+  if (longRoot.empty() || full.compare(0, root.size(), root) != 0) return false;
+  std::string rest = full.substr(root.size());
+  if (!rest.empty() && rest.front() == '\\') rest.erase(0, 1);
+  std::string expected = longRoot;
+  if (expected.back() != '\\') expected += '\\';
+  expected += rest;
+  const std::string actual = win::LongPathName(full);
+  return !actual.empty() && ::lstrcmpiA(actual.c_str(), expected.c_str()) == 0;
+}
+
+}  // namespace
 
 WebPlayerServer::WebPlayerServer(LexiconWindow& lexicon) : lexicon_(lexicon) {}
 
@@ -134,11 +157,13 @@ bool WebPlayerServer::StartFor(const StarterContext& context) {
   marker_ =
       web::ParseWebPlayerMarker(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), problems);
   if (marker_.Practice.empty() && marker_.Test.empty()) return false;
-  token_ = SystemRandomToken();
-  if (token_.empty()) return false;
-  backend_ = std::make_unique<Backend>(lexicon_);
-  auto server =
-      std::make_unique<web::LoopbackServer>(web::ServerSetup{context.ContentRoot, '\\', token_, backend_.get()});
+  secret_ = SystemRandomToken();
+  if (secret_.empty()) return false;
+  backend_ = std::make_unique<Backend>(lexicon_, *this);
+  web::ServerSetup setup{context.ContentRoot, '\\', secret_, backend_.get(), {}};
+  setup.IsOwnName = [root = context.ContentRoot, longRoot = win::LongPathName(context.ContentRoot)](
+                        const std::string& full) { return IsOwnNameBelow(root, longRoot, full); };
+  auto server = std::make_unique<web::LoopbackServer>(std::move(setup));
   if (!server->Start()) return false;
   server_ = std::move(server);
   lexicon_.SetWebEofHandler([server = server_.get()](const std::string& address) { server->PlaybackEnded(address); });
@@ -159,20 +184,38 @@ bool WebPlayerServer::HasPage(WebPage page) const {
 bool WebPlayerServer::OpenPage(WebPage page) {
   if (!HasPage(page)) return false;
   const std::string& relative = page == WebPage::Practice ? marker_.Practice : marker_.Test;
-  const std::string folder = TempNameFolder();
-  std::string file;
-  for (int n = 0; n < 1000 && file.empty(); ++n) {
-    const std::string candidate = folder + "~open" + std::to_string(n) + ".html";
-    if (!win::FileExists(candidate)) file = candidate;
-  }
+  const std::string token = SystemRandomToken();
+  if (token.empty()) return false;
+  const std::string file = WriteRedirectFile(token, "/" + text::PercentEncode(relative, "/"));
   if (file.empty()) return false;
-  const std::string html =
-      web::RedirectFileHtml(web::SignInUrl(server_->Port(), token_, "/" + text::PercentEncode(relative, "/")));
-  if (!win::WriteFileBytes(file, BytesOf(html))) return false;
+  redirectFiles_[token] = file;
+  if (const std::optional<std::string> pushedOut = server_->AddHandOff(token)) ForgetHandOff(*pushedOut);
   // The program for .html files, not Internet Explorer by preference: the
   // web player is for today's browsers.
   const std::string browser = FindAssociatedProgram(file);
   return StartBrowser(browser, "\"" + file + "\"");
+}
+
+std::string WebPlayerServer::WriteRedirectFile(const std::string& token, const std::string& next) {
+  const std::string html = web::RedirectFileHtml(web::SignInUrl(server_->Port(), token, next));
+  const std::string folder = TempNameFolder();
+  // A random name, made only if no file has it: no search through the names
+  // earlier runs may have left, and nothing of another program's overwritten.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const std::string random = SystemRandomToken();
+    if (random.empty()) return {};
+    const std::string file =
+        folder + std::string(web::kRedirectFileStem) + random.substr(0, 16) + std::string(web::kRedirectFileExtension);
+    if (win::WriteNewFileBytes(file, BytesOf(html))) return file;
+  }
+  return {};
+}
+
+void WebPlayerServer::ForgetHandOff(const std::string& token) {
+  const auto it = redirectFiles_.find(token);
+  if (it == redirectFiles_.end()) return;
+  ::DeleteFileA(it->second.c_str());
+  redirectFiles_.erase(it);
 }
 
 void WebPlayerServer::Stop() {
@@ -202,8 +245,13 @@ void WebPlayerServer::Stop() {
   }
   stopper.join();
   if (quit) ::PostQuitMessage(static_cast<int>(quitCode));
+  for (const std::string& token : server_->TakeUnusedHandOffs()) ForgetHandOff(token);
+  while (!redirectFiles_.empty()) ForgetHandOff(redirectFiles_.begin()->first);
   server_.reset();
   backend_.reset();
+  // What a page made and did not delete, and what an earlier run that ended
+  // without this left.
+  CleanWebTempFiles();
 }
 
 }  // namespace qrvl::starter

@@ -3,6 +3,7 @@
 // course page is opened in the user's default browser with the run's token.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -29,22 +30,30 @@ class WebPlayerServer {
   bool Running() const { return server_ != nullptr; }
   // Whether the marker names that page and the file is there.
   bool HasPage(WebPage page) const;
-  // Writes the redirect file (~open<N>.html in the player's temporary folder)
-  // and starts the program the system opens .html files with. True when the
-  // shell started it.
+  // Writes a redirect file with a new one-time token into the player's
+  // temporary folder and starts the program the system opens .html files
+  // with. True when the shell started it.
   bool OpenPage(WebPage page);
   // Ends every connection. Calls the server's threads are making on the
   // lexicon window's thread are served meanwhile (the window's messages are
-  // pumped while the server stops).
+  // pumped while the server stops). No redirect file and no web media of
+  // the run is left afterwards.
   void Stop();
   uint16_t Port() const { return server_ ? server_->Port() : 0; }
 
  private:
   class Backend;
+  // A redirect file with `token`'s sign-in address, under a name no other
+  // file has; empty when none could be written.
+  std::string WriteRedirectFile(const std::string& token, const std::string& next);
+  // The token has signed a browser in, or can no longer: its file goes.
+  void ForgetHandOff(const std::string& token);
+
   LexiconWindow& lexicon_;
   StarterContext context_;
   web::WebPlayerMarker marker_;
-  std::string token_;
+  std::string secret_;
+  std::map<std::string, std::string> redirectFiles_;  // by hand-off token; touched on the window's thread
   std::unique_ptr<Backend> backend_;
   std::unique_ptr<web::LoopbackServer> server_;
 };

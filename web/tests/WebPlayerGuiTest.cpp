@@ -1,7 +1,8 @@
 // The starter's side of the web player's browser test. web/tests/player-test.mjs
 // runs this program under Wine and plays the learner's browser beside it; the
 // two meet through files in a shared folder (QRVL_WEB_EXCHANGE):
-//   open          this side: practice was opened; the redirect file's path
+//   open          this side: practice was opened; the redirect file's path,
+//                 and on a line of its own the course folder
 //   tabs-open     browser side: its work is done, both tabs still open
 //   close-asked   this side: the report was saved and the close was asked
 //   tabs-closed   browser side: the tabs are closed
@@ -117,7 +118,7 @@ class WebPlayerWorld : public StarterWorld {
     const std::string page = OpenedFile();
     EXPECT_FALSE(page.empty()) << "the browser was not started";
     if (page.empty()) return nullptr;
-    Signal("open", page);
+    Signal("open", page + "\n" + world_.Path());
     return main;
   }
 

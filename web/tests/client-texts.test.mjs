@@ -4,8 +4,10 @@
 // tested in the browsers against the real one (player-test.mjs).
 import assert from 'node:assert/strict';
 import test from 'node:test';
+import fs from 'node:fs';
 import {
-  ErrorKind, QuorvelClient, decodeWindows1252, encodeQueryValue, encodeWindows1252, parseLookupReply, splitCommaText,
+  ErrorKind, QuorvelClient, SESSION_HEADER, SESSION_KEY, decodeWindows1252, encodeQueryValue, encodeWindows1252,
+  parseEventBlock, parseLookupReply, splitCommaText,
 } from '../quorvel-client.js';
 
 test('lookup replies are cut by their lengths, whatever the texts hold', () => {
@@ -87,4 +89,26 @@ test('arguments that would break the request text are refused before anything is
     await assert.rejects(call, (e) => e.name === 'QuorvelError' && e.kind === ErrorKind.BAD_INPUT, String(call));
   }
   assert.equal(sent, 0);
+});
+
+test('event stream blocks: their type and data, comments and strays ignored', () => {
+  const cases = [
+    ['event: eof\ndata: /media/~qweb0.wav', { type: 'eof', data: '/media/~qweb0.wav' }],
+    ['event:eof\r\ndata:/media/a', { type: 'eof', data: '/media/a' }],
+    ['data: one\ndata: two', { type: 'message', data: 'one\ntwo' }],
+    [': open', null],
+    [': alive', null],
+    ['event: eof', null],
+    ['', null],
+  ];
+  for (const [block, event] of cases) assert.deepEqual(parseEventBlock(block), event, JSON.stringify(block));
+});
+
+test("the session header and storage key are the server's", () => {
+  // Two languages, one fact: the server's names as its sources state them.
+  const here = new URL('../../core/web/', import.meta.url);
+  const gate = fs.readFileSync(new URL('WebGate.h', here), 'utf8');
+  const pages = fs.readFileSync(new URL('WebPages.h', here), 'utf8');
+  assert.match(gate, new RegExp(`kSessionHeader = "${SESSION_HEADER}"`));
+  assert.match(pages, new RegExp(`kSessionStorageKey = "${SESSION_KEY}"`));
 });

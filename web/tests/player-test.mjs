@@ -12,6 +12,7 @@ import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
+import http from 'node:http';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
 import { launch } from './browsers.mjs';
@@ -99,9 +100,10 @@ starterSide.stdout.on('data', (d) => (starterOutput += d));
 starterSide.stderr.on('data', (d) => (starterOutput += d));
 const starterEnded = new Promise((resolve) => starterSide.on('exit', (code) => resolve(code)));
 
-// The foreign site: a plain static server on another loopback port.
-const foreignServer = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory',
-  path.join(here, 'foreign')], { stdio: ['ignore', 'pipe', 'pipe'] });
+// The foreign site: a server on another loopback port that records what it receives.
+const foreignRecord = path.join(exchange, 'foreign-record.jsonl');
+const foreignServer = spawn('python3', ['-u', path.join(here, 'foreign', 'foreign_server.py'), foreignRecord],
+  { stdio: ['ignore', 'pipe', 'pipe'] });
 let foreignOutput = '';
 foreignServer.stdout.on('data', (d) => (foreignOutput += d));
 
@@ -137,10 +139,36 @@ async function waitForList(page, selector, expected) {
     assert.deepEqual(await listItems(page, selector), expected);
   });
 }
+// A read of the learner's data as the signed-in page makes it: with the
+// session secret its sign-in left in the origin's storage.
 const sameOrigin = (page, address) => page.evaluate(async (a) => {
-  const r = await fetch(a);
+  const r = await fetch(a, { headers: { 'X-Quorvel-Session': localStorage.getItem('qrvl-session') ?? '' } });
   return r.ok ? r.text() : `status ${r.status}`;
 }, address);
+
+// What the test compares before and after an attack: the report's entries
+// and rehearsal list as the learner's page reads them, the media folder, and
+// every file of the course folder.
+async function learnerState(page, mediaFolder, courseFolder) {
+  const files = {};
+  const walk = (folder) => {
+    for (const entry of fs.readdirSync(folder, { withFileTypes: true })) {
+      const full = path.join(folder, entry.name);
+      if (entry.isDirectory()) {
+        if (entry.name !== 'browser') walk(full);  // the stand-in browser's own log
+      } else {
+        files[path.relative(courseFolder, full)] = fs.readFileSync(full).toString('base64');
+      }
+    }
+  };
+  walk(courseFolder);
+  return {
+    report: await sameOrigin(page, '/api/report'),
+    rehearsal: await sameOrigin(page, '/api/report/entry?name=rehearsal.txt'),
+    media: fs.readdirSync(mediaFolder).sort(),
+    course: files,
+  };
+}
 
 async function learnerSession(browser, redirect) {
   const page = await browser.newPage();
@@ -219,14 +247,17 @@ async function learnerSession(browser, redirect) {
     const played = await page.evaluate(async () => {
       const a = document.getElementById('sound');
       a.currentTime = 0;
-      const events = new EventSource('/api/events');
-      const eof = new Promise((resolve) => events.addEventListener('eof', (e) => resolve(e.data)));
-      await new Promise((resolve) => events.addEventListener('open', resolve, { once: true }));
+      // A second client in the tab: the page's own holds the stream, this
+      // one hears of the end over the tabs' channel.
+      const { QuorvelClient } = await import('/Web/quorvel-client.js');
+      const listener = new QuorvelClient();
+      listener.keepAlive();
+      const eof = new Promise((resolve) => listener.onPlaybackEnd(resolve));
       const ended = new Promise((resolve) => a.addEventListener('ended', resolve, { once: true }));
       await a.play();
       await ended;
       const data = await Promise.race([eof, new Promise((resolve) => setTimeout(() => resolve('no end'), 10000))]);
-      events.close();
+      listener.stopKeepAlive();
       return { data, src: new URL(a.currentSrc).pathname };
     });
     assert.equal(played.data, played.src);
@@ -324,26 +355,113 @@ async function secondTab(browser, origin, first) {
   return page;
 }
 
-async function foreignPage(browser, origin, first, mediaFolder) {
+async function foreignPage(browser, origin, first, mediaFolder, courseFolder) {
   const page = await browser.newPage();
-  await check('a page of another origin can neither read the lexicon nor change the report', async () => {
+  await check('a page of another origin can neither read nor change anything, nor frame the course', async () => {
     const port = await until('the foreign server', () => /port (\d+)/.exec(foreignOutput)?.[1], 15000);
-    const reportBefore = await sameOrigin(first, '/api/report');
-    const mediaBefore = fs.readdirSync(mediaFolder).sort();
-    assert.ok(mediaBefore.some((name) => /^~tempo\d+\.wav$/i.test(name)), `no media of the learner in ${mediaFolder}`);
+    const before = await learnerState(first, mediaFolder, courseFolder);
+    assert.ok(before.media.some((name) => /^~qweb\d+\.wav$/i.test(name)), `no media of the learner in ${mediaFolder}`);
     await page.goto(`http://127.0.0.1:${port}/foreign.html?target=${encodeURIComponent(origin)}`);
     await page.waitForSelector('body[data-results]', { timeout: 30000 });
     const results = JSON.parse(await page.$eval('body', (b) => b.dataset.results));
     console.log(`# the foreign page saw: ${JSON.stringify(results)}`);
     for (const [name, seen] of Object.entries(results)) {
-      assert.doesNotMatch(seen, /the house|rehearsal|huis/, `${name} read the starter's answer`);
+      assert.doesNotMatch(seen, /the house|rehearsal|huis|: open/, `${name} read the starter's answer`);
       assert.match(seen, /^(threw |opaque 0 $|sent$)/, `${name}: ${seen}`);
     }
-    assert.equal(await sameOrigin(first, '/api/report'), reportBefore, 'the report changed');
-    assert.deepEqual(fs.readdirSync(mediaFolder).sort(), mediaBefore, 'the starter made media for the foreign page');
-    assert.equal(await sameOrigin(first, '/api/report/entry?name=rehearsal.txt'), REHEARSAL_AT_END);
+    // The framed course page shows nothing of the course: the browser
+    // refused it, so its script never ran.
+    for (const frame of page.frames()) {
+      if (frame === page.mainFrame()) continue;
+      const shown = await frame.evaluate(() => Boolean(document.getElementById('word'))).catch(() => false);
+      assert.equal(shown, false, `the course page ran in a frame at ${frame.url()}`);
+    }
+    assert.deepEqual(await learnerState(first, mediaFolder, courseFolder), before, 'the foreign page changed something');
+    assert.equal(before.rehearsal, REHEARSAL_AT_END);
   });
   return page;
+}
+
+// The learner visits another server of this machine: what the browser gave
+// it, replayed by a plain client with no Origin, reads and changes nothing.
+async function visitedServer(browser, origin, first, mediaFolder, courseFolder) {
+  await check('a server on another loopback port that the learner visits learns nothing that opens the session',
+    async () => {
+      const port = await until('the foreign server', () => /port (\d+)/.exec(foreignOutput)?.[1], 15000);
+      const before = await learnerState(first, mediaFolder, courseFolder);
+      const visit = await browser.newPage();
+      await visit.goto(`http://127.0.0.1:${port}/`);
+      await visit.close();
+      const recorded = fs.readFileSync(foreignRecord, 'utf8').trim().split('\n').map((line) => JSON.parse(line));
+      const secret = await first.evaluate(() => localStorage.getItem('qrvl-session'));
+      assert.match(secret, /^[0-9a-f]{32}$/);
+      assert.ok(recorded.length > 0, 'the visit was not recorded');
+      assert.ok(!JSON.stringify(recorded).includes(secret), 'the session secret reached another port');
+      const starter = new URL(origin);
+      for (const { headers } of recorded) {
+        const kept = Object.fromEntries(headers.filter(([name]) => !/^(host|origin|content-length)$/i.test(name)));
+        for (const [method, target, body] of [
+          ['GET', '/api/report', null],
+          ['GET', '/api/report/entry?name=rehearsal.txt', null],
+          ['GET', '/api/events', null],
+          ['POST', '/api/request', '0\tR\treplayed\tvisit'],
+          ['POST', '/api/store?base=replayed', 'replayed'],
+        ]) {
+          const status = await replay(starter, method, target, kept, body);
+          assert.equal(status, 403, `${method} ${target} replayed with ${JSON.stringify(Object.keys(kept))}`);
+        }
+      }
+      assert.deepEqual(await learnerState(first, mediaFolder, courseFolder), before, 'the replay changed something');
+    });
+}
+
+// One request by a plain client (no browser, no Origin); its status.
+function replay(starter, method, target, headers, body) {
+  return new Promise((resolve, reject) => {
+    const request = http.request({ host: starter.hostname, port: starter.port, method, path: target,
+      headers: { ...headers, Host: starter.host, Connection: 'close' }, timeout: 15000 }, (response) => {
+      response.resume();
+      resolve(response.statusCode);
+    });
+    request.on('timeout', () => request.destroy(new Error('no answer')));
+    request.on('error', reject);
+    request.end(body ?? undefined);
+  });
+}
+
+// Twelve tabs of the course at once: each loads, signs in by the storage the
+// first left, looks up, and all reach the starter together; one of them
+// holds the event stream for all, and a playback's end started in the last
+// one reaches it.
+async function manyTabs(browser, origin) {
+  const tabs = [];
+  await check('12 tabs of the course work together', async () => {
+    for (let i = 0; i < 12; i++) {
+      const tab = await browser.newPage();
+      tabs.push(tab);
+      await tab.goto(`${origin}/Web/practice.html`);
+      await waitForReady(tab);
+    }
+    const looked = await Promise.all(tabs.map((tab) => tab.evaluate(async () => {
+      const { QuorvelClient } = await import('/Web/quorvel-client.js');
+      return (await new QuorvelClient({ timeout: 15000 }).lookup('kaas')).texts[1];
+    })));
+    assert.deepEqual(looked, Array(12).fill('the cheese'));
+    const heard = await tabs[11].evaluate(async () => {
+      const { QuorvelClient } = await import('/Web/quorvel-client.js');
+      const q = new QuorvelClient({ timeout: 15000 });
+      q.keepAlive();
+      const end = new Promise((resolve) => q.onPlaybackEnd(resolve));
+      const media = await q.media('huis');
+      await q.playback('START', media, { deleteWhenDone: true });
+      await q.playback('STOP');
+      const data = await Promise.race([end, new Promise((resolve) => setTimeout(() => resolve('no end'), 10000))]);
+      q.stopKeepAlive();
+      return { data, media: new URL(media, location.href).pathname };
+    });
+    assert.equal(heard.data, heard.media);
+  });
+  return tabs;
 }
 
 // A report saved earlier, as another zip program writes one: Info-ZIP's zip
@@ -372,17 +490,26 @@ function checkReport(report) {
 }
 
 async function main() {
-  const redirect = unixPath(await must('practice is opened from the menu', () => awaitSignal('open', 150000)));
+  const [redirectWin, courseWin] = (await must('practice is opened from the menu', () => awaitSignal('open', 150000)))
+    .split('\n');
+  const redirect = unixPath(redirectWin);
+  const courseFolder = unixPath(courseWin);
+  const mediaFolder = path.dirname(redirect);
   const browser = await launch(args.browser);
   console.log(`# ${args.browser}: ${await browser.version()}`);
   try {
     const { page, origin } = await learnerSession(browser, redirect);
+    await check('the redirect file is gone once its token signed the browser in', () => {
+      assert.equal(fs.existsSync(redirect), false, redirect);
+    });
     const second = await secondTab(browser, origin, page);
-    const foreign = await foreignPage(browser, origin, page, path.dirname(redirect));
+    const foreign = await foreignPage(browser, origin, page, mediaFolder, courseFolder);
+    await visitedServer(browser, origin, page, mediaFolder, courseFolder);
+    const tabs = await manyTabs(browser, origin);
     signal('tabs-open');
     await must('leaving with the pages open saves the report and asks before closing',
       () => awaitSignal('close-asked', 120000));
-    for (const p of [foreign, second, page]) await p.close();
+    for (const p of [...tabs, foreign, second, page]) await p.close();
     signal('tabs-closed');
   } finally {
     await browser.close();
@@ -393,6 +520,9 @@ async function main() {
   });
   await check('the saved report holds the rehearsal list and the result (read with unzip)', () =>
     checkReport(path.join(exchange, 'report.qrvlrpt')));
+  await check('at the end no redirect file and no media of the run is left', () => {
+    assert.deepEqual(fs.readdirSync(mediaFolder).filter((name) => /^~(open|qweb)/i.test(name)), []);
+  });
 }
 
 try {

@@ -88,48 +88,62 @@ TEST(LexiconServiceDispatch, OverTheWebPathsDoNotTravel) {
                       {"0\tV\tx\tx", kWeb, {"reply /api/report"}},
                       {"0\tS\tex\t" + kArchive, kWeb, {"reply *"}},
                       {"0\tC\t" + kArchive + "\t5", kWeb, {"reply *"}},
-                      {"0\tM\tB\thuis", kWeb, {"reply /media/~tempo0.mp3"}},
+                      {"0\tM\tB\thuis", kWeb, {"reply /media/~qweb0.mp3"}},
                       {"0\tT\tA\thuis", kWeb, {"reply 9\t8\t9\tmp3\tthe househet huisla maison"}},
                       // "3" takes only the service's own media addresses
-                      {"0\t3\tSTART\t" + kTempFolder + "~tempo0.mp3", kWeb, {"reply *"}},
-                      {"0\t3\tSTART\t/media/~tempo9.mp3", kWeb, {"reply *"}},
-                      {"0\t3\tSTART\t/media/%7etempo0.mp3\tDO_DELETE", kWeb, {"reply OK"}},
-                      {"0\t3\tSTART\t/media/~tempo0.mp3",
+                      {"0\t3\tSTART\t" + kTempFolder + "~qweb0.mp3", kWeb, {"reply *"}},
+                      {"0\t3\tSTART\t/media/~qweb9.mp3", kWeb, {"reply *"}},
+                      {"0\t3\tSTART\t/media/%7eqweb0.mp3\tDO_DELETE", kWeb, {"reply OK"}},
+                      {"0\t3\tSTART\t/media/~qweb0.mp3",
                        kWeb,
-                       {"reply OK", "EOF to web /media/~tempo0.mp3"}},  // the first one's file is gone now
+                       {"reply OK", "EOF to web /media/~qweb0.mp3"}},  // the first one's file is gone now
                   });
-  EXPECT_EQ(world.File(kTempFolder + "~tempo0.mp3"), "(none)");
-  EXPECT_EQ(world.service.MediaFile("~tempo0.mp3"), std::nullopt);
+  EXPECT_EQ(world.File(kTempFolder + "~qweb0.mp3"), "(none)");
+  EXPECT_EQ(world.service.MediaFile("~qweb0.mp3"), std::nullopt);
   EXPECT_EQ(world.service.ClientWindowHandle(), 0);
   EXPECT_TRUE(world.service.Session().IsReportOpen());
 }
 
 TEST(LexiconServiceDispatch, MediaFilesAreWrittenAndKnownByName) {
   ServiceWorld world(Lexicon());
-  EXPECT_EQ(world.service.Ask("0\tM\tA\thuis", kWeb).Reply, "/media/~tempo0.mp3");
-  EXPECT_EQ(world.service.MediaFile("~tempo0.mp3"), kTempFolder + "~tempo0.mp3");
-  EXPECT_EQ(world.File(kTempFolder + "~tempo0.mp3"), kSound);
+  EXPECT_EQ(world.service.Ask("0\tM\tA\thuis", kWeb).Reply, "/media/~qweb0.mp3");
+  EXPECT_EQ(world.service.MediaFile("~qweb0.mp3"), kTempFolder + "~qweb0.mp3");
+  EXPECT_EQ(world.File(kTempFolder + "~qweb0.mp3"), kSound);
   // An empty memo: an empty file, and no reply at all.
   EXPECT_EQ(world.service.Ask("0\tM\tQ\tboom", kClassic).Reply, std::nullopt);
   EXPECT_EQ(world.File(kTempFolder + "~tempo0.wav"), "");
-  for (const char* name : {"", "~tempo7.mp3", "..", "Quorvel\\~tempo0.mp3", "~TEMPO0.MP3"})
+  for (const char* name : {"", "~qweb7.mp3", "..", "Quorvel\\~qweb0.mp3", "~QWEB0.MP3"})
     EXPECT_EQ(world.service.MediaFile(name), std::nullopt) << name;
   // A write that fails leaves no part of a sound behind.
   world.temp.FailWrites = true;
   EXPECT_EQ(world.service.Ask("0\tM\tA\thuis", kClassic).Reply, "*");
-  EXPECT_EQ(world.File(kTempFolder + "~tempo1.mp3"), "(none)");
+  EXPECT_EQ(world.File(kTempFolder + "~tempo0.mp3"), "(none)");
   world.temp.FailWrites = false;
   world.table.Missing = true;
   EXPECT_EQ(world.service.Ask("0\tM\tA\thuis", kClassic).Reply, "*");
   EXPECT_EQ(world.service.Ask("0\tT\tA\thuis", kClassic).Reply, "*");
 }
 
+TEST(LexiconServiceDispatch, WebMediaTakeNamesOfTheirOwnWithoutGoingOverTheRunsOwn) {
+  ServiceWorld world(Lexicon());
+  // Another run's web media, and the classic player's, are passed over.
+  world.disk.Files[kTempFolder + "~qweb0.mp3"] = Bytes("older run");
+  world.disk.Files[kTempFolder + "~tempo0.mp3"] = Bytes("classic");
+  EXPECT_EQ(world.service.Ask("0\tM\tA\thuis", kWeb).Reply, "/media/~qweb1.mp3");
+  EXPECT_EQ(world.service.Ask("0\tM\tA\thuis", kClassic).Reply, kTempFolder + "~tempo1.mp3");
+  const size_t asked = world.temp.ExistsCalls;
+  EXPECT_EQ(world.service.Ask("0\tM\tA\thuis", kWeb).Reply, "/media/~qweb2.mp3");
+  EXPECT_EQ(world.temp.ExistsCalls - asked, 1U) << "the run's own names are not asked about again";
+  EXPECT_EQ(world.File(kTempFolder + "~qweb0.mp3"), "older run");
+  EXPECT_EQ(world.File(kTempFolder + "~tempo0.mp3"), "classic");
+}
+
 TEST(LexiconServiceDispatch, OnlyTheNewestMediaNamesAreRemembered) {
   ServiceWorld world(Lexicon());
   for (size_t i = 0; i <= kRememberedMediaFiles; ++i) ASSERT_TRUE(world.service.Ask("0\tM\tA\thuis", kWeb).Reply);
-  EXPECT_EQ(world.service.MediaFile("~tempo0.mp3"), std::nullopt);
-  EXPECT_TRUE(world.service.MediaFile("~tempo1.mp3"));
-  EXPECT_TRUE(world.service.MediaFile("~tempo" + std::to_string(kRememberedMediaFiles) + ".mp3"));
+  EXPECT_EQ(world.service.MediaFile("~qweb0.mp3"), std::nullopt);
+  EXPECT_TRUE(world.service.MediaFile("~qweb1.mp3"));
+  EXPECT_TRUE(world.service.MediaFile("~qweb" + std::to_string(kRememberedMediaFiles) + ".mp3"));
 }
 
 TEST(LexiconServiceDispatch, PlaybackEndsAfterTheReplyAndDeletesOnlyThePlayersFiles) {
@@ -153,14 +167,15 @@ TEST(LexiconServiceDispatch, PlaybackEndsAfterTheReplyAndDeletesOnlyThePlayersFi
   RunSteps(world, {{"5\t3\tSTART\t" + media + "\tDO_DELETE", kClassic, {"reply OK"}},
                    {"0\t3\tSTOP\tx", kClassic, {"EOF to 5", "pause 250", "pause 250"}}});
   EXPECT_EQ(world.File(media), "(none)");
-  ASSERT_EQ(world.service.Ask("0\tM\tA\thuis", kWeb).Reply, "/media/~tempo0.mp3");
+  ASSERT_EQ(world.service.Ask("0\tM\tA\thuis", kWeb).Reply, "/media/~qweb0.mp3");
   world.temp.DeleteFailures = kDeleteAttempts;
-  RunSteps(world, {{"5\t3\tSTART\t/media/~tempo0.mp3\tDO_DELETE", kWeb, {"reply OK"}},
+  RunSteps(world, {{"5\t3\tSTART\t/media/~qweb0.mp3\tDO_DELETE", kWeb, {"reply OK"}},
                    {"0\t3\tSTOP\tx",
                     kClassic,
-                    {"EOF to web /media/~tempo0.mp3", "pause 250", "pause 250", "pause 250", "pause 250"}}});
-  EXPECT_EQ(world.File(media), kSound);
-  EXPECT_EQ(world.service.MediaFile("~tempo0.mp3"), media);  // still there, still served
+                    {"EOF to web /media/~qweb0.mp3", "pause 250", "pause 250", "pause 250", "pause 250"}}});
+  const std::string webMedia = kTempFolder + "~qweb0.mp3";
+  EXPECT_EQ(world.File(webMedia), kSound);
+  EXPECT_EQ(world.service.MediaFile("~qweb0.mp3"), webMedia);  // still there, still served
   // Closing the starter ends a pending playback the same way.
   RunSteps(world, {{"9\t3\tSTART\t" + outside, kClassic, {"reply OK"}}});
   world.service.StopPlayback();

@@ -62,3 +62,17 @@ TEST(NextReportEntryName, ABaseKeepsItsFiveNewestEntries) {
   EXPECT_EQ(archive, (Names{"rehearsal.txt", "ex2_100000", "ex1_100002", "ex1_100003", "ex1_100004", "ex1_100005",
                             "ex1_100006"}));
 }
+
+TEST(ReportEntryNames, StorableBasesMakeOnePlainNameThatListsAsOneLine) {
+  for (const std::string& ok :
+       std::vector<std::string>{"meaning", "les 1", "caf\xe9", "a.b", std::string(kMaxStoredBaseBytes, 'x')}) {
+    EXPECT_TRUE(IsStorableBase(ok)) << ok;
+  }
+  for (const std::string& bad : std::vector<std::string>{
+           std::string(), std::string(kMaxStoredBaseBytes + 1, 'x'), std::string("a\nb"), std::string("a\rb"),
+           std::string("a\tb"), std::string("a\0b", 3), std::string("../x"), std::string(".."), std::string("."),
+           std::string("a/b"), std::string("a\\b"), std::string("c:x"), std::string("a*"), std::string("a?"),
+           std::string("a|b"), std::string("<a>"), std::string("\"a\""), std::string(" a"), std::string("a\x7f")}) {
+    EXPECT_FALSE(IsStorableBase(bad)) << bad;
+  }
+}

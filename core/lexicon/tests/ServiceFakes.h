@@ -108,9 +108,13 @@ class MemoryTempFiles : public TempFileSystem {
   explicit MemoryTempFiles(MemoryReportFiles& disk) : disk_(disk) {}
   bool FailWrites = false;
   int DeleteFailures = 0;  // this many deletes fail, then they work
+  size_t ExistsCalls = 0;  // how many names were asked about
 
   std::string NameFolder() override { return kTempFolder; }
-  bool Exists(const std::string& path) override { return disk_.Files.count(path) != 0; }
+  bool Exists(const std::string& path) override {
+    ++ExistsCalls;
+    return disk_.Files.count(path) != 0;
+  }
   bool Write(const std::string& path, std::span<const uint8_t> bytes) override {
     // A failed write leaves part of the file behind.
     const size_t n = FailWrites ? bytes.size() / 2 : bytes.size();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 
 #include "web/WebGate.h"
 
@@ -14,7 +15,8 @@ constexpr uint16_t kPort = 49152;
 GateInput Good() {
   GateInput in;
   in.Host = "127.0.0.1:49152";
-  in.Cookie = "qrvl_session=0123456789abcdef0123456789abcdef";
+  in.SessionProof = kToken;
+  in.SessionProofCount = 1;
   return in;
 }
 
@@ -31,11 +33,24 @@ TEST(WebGate, TokenIsLowercaseHexOfSixteenBytes) {
   EXPECT_FALSE(IsWellFormedToken(token + "0"));
 }
 
-TEST(WebGate, RefusesInOrderHostThenSessionThenOrigin) {
+TEST(WebGate, RefusesInOrderHostThenOriginThenSession) {
   struct Case {
     const char* what;
-    void (*change)(GateInput&);
+    std::function<void(GateInput&)> change;
     GateVerdict verdict;
+  };
+  const auto post = [](GateInput& in) {
+    in.ChangesSomething = true;
+    in.HasOrigin = true;
+    in.Origin = "http://127.0.0.1:49152";
+  };
+  const auto foreign = [](GateInput& in, std::string_view origin) {
+    in.HasOrigin = true;
+    in.Origin = origin;
+  };
+  const auto site = [](GateInput& in, std::string_view value) {
+    in.HasSecFetchSite = true;
+    in.SecFetchSite = value;
   };
   const Case cases[] = {
       {"good GET", [](GateInput&) {}, GateVerdict::Pass},
@@ -45,89 +60,130 @@ TEST(WebGate, RefusesInOrderHostThenSessionThenOrigin) {
       {"no port", [](GateInput& in) { in.Host = "127.0.0.1"; }, GateVerdict::WrongHost},
       {"no host", [](GateInput& in) { in.Host = ""; }, GateVerdict::WrongHost},
       {"host with blank", [](GateInput& in) { in.Host = "127.0.0.1:49152 "; }, GateVerdict::WrongHost},
-      {"wrong host beats no cookie",
+      {"wrong host beats no proof",
        [](GateInput& in) {
          in.Host = "x";
-         in.Cookie = "";
+         in.SessionProofCount = 0;
        },
        GateVerdict::WrongHost},
-      {"no cookie", [](GateInput& in) { in.Cookie = ""; }, GateVerdict::NoSession},
-      {"other cookie only", [](GateInput& in) { in.Cookie = "a=b"; }, GateVerdict::NoSession},
-      {"wrong token", [](GateInput& in) { in.Cookie = "qrvl_session=0123456789abcdef0123456789abcdee"; },
+      {"no proof", [](GateInput& in) { in.SessionProofCount = 0; }, GateVerdict::NoSession},
+      {"proof sent twice", [](GateInput& in) { in.SessionProofCount = 2; }, GateVerdict::NoSession},
+      {"wrong secret", [](GateInput& in) { in.SessionProof = "0123456789abcdef0123456789abcdee"; },
        GateVerdict::NoSession},
-      {"token prefix", [](GateInput& in) { in.Cookie = "qrvl_session=0123456789abcdef"; }, GateVerdict::NoSession},
-      {"empty token", [](GateInput& in) { in.Cookie = "qrvl_session="; }, GateVerdict::NoSession},
-      {"cookie among others",
-       [](GateInput& in) { in.Cookie = "a=1;  qrvl_session=0123456789abcdef0123456789abcdef ; b=2"; },
-       GateVerdict::Pass},
-      {"sign-in needs no cookie",
+      {"secret prefix", [](GateInput& in) { in.SessionProof = "0123456789abcdef"; }, GateVerdict::NoSession},
+      {"secret in capitals", [](GateInput& in) { in.SessionProof = "0123456789ABCDEF0123456789ABCDEF"; },
+       GateVerdict::NoSession},
+      {"empty proof", [](GateInput& in) { in.SessionProof = ""; }, GateVerdict::NoSession},
+      {"course file needs no proof",
        [](GateInput& in) {
-         in.Cookie = "";
-         in.IsSignIn = true;
+         in.SessionProofCount = 0;
+         in.Kind = Access::Open;
        },
        GateVerdict::Pass},
-      {"POST same origin",
-       [](GateInput& in) {
-         in.ChangesSomething = true;
-         in.HasOrigin = true;
-         in.Origin = "http://127.0.0.1:49152";
+      {"course file with a foreign origin (an image on another page)",
+       [foreign](GateInput& in) {
+         in.SessionProofCount = 0;
+         in.Kind = Access::Open;
+         foreign(in, "http://127.0.0.1:8000");
        },
        GateVerdict::Pass},
+      {"course file with another host",
+       [](GateInput& in) {
+         in.Kind = Access::Open;
+         in.Host = "evil.example:49152";
+       },
+       GateVerdict::WrongHost},
+      {"sign-in needs no proof",
+       [](GateInput& in) {
+         in.SessionProofCount = 0;
+         in.Kind = Access::SignIn;
+       },
+       GateVerdict::Pass},
+      {"POST same origin", [post](GateInput& in) { post(in); }, GateVerdict::Pass},
       {"POST foreign origin",
-       [](GateInput& in) {
-         in.ChangesSomething = true;
-         in.HasOrigin = true;
-         in.Origin = "http://evil.example";
+       [post, foreign](GateInput& in) {
+         post(in);
+         foreign(in, "http://evil.example");
        },
        GateVerdict::ForeignOrigin},
       {"POST null origin",
-       [](GateInput& in) {
-         in.ChangesSomething = true;
-         in.HasOrigin = true;
-         in.Origin = "null";
+       [post, foreign](GateInput& in) {
+         post(in);
+         foreign(in, "null");
        },
        GateVerdict::ForeignOrigin},
       {"POST empty origin header",
-       [](GateInput& in) {
-         in.ChangesSomething = true;
-         in.HasOrigin = true;
+       [post, foreign](GateInput& in) {
+         post(in);
+         foreign(in, "");
        },
        GateVerdict::ForeignOrigin},
       {"POST origin of other port",
-       [](GateInput& in) {
-         in.ChangesSomething = true;
-         in.HasOrigin = true;
-         in.Origin = "http://127.0.0.1:49153";
+       [post, foreign](GateInput& in) {
+         post(in);
+         foreign(in, "http://127.0.0.1:49153");
+       },
+       GateVerdict::ForeignOrigin},
+      {"POST foreign origin without proof is foreign first",
+       [post, foreign](GateInput& in) {
+         post(in);
+         foreign(in, "http://evil.example");
+         in.SessionProofCount = 0;
        },
        GateVerdict::ForeignOrigin},
       {"POST no origin, cross-site fetch",
-       [](GateInput& in) {
+       [site](GateInput& in) {
          in.ChangesSomething = true;
-         in.HasSecFetchSite = true;
-         in.SecFetchSite = "cross-site";
+         site(in, "cross-site");
        },
        GateVerdict::ForeignOrigin},
       {"POST no origin, same-origin fetch",
+       [site](GateInput& in) {
+         in.ChangesSomething = true;
+         site(in, "same-origin");
+       },
+       GateVerdict::Pass},
+      {"POST no origin, user-typed (none)",
+       [site](GateInput& in) {
+         in.ChangesSomething = true;
+         site(in, "none");
+       },
+       GateVerdict::ForeignOrigin},
+      {"POST neither header", [](GateInput& in) { in.ChangesSomething = true; }, GateVerdict::ForeignOrigin},
+      {"PUT to a course file, neither header",
        [](GateInput& in) {
          in.ChangesSomething = true;
-         in.HasSecFetchSite = true;
-         in.SecFetchSite = "same-origin";
+         in.Kind = Access::Open;
        },
-       GateVerdict::Pass},
-      {"POST neither header (a tool, not a browser)", [](GateInput& in) { in.ChangesSomething = true; },
-       GateVerdict::Pass},
-      {"GET with foreign origin",
-       [](GateInput& in) {
-         in.HasOrigin = true;
-         in.Origin = "http://evil.example";
+       GateVerdict::ForeignOrigin},
+      {"POST own origin but cross-site fetch",
+       [post, site](GateInput& in) {
+         post(in);
+         site(in, "cross-site");
        },
-       GateVerdict::Pass},
+       GateVerdict::ForeignOrigin},
+      {"GET with foreign origin", [foreign](GateInput& in) { foreign(in, "http://evil.example"); },
+       GateVerdict::ForeignOrigin},
+      {"GET from another loopback port", [foreign](GateInput& in) { foreign(in, "http://127.0.0.1:8000"); },
+       GateVerdict::ForeignOrigin},
+      {"GET same-site fetch (another port)", [site](GateInput& in) { site(in, "same-site"); },
+       GateVerdict::ForeignOrigin},
+      {"GET cross-site fetch", [site](GateInput& in) { site(in, "cross-site"); }, GateVerdict::ForeignOrigin},
+      {"GET same-origin fetch", [site](GateInput& in) { site(in, "same-origin"); }, GateVerdict::Pass},
+      {"GET typed by the user", [site](GateInput& in) { site(in, "none"); }, GateVerdict::Pass},
+      {"GET by a tool that names no origin", [](GateInput&) {}, GateVerdict::Pass},
   };
   for (const Case& c : cases) {
     GateInput in = Good();
     c.change(in);
     EXPECT_EQ(CheckGate(in, kPort, kToken), c.verdict) << c.what;
   }
+}
+
+TEST(WebGate, NoSecretAdmitsNoOne) {
+  GateInput in = Good();
+  in.SessionProof = "";
+  EXPECT_EQ(CheckGate(in, kPort, ""), GateVerdict::NoSession);
 }
 
 TEST(WebGate, NextPathStaysOnThisServer) {

@@ -20,11 +20,15 @@ TEST(WebPages, RedirectFileCarriesTheSignInAddress) {
   EXPECT_EQ(next, "/Web/p.html?a=1&b=%20");
 }
 
-TEST(WebPages, SignInPageGoesOnBySameSiteNavigation) {
-  const std::string html = SignInPageHtml("/Web/practice.html");
+TEST(WebPages, SignInPageKeepsTheSecretAndGoesOnInPlace) {
+  const std::string secret = "00112233445566778899aabbccddeeff";
+  const std::string html = SignInPageHtml("/Web/practice.html", secret);
+  EXPECT_NE(html.find("localStorage.setItem(\"qrvl-session\", \"" + secret + "\")"), std::string::npos);
   EXPECT_NE(html.find("location.replace(\"/Web/practice.html\")"), std::string::npos);
-  EXPECT_NE(html.find("content=\"0; url=/Web/practice.html\""), std::string::npos);
-  EXPECT_EQ(SessionCookie("abc"), "qrvl_session=abc; HttpOnly; SameSite=Strict; Path=/");
+  // The secret is kept before the page moves on, and a refresh would move on
+  // without keeping it.
+  EXPECT_LT(html.find("setItem"), html.find("location.replace"));
+  EXPECT_EQ(html.find("http-equiv"), std::string::npos);
 }
 
 TEST(WebPages, ContentTypes) {

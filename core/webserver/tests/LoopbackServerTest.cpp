@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kToken = "00112233445566778899aabbccddeeff";
+const std::string kSecret = "00112233445566778899aabbccddeeff";
+const std::string kHandOff = "ffeeddccbbaa99887766554433221100";
 
 // Answers as the service would, in outline, and records what reached it.
 class FakeBackend : public WebBackend {
@@ -80,6 +81,7 @@ class FakeBackend : public WebBackend {
     std::lock_guard lock(Mutex);
     --OpenStreams;
   }
+  void HandOffUsed(const std::string& token) override { Record("hand-off " + token); }
   void Record(std::string call) {
     std::lock_guard lock(Mutex);
     Calls.push_back(std::move(call));
@@ -203,7 +205,10 @@ class LoopbackServerTest : public ::testing::Test {
     for (size_t i = 0; i < media.size(); ++i) media[i] = static_cast<char>(i * 7);
     Write(root_ / "temp" / "~tempo0.wav", media);
     backend_.MediaPath = (root_ / "temp" / "~tempo0.wav").string();
-    server_ = std::make_unique<LoopbackServer>(ServerSetup{(root_ / "course").string(), '/', kToken, &backend_});
+    server_ = std::make_unique<LoopbackServer>(
+        ServerSetup{(root_ / "course").string(), '/', kSecret, &backend_, [](const std::string& full) {
+                      return full.find("ALIAS~") == std::string::npos;  // a stand-in for a short name
+                    }});
     ASSERT_TRUE(server_->Start());
     port_ = server_->Port();
     ASSERT_NE(port_, 0);
@@ -215,13 +220,19 @@ class LoopbackServerTest : public ::testing::Test {
   static void Write(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
   std::string Host() const { return "127.0.0.1:" + std::to_string(port_); }
-  std::string Cookie() const { return "Cookie: qrvl_session=" + kToken + "\r\n"; }
-  // A request with the right Host and cookie unless `extra` replaces them.
+  std::string Proof() const { return "X-Quorvel-Session: " + kSecret + "\r\n"; }
+  std::string OwnOrigin() const { return "Origin: http://" + Host() + "\r\n"; }
+  // A request as the signed-in page sends it: the right Host and session
+  // proof, and for a POST its own origin; `extra` adds headers.
   std::string Get(const std::string& target, const std::string& extra = "") const {
-    return "GET " + target + " HTTP/1.1\r\nHost: " + Host() + "\r\n" + Cookie() + extra + "\r\n";
+    return "GET " + target + " HTTP/1.1\r\nHost: " + Host() + "\r\n" + Proof() + extra + "\r\n";
   }
   std::string Post(const std::string& target, const std::string& body, const std::string& extra = "") const {
-    return "POST " + target + " HTTP/1.1\r\nHost: " + Host() + "\r\n" + Cookie() + extra +
+    return PostAs(Proof() + (extra.find("Origin:") == std::string::npos ? OwnOrigin() : ""), target, body, extra);
+  }
+  std::string PostAs(const std::string& who, const std::string& target, const std::string& body,
+                     const std::string& extra = "") const {
+    return "POST " + target + " HTTP/1.1\r\nHost: " + Host() + "\r\n" + who + extra +
            "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
   }
   Reply Exchange(const std::string& raw) {
@@ -239,25 +250,43 @@ class LoopbackServerTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(LoopbackServerTest, SignInSetsTheCookieAndGoesOn) {
-  const Reply bad =
-      Exchange("GET /auth?token=ffffffffffffffffffffffffffffffff&next=/Web/practice.html HTTP/1.1\r\nHost: " + Host() +
-               "\r\n\r\n");
-  EXPECT_EQ(bad.Status, 403);
-  EXPECT_EQ(bad.Header("Set-Cookie"), "<none>");
-  const Reply ok =
-      Exchange("GET /auth?token=" + kToken + "&next=%2FWeb%2Fpractice.html HTTP/1.1\r\nHost: " + Host() + "\r\n\r\n");
+// Framing, embedding by other origins and referrers are refused on every
+// reply the server makes itself.
+void ExpectGuarded(const Reply& r, const std::string& what) {
+  EXPECT_EQ(r.Header("X-Frame-Options"), "DENY") << what;
+  EXPECT_EQ(r.Header("Content-Security-Policy"), "frame-ancestors 'none'") << what;
+  EXPECT_EQ(r.Header("Cross-Origin-Resource-Policy"), "same-origin") << what;
+  EXPECT_EQ(r.Header("Referrer-Policy"), "no-referrer") << what;
+  EXPECT_EQ(r.Header("Cache-Control"), "no-store") << what;
+  EXPECT_EQ(r.Header("Access-Control-Allow-Origin"), "<none>") << what;
+  EXPECT_EQ(r.Header("Set-Cookie"), "<none>") << what;
+}
+
+TEST_F(LoopbackServerTest, HandOffSignsInOnceAndHandsTheSecretToTheOrigin) {
+  const auto signIn = [&](const std::string& token, const std::string& next) {
+    return Exchange("GET /auth?token=" + token + "&next=" + next + " HTTP/1.1\r\nHost: " + Host() + "\r\n\r\n");
+  };
+  EXPECT_EQ(signIn(kHandOff, "%2FWeb%2Fpractice.html").Status, 403) << "a token never handed off";
+  EXPECT_FALSE(server_->AddHandOff(kHandOff));
+  EXPECT_EQ(signIn(kSecret, "/Web/practice.html").Status, 403) << "the session secret is no hand-off token";
+  EXPECT_EQ(signIn(kHandOff, "//evil.example/").Status, 400);
+  const Reply ok = signIn(kHandOff, "%2FWeb%2Fpractice.html");
   EXPECT_EQ(ok.Status, 200);
-  EXPECT_EQ(ok.Header("Set-Cookie"), "qrvl_session=" + kToken + "; HttpOnly; SameSite=Strict; Path=/");
+  ExpectGuarded(ok, "sign-in");
+  EXPECT_NE(ok.Body.find("localStorage.setItem(\"qrvl-session\", \"" + kSecret + "\")"), std::string::npos);
   EXPECT_NE(ok.Body.find("location.replace(\"/Web/practice.html\")"), std::string::npos);
-  const Reply offsite =
-      Exchange("GET /auth?token=" + kToken + "&next=//evil.example/ HTTP/1.1\r\nHost: " + Host() + "\r\n\r\n");
-  EXPECT_EQ(offsite.Status, 400);
+  const Reply again = signIn(kHandOff, "%2FWeb%2Fpractice.html");
+  EXPECT_EQ(again.Status, 403) << "a hand-off token signs in once";
+  EXPECT_EQ(again.Body.find(kSecret), std::string::npos);
+  std::lock_guard lock(backend_.Mutex);
+  EXPECT_EQ(backend_.Calls, std::vector<std::string>{"hand-off " + kHandOff}) << "its redirect file can go";
 }
 
 TEST_F(LoopbackServerTest, HostileRequestsGetTheirStatusAndChangeNothing) {
   const std::string h = "Host: " + Host() + "\r\n";
-  const std::string wrongToken = "Cookie: qrvl_session=ffffffffffffffffffffffffffffffff\r\n";
+  const std::string wrongProof = "X-Quorvel-Session: ffffffffffffffffffffffffffffffff\r\n";
+  const std::string oldCookie = "Cookie: qrvl_session=" + kSecret + "\r\n";
+  const std::string elsewhere = "Origin: http://127.0.0.1:" + std::to_string(port_ + 1) + "\r\n";
   struct Case {
     const char* what;
     std::string raw;
@@ -265,20 +294,39 @@ TEST_F(LoopbackServerTest, HostileRequestsGetTheirStatusAndChangeNothing) {
   };
   const std::vector<Case> cases = {
       {"wrong Host",
-       "GET /Web/practice.html HTTP/1.1\r\nHost: evil.example:" + std::to_string(port_) + "\r\n" + Cookie() + "\r\n",
+       "GET /Web/practice.html HTTP/1.1\r\nHost: evil.example:" + std::to_string(port_) + "\r\n" + Proof() + "\r\n",
        403},
       {"localhost name",
-       "GET /Web/practice.html HTTP/1.1\r\nHost: localhost:" + std::to_string(port_) + "\r\n" + Cookie() + "\r\n", 403},
-      {"no Host", "GET /Web/practice.html HTTP/1.1\r\n" + Cookie() + "\r\n", 403},
-      {"two Hosts", "GET /Web/practice.html HTTP/1.1\r\n" + h + "Host: evil.example\r\n" + Cookie() + "\r\n", 403},
-      {"no cookie", "GET /Web/practice.html HTTP/1.1\r\n" + h + "\r\n", 403},
-      {"wrong token", "GET /Web/practice.html HTTP/1.1\r\n" + h + wrongToken + "\r\n", 403},
-      {"token in query only", "GET /Web/practice.html?token=" + kToken + " HTTP/1.1\r\n" + h + "\r\n", 403},
-      {"POST without cookie", "POST /api/request HTTP/1.1\r\n" + h + "Content-Length: 10\r\n\r\n0\tT\tc\tword", 403},
+       "GET /api/report HTTP/1.1\r\nHost: localhost:" + std::to_string(port_) + "\r\n" + Proof() + "\r\n", 403},
+      {"no Host", "GET /Web/practice.html HTTP/1.1\r\n" + Proof() + "\r\n", 403},
+      {"two Hosts", "GET /Web/practice.html HTTP/1.1\r\n" + h + "Host: evil.example\r\n" + Proof() + "\r\n", 403},
+      {"no proof", "GET /api/report HTTP/1.1\r\n" + h + "\r\n", 403},
+      {"wrong proof", "GET /api/report HTTP/1.1\r\n" + h + wrongProof + "\r\n", 403},
+      {"proof twice", "GET /api/report HTTP/1.1\r\n" + h + Proof() + wrongProof + "\r\n", 403},
+      {"the secret as a cookie (what another port would have seen)",
+       "GET /api/report/entry?name=base%201 HTTP/1.1\r\n" + h + oldCookie + "\r\n", 403},
+      {"secret in the query only", "GET /api/report?secret=" + kSecret + " HTTP/1.1\r\n" + h + "\r\n", 403},
+      {"event stream without proof", "GET /api/events HTTP/1.1\r\n" + h + "\r\n", 403},
+      {"POST without proof", PostAs(OwnOrigin(), "/api/request", "0\tT\tc\tword"), 403},
+      {"POST with neither Origin nor Sec-Fetch-Site", PostAs(Proof(), "/api/request", "0\tR\ta\tb"), 403},
+      {"POST typed by the user (Sec-Fetch-Site: none)",
+       PostAs(Proof(), "/api/request", "0\tR\ta\tb", "Sec-Fetch-Site: none\r\n"), 403},
       {"foreign Origin on POST", Post("/api/request", "0\tR\ta\tb", "Origin: http://evil.example\r\n"), 403},
       {"null Origin on POST", Post("/api/request", "0\tR\ta\tb", "Origin: null\r\n"), 403},
+      {"Origin of another loopback port", Post("/api/store?base=x", "data", elsewhere), 403},
       {"cross-site fetch", Post("/api/store?base=x", "data", "Sec-Fetch-Site: cross-site\r\n"), 403},
       {"foreign Origin on continue", Post("/api/continue", "PK", "Origin: http://127.0.0.1:1\r\n"), 403},
+      {"report read by another port", Get("/api/report", elsewhere), 403},
+      {"entry read by another site", Get("/api/report/entry?name=base%201", "Sec-Fetch-Site: same-site\r\n"), 403},
+      {"event stream of another port", Get("/api/events", elsewhere + "Sec-Fetch-Site: same-site\r\n"), 403},
+      {"two Origins", Post("/api/request", "0\tR\ta\tb", OwnOrigin() + "Origin: http://evil.example\r\n"), 403},
+      {"PUT without an origin", "PUT /Web/practice.html HTTP/1.1\r\n" + h + "Content-Length: 1\r\n\r\nx", 403},
+      {"blank before a colon", Get("/api/report", "X-Pad : 1\r\n"), 400},
+      {"blank before the proof's colon",
+       "GET /api/report HTTP/1.1\r\n" + h + "X-Quorvel-Session : " + kSecret + "\r\n\r\n", 400},
+      {"two lengths", Post("/api/request", "0\tR\ta\tb", "Content-Length: 2\r\n"), 400},
+      {"length beside chunks", Post("/api/request", "0\tR\ta\tb", "Transfer-Encoding: chunked\r\n"), 400},
+      {"a mark in a field name", Get("/api/report", "X(y): 1\r\n"), 400},
       // from here on the gate lets them in
       {"dot-dot", Get("/../outside.txt"), 403},
       {"encoded dot-dot", Get("/%2e%2e/outside.txt"), 403},
@@ -293,6 +341,7 @@ TEST_F(LoopbackServerTest, HostileRequestsGetTheirStatusAndChangeNothing) {
       {"device", Get("/Web/CON"), 403},
       {"device with extension", Get("/nul.txt"), 403},
       {"short name", Get("/PROGRA~1/x"), 403},
+      {"another name of a file", Get("/Web/ALIAS~ZQ.HTM"), 404},
       {"trailing dot", Get("/Web/practice.html."), 403},
       {"malformed encoding", Get("/Web/%zz.html"), 400},
       {"truncated encoding", Get("/Web/p%2"), 400},
@@ -306,26 +355,32 @@ TEST_F(LoopbackServerTest, HostileRequestsGetTheirStatusAndChangeNothing) {
       {"media with a backslash", Get("/media/..%5c~tempo0.wav"), 404},
       {"media malformed", Get("/media/%zz"), 400},
       {"media traversal", Get("/media/..%2f..%2foutside.txt"), 404},
-      {"PUT", "PUT /Web/practice.html HTTP/1.1\r\n" + h + Cookie() + "Content-Length: 1\r\n\r\nx", 405},
-      {"DELETE", "DELETE /Web/practice.html HTTP/1.1\r\n" + h + Cookie() + "\r\n", 405},
+      {"PUT", "PUT /Web/practice.html HTTP/1.1\r\n" + h + OwnOrigin() + "Content-Length: 1\r\n\r\nx", 405},
+      {"DELETE", "DELETE /Web/practice.html HTTP/1.1\r\n" + h + OwnOrigin() + "\r\n", 405},
       {"foreign preflight",
-       "OPTIONS /api/request HTTP/1.1\r\n" + h + Cookie() +
-           "Origin: http://evil.example\r\nAccess-Control-Request-Method: POST\r\n\r\n",
+       "OPTIONS /api/request HTTP/1.1\r\n" + h +
+           "Origin: http://evil.example\r\nAccess-Control-Request-Method: POST\r\n"
+           "Access-Control-Request-Headers: x-quorvel-session\r\n\r\n",
        403},
-      {"OPTIONS", "OPTIONS /api/request HTTP/1.1\r\n" + h + Cookie() + "\r\n", 405},
+      {"OPTIONS", "OPTIONS /api/request HTTP/1.1\r\n" + h + Proof() + OwnOrigin() + "\r\n", 405},
       {"body over the bound",
-       "POST /api/store?base=x HTTP/1.1\r\n" + h + Cookie() + "Content-Length: " + std::to_string(kMaxBodyBytes + 1) +
-           "\r\n\r\n",
+       "POST /api/store?base=x HTTP/1.1\r\n" + h + Proof() + OwnOrigin() +
+           "Content-Length: " + std::to_string(kMaxBodyBytes + 1) + "\r\n\r\n",
        413},
       {"head over the bound",
-       "GET /Web/practice.html HTTP/1.1\r\n" + h + Cookie() + "X-Pad: " + std::string(kMaxHeadBytes, 'a') + "\r\n\r\n",
+       "GET /Web/practice.html HTTP/1.1\r\n" + h + Proof() + "X-Pad: " + std::string(kMaxHeadBytes, 'a') + "\r\n\r\n",
        400},
-      {"bad content length", "POST /api/request HTTP/1.1\r\n" + h + Cookie() + "Content-Length: -5\r\n\r\n", 411},
+      {"bad content length",
+       "POST /api/request HTTP/1.1\r\n" + h + Proof() + OwnOrigin() + "Content-Length: -5\r\n\r\n", 411},
       {"store without base", Post("/api/store", "x"), 400},
       {"store with a tab in base", Post("/api/store?base=a%09b", "x"), 400},
+      {"store with a line break in base", Post("/api/store?base=a%0Ab", "x"), 400},
+      {"store with a folder in base", Post("/api/store?base=..%2Fx", "x"), 400},
+      {"store with a stream in base", Post("/api/store?base=x%3A%24DATA", "x"), 400},
+      {"store with an overlong base", Post("/api/store?base=" + std::string(101, 'b'), "x"), 400},
       {"garbage request line", "NONSENSE\r\n\r\n", 400},
   };
-  const ptrdiff_t kGateCases = 12;
+  const ptrdiff_t kGateCases = 28;
   for (const Case& c : cases) {
     const Reply r = Exchange(c.raw);
     // What the gate refuses (the cases up to the first path) reaches
@@ -337,24 +392,39 @@ TEST_F(LoopbackServerTest, HostileRequestsGetTheirStatusAndChangeNothing) {
     EXPECT_EQ(r.Header("Access-Control-Allow-Origin"), "<none>") << c.what;
     EXPECT_EQ(r.Header("Set-Cookie"), "<none>") << c.what;
     EXPECT_EQ(r.Body.find("secret"), std::string::npos) << c.what;
+    EXPECT_EQ(r.Body.find(kSecret), std::string::npos) << c.what;
   }
   // Past the gate only the media lookups of the media cases reached the service.
   std::lock_guard lock(backend_.Mutex);
   for (const std::string& call : backend_.Calls) EXPECT_EQ(call.rfind("media ", 0), 0u) << call;
 }
 
+TEST_F(LoopbackServerTest, CourseFilesAndMediaNeedNoProof) {
+  // They are on the disc anyway; what the learner made is not.
+  const std::string bare = "Host: " + Host() + "\r\n";
+  EXPECT_EQ(Exchange("GET /Web/practice.html HTTP/1.1\r\n" + bare + "\r\n").Status, 200);
+  EXPECT_EQ(Exchange("GET /media/~tempo0.wav HTTP/1.1\r\n" + bare + "Range: bytes=0-1\r\n\r\n").Status, 206);
+  EXPECT_EQ(Exchange("GET /api/report HTTP/1.1\r\n" + bare + "\r\n").Status, 403);
+}
+
 TEST_F(LoopbackServerTest, ChunkedBodyOverTheBoundIs413) {
   Connection c(port_);
   ASSERT_TRUE(c.Ok());
-  c.SendAll("POST /api/store?base=x HTTP/1.1\r\nHost: " + Host() + "\r\n" + Cookie() +
+  c.SendAll("POST /api/store?base=x HTTP/1.1\r\nHost: " + Host() + "\r\n" + Proof() + OwnOrigin() +
             "Transfer-Encoding: chunked\r\n\r\n");
   const std::string chunk(size_t{1024} * 1024, 'z');
   char size[32];
   std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
+  // The reply is read while the body goes out: the server answers as soon as
+  // the bound is passed and then closes, and a reply left unread when the
+  // close resets the connection would be lost to this side.
+  Reply reply;
+  std::thread reader([&] { reply = c.Read(30000); });
   for (uint64_t sent = 0; sent <= kMaxBodyBytes; sent += chunk.size()) {
     if (!c.SendAll(std::string(size) + chunk + "\r\n")) break;  // the server may stop reading
   }
-  EXPECT_EQ(c.Read().Status, 413);
+  reader.join();
+  EXPECT_EQ(reply.Status, 413) << "closed: " << reply.Closed << " head: " << reply.Head;
   std::lock_guard lock(backend_.Mutex);
   EXPECT_TRUE(backend_.Calls.empty());
 }
@@ -374,6 +444,7 @@ TEST_F(LoopbackServerTest, SlowSenderIsDroppedAndOthersAreServed) {
 TEST_F(LoopbackServerTest, FilesWholeAndByRangeWithoutCors) {
   const Reply whole = Exchange(Get("/Web/practice.html"));
   EXPECT_EQ(whole.Status, 200);
+  ExpectGuarded(whole, "a course file");
   EXPECT_EQ(whole.Body, "<p>practice</p>");
   EXPECT_EQ(whole.Header("Content-Type"), "text/html; charset=utf-8");
   EXPECT_EQ(whole.Header("Accept-Ranges"), "bytes");
@@ -384,8 +455,9 @@ TEST_F(LoopbackServerTest, FilesWholeAndByRangeWithoutCors) {
   EXPECT_EQ(part.Header("Content-Range"), "bytes 3-10/15");
   const Reply beyond = Exchange(Get("/Web/practice.html", "Range: bytes=15-\r\n"));
   EXPECT_EQ(beyond.Status, 416);
+  ExpectGuarded(beyond, "a range beyond the end");
   EXPECT_EQ(beyond.Header("Content-Range"), "bytes */15");
-  const Reply head = Exchange("HEAD /Web/practice.html HTTP/1.1\r\nHost: " + Host() + "\r\n" + Cookie() + "\r\n");
+  const Reply head = Exchange("HEAD /Web/practice.html HTTP/1.1\r\nHost: " + Host() + "\r\n" + Proof() + "\r\n");
   EXPECT_EQ(head.Status, 200);
   EXPECT_EQ(head.Header("Content-Length"), "15");
 }
@@ -395,7 +467,9 @@ TEST_F(LoopbackServerTest, EveryAddressOverOneKeptAliveConnection) {
   ASSERT_TRUE(c.Ok());
   auto exchange = [&](const std::string& raw) {
     EXPECT_TRUE(c.SendAll(raw));
-    return c.Read();
+    Reply r = c.Read();
+    ExpectGuarded(r, raw.substr(0, raw.find('\r')));
+    return r;
   };
   Reply r = exchange(Post("/api/request", "77\tT\tcat\tword"));
   EXPECT_EQ(r.Status, 200);
@@ -436,6 +510,7 @@ TEST_F(LoopbackServerTest, EventStreamTellsThePlaybackEndWhileItIsHeld) {
     c.SendAll(Get("/api/events"));
     std::string seen = c.ReadUntil(": open", 5000);
     EXPECT_NE(seen.find("Content-Type: text/event-stream"), std::string::npos);
+    EXPECT_NE(seen.find("X-Frame-Options: DENY"), std::string::npos);
     EXPECT_EQ(seen.find("Access-Control"), std::string::npos);
     {
       std::lock_guard lock(backend_.Mutex);
@@ -459,12 +534,42 @@ TEST_F(LoopbackServerTest, EventStreamTellsThePlaybackEndWhileItIsHeld) {
   EXPECT_EQ(open, 0);
 }
 
-TEST_F(LoopbackServerTest, TwoHundredIdleConnectionsLeaveThePageServed) {
+TEST_F(LoopbackServerTest, IdleConnectionsBeyondTheWorkersHoldThePageOnlyForTheHeadDeadline) {
   std::vector<std::unique_ptr<Connection>> idle;
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 2 * kWorkerThreads; ++i) {
     idle.push_back(std::make_unique<Connection>(port_));
     ASSERT_TRUE(idle.back()->Ok());
   }
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(Exchange(Get("/Web/practice.html")).Status, 200);
+  // Each worker waits at most the head deadline for its idle connection, so
+  // the page's own request is served after two rounds of them at worst.
+  Connection page(port_);
+  ASSERT_TRUE(page.Ok());
+  page.SendAll(Get("/Web/practice.html"));
+  EXPECT_EQ(page.Read(3 * kRequestTimeoutMs + 5000).Status, 200);
   EXPECT_EQ(Exchange(Post("/api/request", "1\tT\tc\tw")).Status, 200);
+}
+
+TEST_F(LoopbackServerTest, ATricklingBodyIsCutOffAtItsDeadline) {
+  Connection slow(port_);
+  ASSERT_TRUE(slow.Ok());
+  const std::string body = "0\tR\tslow\tbody";
+  const std::string whole = Post("/api/request", body);
+  slow.SendAll(whole.substr(0, whole.size() - body.size()));
+  // One byte a second: every read gets something, none stalls long enough
+  // for civetweb's own timeout.
+  const auto start = std::chrono::steady_clock::now();
+  bool cut = false;
+  for (size_t i = 0; i < body.size() && !cut; ++i) {
+    cut = !slow.SendAll(body.substr(i, 1));
+    const Reply r = slow.Read(1000);
+    cut = cut || r.Closed || r.Status != 0;
+    if (r.Status != 0) {
+      EXPECT_NE(r.Status, 200);
+    }
+  }
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(cut) << "the whole trickling body was taken";
+  EXPECT_LT(took, std::chrono::milliseconds(kBodyDeadlineMs + 3000));
+  std::lock_guard lock(backend_.Mutex);
+  EXPECT_TRUE(backend_.Calls.empty()) << "a body cut off reaches nothing";
 }

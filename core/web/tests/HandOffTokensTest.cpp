@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "web/HandOffTokens.h"
+
+using namespace qrvl::web;
+
+namespace {
+
+std::string Token(int n) {
+  std::string t = std::to_string(n);
+  return std::string(32 - t.size(), 'a') + t;
+}
+
+}  // namespace
+
+TEST(HandOffTokens, EachTokenSignsInOnce) {
+  HandOffTokens tokens;
+  EXPECT_FALSE(tokens.Add(Token(1)));
+  EXPECT_FALSE(tokens.Add(Token(2)));
+  EXPECT_FALSE(tokens.Redeem(Token(3)));
+  EXPECT_TRUE(tokens.Redeem(Token(2)));
+  EXPECT_FALSE(tokens.Redeem(Token(2))) << "a token used twice";
+  EXPECT_TRUE(tokens.Redeem(Token(1)));
+  EXPECT_FALSE(tokens.Redeem(""));
+}
+
+TEST(HandOffTokens, MalformedTokensNeverSignIn) {
+  HandOffTokens tokens;
+  EXPECT_FALSE(tokens.Add(""));
+  EXPECT_FALSE(tokens.Add("short"));
+  EXPECT_FALSE(tokens.Redeem(""));
+  EXPECT_FALSE(tokens.Redeem("short"));
+  EXPECT_EQ(tokens.TakeAll().size(), 2U);
+}
+
+TEST(HandOffTokens, TheOldestIsPushedOutAndNamed) {
+  HandOffTokens tokens;
+  for (int i = 0; i < static_cast<int>(kMaxPendingHandOffs); ++i) EXPECT_FALSE(tokens.Add(Token(i)));
+  EXPECT_EQ(tokens.Add(Token(100)), Token(0));
+  EXPECT_FALSE(tokens.Redeem(Token(0)));
+  EXPECT_TRUE(tokens.Redeem(Token(1)));
+  const std::deque<std::string> left = tokens.TakeAll();
+  EXPECT_EQ(left.size(), kMaxPendingHandOffs - 1);
+  EXPECT_EQ(left.back(), Token(100));
+  EXPECT_TRUE(tokens.TakeAll().empty());
+  EXPECT_FALSE(tokens.Redeem(Token(100)));
+}
+
+TEST(HandOffTokens, ManyThreadsRedeemOneTokenOnce) {
+  HandOffTokens tokens;
+  EXPECT_FALSE(tokens.Add(Token(7)));
+  std::atomic<int> winners{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i) {
+    threads.emplace_back([&] {
+      if (tokens.Redeem(Token(7))) ++winners;
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(winners, 1);
+}
