@@ -6,7 +6,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cctype>
 #include <cstdio>
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <list>
@@ -91,6 +93,71 @@ bool IsMalformedHead(const mg_request_info* ri) {
   return lengths > 1 || (lengths > 0 && encodings > 0);
 }
 
+// "Sun, 13 Dec 2026 23:29:17 GMT"
+std::string HttpDate() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+#ifdef _WIN32
+  gmtime_s(&utc, &now);
+#else
+  gmtime_r(&now, &utc);
+#endif
+  char text[64];
+  const size_t n = std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc);
+  return std::string(text, n);
+}
+
+// Whether civetweb keeps the connection after this request, as the client
+// asked: its Connection header, or HTTP/1.1's default.
+bool ClientKeepsAlive(const mg_connection* conn) {
+  const char* asked = mg_get_header(conn, "Connection");
+  if (asked) {
+    std::string lower(asked);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find("keep-alive") != std::string::npos;
+  }
+  const char* version = mg_get_request_info(conn)->http_version;
+  return version && std::string_view(version) == "1.1";
+}
+
+// A reply's head, sent together with its body's first bytes in one write:
+// civetweb's own header calls send every line in a write of its own, a
+// system call and (with TCP_NODELAY) a packet each, which under Wine cost
+// more than the rest of a small reply. Every head says that the reply is not
+// to be stored and that no other origin may frame or embed it.
+class ReplyHead {
+ public:
+  ReplyHead(mg_connection* conn, int status) : conn_(conn) {
+    text_ = "HTTP/1.1 " + std::to_string(status) + " " + mg_get_response_code_text(conn, status) + "\r\n";
+    for (const auto& [name, value] : kEveryReplyHeaders) Add(name, value);
+  }
+  ReplyHead& Add(std::string_view name, std::string_view value) {
+    text_.append(name).append(": ").append(value).append("\r\n");
+    return *this;
+  }
+  ReplyHead& Type(std::string_view type) { return type.empty() ? *this : Add("Content-Type", type); }
+  ReplyHead& Length(uint64_t length) { return Add("Content-Length", std::to_string(length)); }
+  // The connection ends after this reply.
+  ReplyHead& Closing() {
+    mg_disable_keep_alive(conn_);
+    closing_ = true;
+    return *this;
+  }
+  // The head and `body` in one write; false when the page has gone.
+  bool Send(std::string_view body = {}) {
+    Add("Date", HttpDate());
+    Add("Connection", !closing_ && ClientKeepsAlive(conn_) ? "keep-alive" : "close");
+    text_ += "\r\n";
+    text_ += body;
+    return mg_write(conn_, text_.data(), text_.size()) > 0;
+  }
+
+ private:
+  mg_connection* conn_;
+  std::string text_;
+  bool closing_ = false;
+};
+
 }  // namespace
 
 struct LoopbackServer::Impl {
@@ -105,6 +172,10 @@ struct LoopbackServer::Impl {
   std::mutex BodiesMutex;
   std::condition_variable BodiesChanged;
   std::map<mg_connection*, std::chrono::steady_clock::time_point> Bodies;
+  // When the watchdog looks next (max: when told of a change). A deadline
+  // after it needs no wake-up, which keeps a busy server's bodies from
+  // waking the watchdog once each.
+  std::chrono::steady_clock::time_point WatchdogLooks = std::chrono::steady_clock::time_point::max();
   bool WatchdogStopping = false;
   std::thread Watchdog;
 
@@ -115,39 +186,25 @@ struct LoopbackServer::Impl {
 
   // --- replies ---------------------------------------------------------------
 
-  // Every reply says how long it is (so keep-alive works), that it is not
-  // to be stored (the page's answers change from run to run), and that no
-  // other origin may frame or embed it.
-  static void StartReply(mg_connection* conn, int status, std::string_view type, uint64_t length) {
-    StartBareReply(conn, status);
-    if (!type.empty()) mg_response_header_add(conn, "Content-Type", type.data(), static_cast<int>(type.size()));
-    const std::string len = std::to_string(length);
-    mg_response_header_add(conn, "Content-Length", len.c_str(), -1);
-  }
-
-  static void StartBareReply(mg_connection* conn, int status) {
-    mg_response_header_start(conn, status);
-    for (const auto& [name, value] : kEveryReplyHeaders) {
-      mg_response_header_add(conn, std::string(name).c_str(), value.data(), static_cast<int>(value.size()));
-    }
-  }
-
-  static int Send(mg_connection* conn, int status, std::string_view type, std::string_view body, bool head = false) {
-    StartReply(conn, status, type, body.size());
-    mg_response_header_send(conn);
-    if (!head && !body.empty()) mg_write(conn, body.data(), body.size());
+  // Every reply says how long it is (so keep-alive works).
+  static int Send(mg_connection* conn, int status, std::string_view type, std::string_view body, bool head = false,
+                  bool closing = false) {
+    ReplyHead reply(conn, status);
+    reply.Type(type).Length(body.size());
+    if (closing) reply.Closing();
+    reply.Send(head ? std::string_view() : body);
     return status;
   }
 
-  static int Status(mg_connection* conn, int status) {
-    return Send(conn, status, "text/plain; charset=utf-8", std::string(mg_get_response_code_text(conn, status)) + "\n");
+  static int Status(mg_connection* conn, int status, bool closing = false) {
+    return Send(conn, status, "text/plain; charset=utf-8", std::string(mg_get_response_code_text(conn, status)) + "\n",
+                false, closing);
   }
 
   // A refusal over a bound: the rest of the request is not read, so the
   // connection is not kept.
   int StatusAndClose(mg_connection* conn, int status) {
-    mg_disable_keep_alive(conn);
-    Status(conn, status);
+    Status(conn, status, true);
     DrainBriefly(conn);
     return status;
   }
@@ -192,11 +249,14 @@ struct LoopbackServer::Impl {
   class BodyDeadline {
    public:
     BodyDeadline(Impl& impl, mg_connection* conn, int ms) : impl_(impl), conn_(conn) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+      bool wake = false;
       {
         std::lock_guard lock(impl_.BodiesMutex);
-        impl_.Bodies[conn_] = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        impl_.Bodies[conn_] = deadline;
+        wake = deadline < impl_.WatchdogLooks;
       }
-      impl_.BodiesChanged.notify_all();
+      if (wake) impl_.BodiesChanged.notify_all();
     }
     ~BodyDeadline() {
       std::lock_guard lock(impl_.BodiesMutex);
@@ -233,6 +293,7 @@ struct LoopbackServer::Impl {
           ++it;
         }
       }
+      WatchdogLooks = next;
       if (next == std::chrono::steady_clock::time_point::max()) {
         BodiesChanged.wait(lock);
       } else {
@@ -254,10 +315,11 @@ struct LoopbackServer::Impl {
     const Header rangeHeader = FindHeader(ri, "Range");
     const ByteRange range = ParseByteRange(ValueOf(rangeHeader), rangeHeader.Count > 0, size);
     if (range.Kind == RangeKind::Unsatisfiable) {
-      StartReply(conn, 416, "text/plain; charset=utf-8", 0);
-      const std::string all = "bytes */" + std::to_string(size);
-      mg_response_header_add(conn, "Content-Range", all.c_str(), -1);
-      mg_response_header_send(conn);
+      ReplyHead(conn, 416)
+          .Type("text/plain; charset=utf-8")
+          .Length(0)
+          .Add("Content-Range", "bytes */" + std::to_string(size))
+          .Send();
       return 416;
     }
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -266,14 +328,13 @@ struct LoopbackServer::Impl {
     const uint64_t first = partial ? range.First : 0;
     const uint64_t length = partial ? range.Length() : size;
     const int status = partial ? 206 : 200;
-    StartReply(conn, status, type, length);
-    mg_response_header_add(conn, "Accept-Ranges", "bytes", -1);
+    ReplyHead reply(conn, status);
+    reply.Type(type).Length(length).Add("Accept-Ranges", "bytes");
     if (partial) {
-      const std::string cr =
-          "bytes " + std::to_string(range.First) + "-" + std::to_string(range.Last) + "/" + std::to_string(size);
-      mg_response_header_add(conn, "Content-Range", cr.c_str(), -1);
+      reply.Add("Content-Range",
+                "bytes " + std::to_string(range.First) + "-" + std::to_string(range.Last) + "/" + std::to_string(size));
     }
-    mg_response_header_send(conn);
+    reply.Send();
     if (!head) CopyFileBytes(conn, file, first, length);
     std::fclose(file);
     return status;
@@ -338,8 +399,7 @@ struct LoopbackServer::Impl {
   static int SendServiceReply(mg_connection* conn, const BackendReply& reply) {
     if (reply.Status != BackendStatus::Done) return StatusOf(conn, reply.Status);
     if (!reply.Reply || reply.Reply->empty()) {
-      StartBareReply(conn, 204);
-      mg_response_header_send(conn);
+      ReplyHead(conn, 204).Send();
       return 204;
     }
     return Send(conn, 200, "text/plain; charset=windows-1252", *reply.Reply);
@@ -387,10 +447,6 @@ struct LoopbackServer::Impl {
   // --- the event stream -----------------------------------------------------------
 
   int ServeEvents(mg_connection* conn) {
-    StartBareReply(conn, 200);
-    mg_response_header_add(conn, "Content-Type", "text/event-stream", -1);
-    mg_disable_keep_alive(conn);  // the stream ends with the connection
-    mg_response_header_send(conn);
     EventQueue queue;
     {
       std::lock_guard lock(EventsMutex);
@@ -398,7 +454,9 @@ struct LoopbackServer::Impl {
       Streams.push_back(&queue);
     }
     Setup.Backend->StreamOpened();
-    bool open = mg_write(conn, ": open\n\n", 8) > 0;
+    // Registered before ": open" goes out, so that no end the page hears of
+    // after it is missed. The stream ends with the connection: no length.
+    bool open = ReplyHead(conn, 200).Type("text/event-stream").Closing().Send(": open\n\n");
     while (open) {
       std::deque<std::string> out;
       {

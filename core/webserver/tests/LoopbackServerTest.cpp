@@ -258,6 +258,8 @@ void ExpectGuarded(const Reply& r, const std::string& what) {
   EXPECT_EQ(r.Header("Cross-Origin-Resource-Policy"), "same-origin") << what;
   EXPECT_EQ(r.Header("Referrer-Policy"), "no-referrer") << what;
   EXPECT_EQ(r.Header("Cache-Control"), "no-store") << what;
+  EXPECT_NE(r.Header("Date"), "<none>") << what;
+  EXPECT_EQ(r.Header("Connection"), "keep-alive") << what;
   EXPECT_EQ(r.Header("Access-Control-Allow-Origin"), "<none>") << what;
   EXPECT_EQ(r.Header("Set-Cookie"), "<none>") << what;
 }
