@@ -349,7 +349,7 @@ export class QuorvelClient {
    * ranges, so seek bars work).
    * @param {string} word
    * @param {string} [category]
-   * @returns {Promise<string>} the media's address, such as "/media/~tempo0.wav"
+   * @returns {Promise<string>} the media's address, such as "/media/~qweb0.wav"
    * @throws {QuorvelError} NOT_FOUND when the lexicon has no such word or no media for it
    */
   async media(word, category = ' ') {
