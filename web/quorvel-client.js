@@ -268,6 +268,7 @@ export class QuorvelClient {
     this.base = base;
     this.timeout = timeout;
     this.keeping = null; // the keep-alive's AbortController while it runs
+    this.playbackTurn = Promise.resolve(); // the last playback command sent
     this.channel = null;
     this.playbackListeners = new Set();
   }
@@ -369,9 +370,15 @@ export class QuorvelClient {
    * @returns {Promise<string|null>} "OK", or null for the commands the starter does not answer (STOP)
    * @throws {QuorvelError} REFUSED when START names no media or PAUSE/RESUME are refused
    */
-  async playback(command, media = '-', { deleteWhenDone = false } = {}) {
+  playback(command, media = '-', { deleteWhenDone = false } = {}) {
     const file = media.startsWith(this.base) ? media.slice(this.base.length) : media;
-    return this.request('3', command, file, deleteWhenDone ? 'DO_DELETE' : undefined);
+    // In the order given: each command waits for the answer to the one
+    // before. Sent at once, a short sound's STOP could overtake its START on
+    // another connection, and the starter would end that playback only at
+    // the next START.
+    const sent = this.playbackTurn.then(() => this.request('3', command, file, deleteWhenDone ? 'DO_DELETE' : undefined));
+    this.playbackTurn = sent.catch(() => {});
+    return sent;
   }
 
   /**

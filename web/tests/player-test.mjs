@@ -252,7 +252,8 @@ async function learnerSession(browser, redirect) {
       const { QuorvelClient } = await import('/Web/quorvel-client.js');
       const listener = new QuorvelClient();
       listener.keepAlive();
-      const eof = new Promise((resolve) => listener.onPlaybackEnd(resolve));
+      const src = new URL(a.currentSrc).pathname;
+      const eof = new Promise((resolve) => listener.onPlaybackEnd((m) => m === src && resolve(m)));
       const ended = new Promise((resolve) => a.addEventListener('ended', resolve, { once: true }));
       await a.play();
       await ended;
@@ -451,13 +452,14 @@ async function manyTabs(browser, origin) {
       const { QuorvelClient } = await import('/Web/quorvel-client.js');
       const q = new QuorvelClient({ timeout: 15000 });
       q.keepAlive();
-      const end = new Promise((resolve) => q.onPlaybackEnd(resolve));
       const media = await q.media('huis');
+      const path = new URL(media, location.href).pathname;
+      const end = new Promise((resolve) => q.onPlaybackEnd((m) => m === path && resolve(m)));
       await q.playback('START', media, { deleteWhenDone: true });
       await q.playback('STOP');
       const data = await Promise.race([end, new Promise((resolve) => setTimeout(() => resolve('no end'), 10000))]);
       q.stopKeepAlive();
-      return { data, media: new URL(media, location.href).pathname };
+      return { data, media: path };
     });
     assert.equal(heard.data, heard.media);
   });
