@@ -51,27 +51,34 @@ bool TryReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
   }
 }
 
-bool WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes) {
-  UniqueFile file(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+namespace {
+
+enum class WriteResult { NotMade, Failed, Done };
+
+// Creates the file with `disposition` and writes exactly `bytes`. Closed
+// here, not by the handle's destructor: a close that fails can mean the
+// bytes never reached the disc.
+WriteResult CreateAndWrite(const std::string& path, std::span<const uint8_t> bytes, DWORD disposition) {
+  UniqueFile file(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return WriteResult::NotMade;
   size_t written = 0;
-  if (!file || !WriteAllBytes(file.Get(), bytes, written)) return false;
-  // Closed here, not by the handle's destructor: a close that fails can mean
-  // the bytes never reached the disc.
-  return ::CloseHandle(file.Detach()) != 0;
+  if (!WriteAllBytes(file.Get(), bytes, written)) return WriteResult::Failed;
+  return ::CloseHandle(file.Detach()) != 0 ? WriteResult::Done : WriteResult::Failed;
+}
+
+}  // namespace
+
+bool WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes) {
+  return CreateAndWrite(path, bytes, CREATE_ALWAYS) == WriteResult::Done;
 }
 
 bool WriteNewFileBytes(const std::string& path, std::span<const uint8_t> bytes) {
-  UniqueFile file(
-      ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-  size_t written = 0;
-  if (!file) return false;
-  if (!WriteAllBytes(file.Get(), bytes, written)) {
-    file.Reset();
-    ::DeleteFileA(path.c_str());  // ours, made just now: a part is no use
-    return false;
-  }
-  return ::CloseHandle(file.Detach()) != 0;
+  const WriteResult result = CreateAndWrite(path, bytes, CREATE_NEW);
+  // Made just now, so ours: a part of it is no use. A file that was there
+  // already is another's and stays.
+  if (result == WriteResult::Failed) ::DeleteFileA(path.c_str());
+  return result == WriteResult::Done;
 }
 
 std::string LongPathName(const std::string& path) {

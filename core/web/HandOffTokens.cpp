@@ -14,23 +14,17 @@ std::optional<std::string> HandOffTokens::Add(std::string token) {
 }
 
 bool HandOffTokens::Redeem(std::string_view token) {
+  if (!IsWellFormedToken(token)) return false;
   std::lock_guard lock(mutex_);
   // Every pending token is compared, each in constant time, so the time taken
   // says nothing about how close a guess came.
   auto found = pending_.end();
   for (auto it = pending_.begin(); it != pending_.end(); ++it) {
-    if (TokensEqual(*it, token) && IsWellFormedToken(token)) found = it;
+    if (TokensEqual(*it, token)) found = it;
   }
   if (found == pending_.end()) return false;
   pending_.erase(found);
   return true;
-}
-
-std::deque<std::string> HandOffTokens::TakeAll() {
-  std::lock_guard lock(mutex_);
-  std::deque<std::string> all;
-  all.swap(pending_);
-  return all;
 }
 
 }  // namespace qrvl::web

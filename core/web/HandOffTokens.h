@@ -21,8 +21,6 @@ class HandOffTokens {
   [[nodiscard]] std::optional<std::string> Add(std::string token);
   // True once for a token that was added: it is gone afterwards.
   [[nodiscard]] bool Redeem(std::string_view token);
-  // Every token not yet used, oldest first; none remains afterwards.
-  std::deque<std::string> TakeAll();
 
  private:
   std::mutex mutex_;

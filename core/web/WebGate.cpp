@@ -49,11 +49,10 @@ bool ChangeOfUnknownOrigin(const GateInput& in) {
 
 GateVerdict CheckGate(const GateInput& in, uint16_t port, std::string_view sessionSecret) {
   if (in.Host != OwnHost(port)) return GateVerdict::WrongHost;
-  if (in.ChangesSomething && (ComesFromElsewhere(in, port) || ChangeOfUnknownOrigin(in))) {
-    return GateVerdict::ForeignOrigin;
-  }
+  const bool guarded = in.ChangesSomething || in.Kind == Access::Private;
+  if (guarded && ComesFromElsewhere(in, port)) return GateVerdict::ForeignOrigin;
+  if (ChangeOfUnknownOrigin(in)) return GateVerdict::ForeignOrigin;
   if (in.Kind != Access::Private) return GateVerdict::Pass;
-  if (ComesFromElsewhere(in, port)) return GateVerdict::ForeignOrigin;
   if (in.SessionProofCount != 1 || !IsWellFormedToken(sessionSecret) || !TokensEqual(in.SessionProof, sessionSecret)) {
     return GateVerdict::NoSession;
   }

@@ -143,13 +143,16 @@ class ReplyHead {
     closing_ = true;
     return *this;
   }
-  // The head and `body` in one write; false when the page has gone.
+  // The head and `body` in one write (a large body after it, not copied);
+  // false when the page has gone.
   bool Send(std::string_view body = {}) {
     Add("Date", HttpDate());
     Add("Connection", !closing_ && ClientKeepsAlive(conn_) ? "keep-alive" : "close");
     text_ += "\r\n";
-    text_ += body;
-    return mg_write(conn_, text_.data(), text_.size()) > 0;
+    const bool together = body.size() <= kFileChunkBytes;
+    if (together) text_ += body;
+    if (mg_write(conn_, text_.data(), text_.size()) <= 0) return false;
+    return together || mg_write(conn_, body.data(), body.size()) > 0;
   }
 
  private:
@@ -671,8 +674,6 @@ uint16_t LoopbackServer::Port() const { return impl_->Port; }
 std::optional<std::string> LoopbackServer::AddHandOff(std::string token) {
   return impl_->HandOffs.Add(std::move(token));
 }
-
-std::deque<std::string> LoopbackServer::TakeUnusedHandOffs() { return impl_->HandOffs.TakeAll(); }
 
 void LoopbackServer::PlaybackEnded(const std::string& mediaAddress) {
   impl_->Publish("event: eof\ndata: " + mediaAddress + "\n\n");

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,8 +44,6 @@ class LoopbackServer {
   // A one-time token for a redirect file: the sign-in takes it once. The
   // token a new one pushes out (see HandOffTokens), if any.
   [[nodiscard]] std::optional<std::string> AddHandOff(std::string token);
-  // The tokens not yet used, which no longer sign in afterwards.
-  std::deque<std::string> TakeUnusedHandOffs();
 
   // A playback started over the web ended: the event stream says so.
   // `mediaAddress` is the address the page played ("/media/NAME").

@@ -193,7 +193,9 @@ bool WebPlayerServer::OpenPage(WebPage page) {
   // The program for .html files, not Internet Explorer by preference: the
   // web player is for today's browsers.
   const std::string browser = FindAssociatedProgram(file);
-  return StartBrowser(browser, "\"" + file + "\"");
+  if (StartBrowser(browser, "\"" + file + "\"")) return true;
+  ForgetHandOff(token);  // no browser will read it: its token goes with it
+  return false;
 }
 
 std::string WebPlayerServer::WriteRedirectFile(const std::string& token, const std::string& next) {
@@ -245,7 +247,6 @@ void WebPlayerServer::Stop() {
   }
   stopper.join();
   if (quit) ::PostQuitMessage(static_cast<int>(quitCode));
-  for (const std::string& token : server_->TakeUnusedHandOffs()) ForgetHandOff(token);
   while (!redirectFiles_.empty()) ForgetHandOff(redirectFiles_.begin()->first);
   server_.reset();
   backend_.reset();

@@ -35,7 +35,10 @@ TEST(HandOffTokens, MalformedTokensNeverSignIn) {
   EXPECT_FALSE(tokens.Add("short"));
   EXPECT_FALSE(tokens.Redeem(""));
   EXPECT_FALSE(tokens.Redeem("short"));
-  EXPECT_EQ(tokens.TakeAll().size(), 2U);
+  // Both are still held (and pushed out first): they take two of the places.
+  for (int i = 0; i < static_cast<int>(kMaxPendingHandOffs) - 2; ++i) EXPECT_FALSE(tokens.Add(Token(i)));
+  EXPECT_EQ(tokens.Add(Token(50)), "");
+  EXPECT_EQ(tokens.Add(Token(51)), "short");
 }
 
 TEST(HandOffTokens, TheOldestIsPushedOutAndNamed) {
@@ -44,10 +47,9 @@ TEST(HandOffTokens, TheOldestIsPushedOutAndNamed) {
   EXPECT_EQ(tokens.Add(Token(100)), Token(0));
   EXPECT_FALSE(tokens.Redeem(Token(0)));
   EXPECT_TRUE(tokens.Redeem(Token(1)));
-  const std::deque<std::string> left = tokens.TakeAll();
-  EXPECT_EQ(left.size(), kMaxPendingHandOffs - 1);
-  EXPECT_EQ(left.back(), Token(100));
-  EXPECT_TRUE(tokens.TakeAll().empty());
+  // The others and the newest are still good, each once.
+  for (int i = 2; i < static_cast<int>(kMaxPendingHandOffs); ++i) EXPECT_TRUE(tokens.Redeem(Token(i))) << i;
+  EXPECT_TRUE(tokens.Redeem(Token(100)));
   EXPECT_FALSE(tokens.Redeem(Token(100)));
 }
 

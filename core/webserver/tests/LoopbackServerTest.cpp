@@ -58,6 +58,10 @@ class FakeBackend : public WebBackend {
   }
   BackendStatus ReportEntry(const std::string& name, std::string& bytes) override {
     Record("entry " + name);
+    if (ReportOpen && name == "big") {
+      bytes.assign(200000, 'b');  // larger than one write of the head and body together
+      return BackendStatus::Done;
+    }
     if (!ReportOpen || name != "base 1") return BackendStatus::NotFound;
     bytes = "hello";
     return BackendStatus::Done;
@@ -574,4 +578,17 @@ TEST_F(LoopbackServerTest, ATricklingBodyIsCutOffAtItsDeadline) {
   EXPECT_LT(took, std::chrono::milliseconds(kBodyDeadlineMs + 3000));
   std::lock_guard lock(backend_.Mutex);
   EXPECT_TRUE(backend_.Calls.empty()) << "a body cut off reaches nothing";
+}
+
+TEST_F(LoopbackServerTest, ALargeReplyComesWholeAfterItsHead) {
+  backend_.ReportOpen = true;
+  Connection c(port_);
+  ASSERT_TRUE(c.Ok());
+  for (int i = 0; i < 2; ++i) {  // and the connection is still good for the next
+    ASSERT_TRUE(c.SendAll(Get("/api/report/entry?name=big")));
+    const Reply r = c.Read();
+    EXPECT_EQ(r.Status, 200);
+    ExpectGuarded(r, "a large entry");
+    EXPECT_EQ(r.Body, std::string(200000, 'b'));
+  }
 }
