@@ -66,10 +66,22 @@ const median = (values) => {
 
 // Navigation start to the texts painted: the page's own mark, on its clock
 // that starts with the navigation.
-async function timeToTexts(page, address) {
+async function timeToTexts(page, address, parts) {
   await page.goto(address);
   await page.waitForFunction(() => performance.getEntriesByName('texts-shown').length > 0, { timeout: 30000 });
-  return page.evaluate(() => performance.getEntriesByName('texts-shown')[0].startTime);
+  const t = await page.evaluate(() => {
+    const nav = performance.getEntriesByType('navigation')[0];
+    const out = { navResponseStart: nav.responseStart, navResponseEnd: nav.responseEnd, domInteractive: nav.domInteractive,
+      domContentLoaded: nav.domContentLoadedEventStart, fcp: performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? -1 };
+    for (const r of performance.getEntriesByType('resource')) {
+      const n = r.name.replace(/^.*\//, '').replace(/\?.*$/, '');
+      out[`${n}.start`] = r.startTime; out[`${n}.reqStart`] = r.requestStart; out[`${n}.respStart`] = r.responseStart; out[`${n}.end`] = r.responseEnd;
+    }
+    out.texts = performance.getEntriesByName('texts-shown')[0].startTime;
+    return out;
+  });
+  if (parts) for (const [k, v] of Object.entries(t)) (parts[k] ??= []).push(v);
+  return t.texts;
 }
 
 let status = 0;
@@ -92,10 +104,23 @@ try {
   await timeToTexts(page, player);
   await timeToTexts(page, floor);
   const times = { player: [], floor: [] };
+  const parts = { player: {}, floor: {} };
   for (let i = 0; i < runs; i++) {
     const order = i % 2 ? ['floor', 'player'] : ['player', 'floor'];
-    for (const which of order) times[which].push(await timeToTexts(page, which === 'player' ? player : floor));
+    for (const which of order) times[which].push(await timeToTexts(page, which === 'player' ? player : floor, parts[which]));
   }
+  const probe = await page.evaluate(async () => {
+    const out = { js: [], lookup: [], jsNoStore: [] };
+    for (let i = 0; i < 20; i++) {
+      let t = performance.now(); await (await fetch('practice.js')).text(); out.js.push(performance.now() - t);
+      t = performance.now(); await (await fetch('practice.js', {cache: 'no-store'})).text(); out.jsNoStore.push(performance.now() - t);
+      t = performance.now();
+      await (await fetch('/api/request', { method: 'POST', headers: { 'X-Quorvel-Session': localStorage.getItem('qrvl-session') }, body: '0\tT\thuis\t ' })).text();
+      out.lookup.push(performance.now() - t);
+    }
+    return out;
+  });
+  for (const [k, v] of Object.entries(probe)) console.log(`  probe ${k}: median ${median(v).toFixed(2)} ms, min ${Math.min(...v).toFixed(2)}`);
   const p = median(times.player);
   const f = median(times.floor);
   console.log(`browser: ${await browser.version()}`);
@@ -103,7 +128,9 @@ try {
     `(min ${Math.min(...times.player).toFixed(1)}, max ${Math.max(...times.player).toFixed(1)}, ${runs} runs)`);
   console.log(`static page with a fixed text (floor):                        median ${f.toFixed(1)} ms ` +
     `(min ${Math.min(...times.floor).toFixed(1)}, max ${Math.max(...times.floor).toFixed(1)}, ${runs} runs)`);
-  console.log(`ratio player / floor: ${(p / f).toFixed(2)} (goal: at most 1.5)`);
+  for (const which of ['player', 'floor'])
+    for (const [k, v] of Object.entries(parts[which])) console.log(`  ${which} ${k}: median ${median(v).toFixed(1)} ms`);
+  console.log(`ratio player / floor: ${(p / f).toFixed(2)} (goal: at most 1.2)`);
 } catch (error) {
   status = 1;
   console.error(`web_player_bench: ${error.stack}\n${starterOutput}`);

@@ -38,7 +38,9 @@ set(QRVL_WINDOWS_PCH_HEADERS <windows.h> <string> <string_view> <vector> <memory
 function(qrvl_make_pch name library)
   if(NOT TARGET ${name})
     set(anchor ${CMAKE_BINARY_DIR}/${name}.cpp)
-    file(WRITE ${anchor} "// The unit that the precompiled headers of ${name} are made for.\n")
+    # Written only when its text changes: a new time stamp at every configure
+    # made the anchor and all that reuse its precompiled header build again.
+    file(CONFIGURE OUTPUT ${anchor} CONTENT "// The unit that the precompiled headers of ${name} are made for.\n")
     add_library(${name} OBJECT ${anchor})
     target_precompile_headers(${name} PRIVATE ${ARGN})
     if(library)

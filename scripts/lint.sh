@@ -164,13 +164,6 @@ broken_runs() {  # NAME
   done
 }
 
-# Analyzer options for the runs: "shallow" is the analyzer's quick mode, which
-# still follows moves within a function; the deep default takes over twenty
-# seconds for each GoogleTest file.
-analyzer_args() {
-  printf '%s\n' --extra-arg=-Xclang --extra-arg=-analyzer-config --extra-arg=-Xclang --extra-arg=mode=shallow
-}
-
 # Prints the findings of tidy pass NAME and the files that did not parse;
 # true when there are none.
 judge() {  # NAME
@@ -189,7 +182,7 @@ check_tidy_native() {
   local files=() fuzzers=() extra=$logs/tidy-native.args ok=0
   mapfile -t files < <(units build/native/compile_commands.json | grep -E "^$root/(core|tools)/")
   mapfile -t fuzzers < <(units build/fuzz/compile_commands.json | grep -E "^$root/fuzz/")
-  analyzer_args >"$extra"
+  : >"$extra"  # no extra arguments natively
   run_tidy tidy-native build/native "$extra" "${files[@]}"
   judge tidy-native || ok=1
   run_tidy tidy-fuzz build/fuzz "$extra" "${fuzzers[@]}"
@@ -216,7 +209,7 @@ check_tidy_win64() {
   local files=() extra=$logs/tidy-win64.args
   mapfile -t files < <(units build/win64/compile_commands.json --not-in build/native/compile_commands.json |
     grep -E "^$root/(win|library|starter|installer|components|tests|bench|tools|web)/")
-  { mingw_args; analyzer_args; } >"$extra"
+  mingw_args >"$extra"
   run_tidy tidy-win64 build/win64 "$extra" "${files[@]}"
   judge tidy-win64
 }

@@ -12,12 +12,11 @@
 //   and the byte-carrying calls (StoreResultBytes, ContinueFromBytes,
 //   ListReportEntries, ReadReportEntry, MediaFile) where a path cannot travel.
 //
-// Threads: the service is not thread-safe. Both transports call it on one
-// thread, the lexicon window's (the web server's threads hand their calls to
-// it, see starter/lexicon/WindowThreadCalls.h), so the report is never
-// changed by two requests at once. Calls may nest on that thread: while a
-// reply or an "EOF" is being delivered, the player may send a new request,
-// which is served at once. The service finishes its work on shared state
+// Threads: the service is not thread-safe. Both transports call it one at a
+// time, each holding the service's turn (starter/lexicon/ServiceTurn.h), so
+// the report is never changed by two requests at once. Calls may nest on the
+// lexicon window's thread: while a reply or an "EOF" is being delivered, the
+// player may send a new request, which is served at once. The service finishes its work on shared state
 // before it replies, and carries out what comes after the reply (ending the
 // previous playback) only after the reply sink returned.
 #pragma once

@@ -9,8 +9,10 @@ namespace qrvl::starter {
 
 namespace {
 
-// Wakes the window for the calls other threads queued; it carries nothing.
-constexpr UINT kRunQueuedCallsMessage = WM_APP + 1;
+// An "EOF" for the player's window (wParam) from a call of another thread:
+// sent from the window's thread, since the player may answer it with a
+// request, which only this thread serves.
+constexpr UINT kSendEofMessage = WM_APP + 1;
 
 HWND WindowFromNumber(int64_t number) {
   return reinterpret_cast<HWND>(static_cast<uintptr_t>(static_cast<uint32_t>(number)));
@@ -47,13 +49,14 @@ void LexiconWindow::Create() {
 void LexiconWindow::FormCreate() {
   ::SetWindowTextA(Handle(), lexicon::LexiconCaption().c_str());
   timingLog_ = RequestTimingLog::FromEnvironment();
-  calls_ = std::make_unique<WindowThreadCalls>(Handle(), kRunQueuedCallsMessage);
+  windowThread_ = ::GetCurrentThreadId();
 }
 
 void LexiconWindow::FormDestroy() {
-  // Other transports' calls that wait are answered Closed, not left hanging.
-  if (calls_) calls_->Close();
+  // Other transports' calls after this one are answered Closed.
+  turn_.Close();
   // A pending "EOF" still goes out and a pending media file is deleted.
+  const auto turn = turn_.Take();
   service_.StopPlayback();
 }
 
@@ -73,19 +76,25 @@ void LexiconWindow::SendReply(HWND target, std::string_view text) {
                         SMTO_NORMAL | SMTO_ABORTIFHUNG, lexicon::kReplyTimeoutMs, &result);
 }
 
-void LexiconWindow::EofToWindow(int32_t window) { SendReply(WindowFromNumber(window), lexicon::kReplyEof); }
+void LexiconWindow::EofToWindow(int32_t window) {
+  if (::GetCurrentThreadId() == windowThread_) {
+    SendReply(WindowFromNumber(window), lexicon::kReplyEof);
+  } else {
+    ::PostMessageA(Handle(), kSendEofMessage, static_cast<WPARAM>(static_cast<uint32_t>(window)), 0);
+  }
+}
 
 void LexiconWindow::EofToWeb(const std::string& mediaAddress) {
   if (webEof_) webEof_(mediaAddress);
 }
 
 void LexiconWindow::SetWebEofHandler(std::function<void(const std::string& mediaAddress)> handler) {
+  const auto turn = turn_.Take();
   webEof_ = std::move(handler);
 }
 
-CallResult LexiconWindow::RunOnWindowThread(std::function<void()> call, std::chrono::milliseconds bound) {
-  if (!calls_) return CallResult::Closed;
-  return calls_->Run(std::move(call), bound);
+CallResult LexiconWindow::TakeServiceTurn(const std::function<void()>& call, std::chrono::milliseconds bound) {
+  return turn_.Run(call, bound);
 }
 
 // --- the service's clock -----------------------------------------------------
@@ -98,18 +107,28 @@ void LexiconWindow::Pause(int milliseconds) { ::Sleep(static_cast<DWORD>(millise
 
 // --- for the menu window -----------------------------------------------------
 
-std::string LexiconWindow::GetReportFileName() const { return service_.GetReportFileName(); }
+std::string LexiconWindow::GetReportFileName() const {
+  const auto turn = turn_.Take();
+  return service_.GetReportFileName();
+}
 
 bool LexiconWindow::IsClientWindowAlive() const {
-  if (service_.IsWebClientAlive()) return true;
-  const int32_t client = service_.ClientWindowHandle();
+  int32_t client = 0;
+  {
+    const auto turn = turn_.Take();
+    if (service_.IsWebClientAlive()) return true;
+    client = service_.ClientWindowHandle();
+  }
   if (client == 0) return false;
   WindowSearch search{WindowFromNumber(client), false};
   ::EnumWindows(&FindTopLevelWindow, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
-void LexiconWindow::DeleteReportArchive() { service_.DeleteReportArchive(); }
+void LexiconWindow::DeleteReportArchive() {
+  const auto turn = turn_.Take();
+  service_.DeleteReportArchive();
+}
 
 // --- window ------------------------------------------------------------------
 
@@ -122,6 +141,9 @@ LRESULT LexiconWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       // and a reply may bring a nested request before we are done.
       const std::string text(static_cast<const char*>(data->lpData), data->cbData);
       const HWND replyTarget = reinterpret_cast<HWND>(wParam);
+      // Held while the reply is sent: a request the player nests inside it
+      // takes the turn again on this thread; the web's calls wait.
+      const auto turn = turn_.Take();
       RequestTimer timer(timingLog_.get(), currentRequest_, reportFiles_.Times, text);
       win::Guarded([&] {
         const lexicon::HandleOutcome outcome = service_.Handle(
@@ -131,10 +153,7 @@ LRESULT LexiconWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       });
       return 0;
     }
-    case kRunQueuedCallsMessage:
-      // A call that threw was reported; the calls queued behind it still run.
-      if (calls_ && !win::Guarded([&] { calls_->RunPending(); })) ::PostMessageA(Handle(), msg, 0, 0);
-      return 0;
+    case kSendEofMessage: SendReply(WindowFromNumber(static_cast<int64_t>(wParam)), lexicon::kReplyEof); return 0;
     case WM_QUERYENDSESSION: {
       // Windows is ending: let the user see the menu, and end with it.
       HWND main = win::Application::Instance().MainWindow();

@@ -2,8 +2,8 @@
 // The hidden window through which the course player asks for lexicon entries,
 // media and report bookkeeping: the classic transport of the lexicon service.
 // It copies each WM_COPYDATA request, hands it to the service and sends the
-// one reply back; the service's "EOF" notices go out from here too. Calls of
-// other transports are run on this window's thread (RunOnWindowThread).
+// one reply back; the service's "EOF" notices go out from here too. Other
+// transports take turns with it on the service (TakeServiceTurn).
 #pragma once
 
 #include <chrono>
@@ -16,10 +16,10 @@
 #include "LexiconTableAccess.h"
 #include "ReportArchiveFiles.h"
 #include "RequestTimer.h"
+#include "ServiceTurn.h"
 #include "StarterContext.h"
 #include "TempFiles.h"
 #include "Window.h"
-#include "WindowThreadCalls.h"
 #include "lexicon/LexiconService.h"
 
 namespace qrvl::starter {
@@ -42,16 +42,16 @@ class LexiconWindow : public win::Window, private lexicon::EofSink, private lexi
   bool IsClientWindowAlive() const;
   void DeleteReportArchive();
 
-  // For another transport. The service is used only on this window's thread:
-  // from another thread, through RunOnWindowThread (see WindowThreadCalls.h),
-  // which answers Closed once the window is being destroyed. A transport that
-  // calls it must have stopped its threads before this object is destroyed.
+  // For another transport. The service is used only while holding its turn:
+  // from another thread, inside a call run by TakeServiceTurn (see
+  // ServiceTurn.h), which answers Closed once the window is being destroyed.
+  // A transport that calls it must have stopped its threads before this
+  // object is destroyed.
   lexicon::LexiconService& Service() { return service_; }
-  CallResult RunOnWindowThread(std::function<void()> call, std::chrono::milliseconds bound);
-  // Where the end of a playback started over the web is told (on this
-  // window's thread); none: it is not told. The handler only hands the notice
-  // on (to the event streams): it must not wait for the web server's threads,
-  // which may be waiting for this thread.
+  CallResult TakeServiceTurn(const std::function<void()>& call, std::chrono::milliseconds bound);
+  // Where the end of a playback started over the web is told, on the thread
+  // that holds the turn; none: it is not told. The handler only hands the
+  // notice on (to the event streams) and must not wait for any other thread.
   void SetWebEofHandler(std::function<void(const std::string& mediaAddress)> handler);
 
  protected:
@@ -64,7 +64,8 @@ class LexiconWindow : public win::Window, private lexicon::EofSink, private lexi
   WindowsLexiconTable table_;
   WindowsTempFiles temp_;
   lexicon::LexiconService service_;
-  std::unique_ptr<WindowThreadCalls> calls_;  // while the window exists
+  mutable ServiceTurn turn_;
+  DWORD windowThread_ = 0;  // the thread that made the window
   std::function<void(const std::string&)> webEof_;
   std::unique_ptr<RequestTimingLog> timingLog_;  // null unless asked for
   RequestTimer* currentRequest_ = nullptr;       // the innermost request being served

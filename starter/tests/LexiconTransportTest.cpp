@@ -1,10 +1,11 @@
 // The lexicon window's two ways in, in this process against the real (Wine)
 // system: WM_COPYDATA requests from a player's window on one thread, and
-// calls handed to the window's thread from another, as the web server hands
-// them. They take turns on the window's thread and build one report.
+// service calls from another, as the web server's threads make them. They
+// take turns on the service and build one report.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "LexiconWindow.h"
 #include "PlayerClient.h"
 #include "StarterContext.h"
+#include "TestSupport.h"
 #include "lexicon/LexiconProtocol.h"
 #include "lexicon/ReportArchive.h"
 #include "zip/ZipReader.h"
@@ -21,6 +23,8 @@ using namespace qrvl;
 using namespace qrvl::starter;
 using namespace std::chrono_literals;
 using qrvl::test::PlayerClient;
+using qrvl::test::TempFolder;
+using qrvl::test::WriteFile;
 
 namespace {
 
@@ -36,15 +40,9 @@ struct TransportWorld : ::testing::Test {
 
   // Handles the main thread's messages until `done` holds.
   bool PumpUntil(const std::function<bool()>& done) { return pump.PumpUntil(done, 60s); }
-  // Waits, without handling anything, until a message is posted to the window.
-  bool WaitForPostedMessage() {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    MSG msg;
-    while (!::PeekMessageA(&msg, window.Handle(), 0, 0, PM_NOREMOVE | PM_NOYIELD)) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_POSTMESSAGE);
-    }
-    return true;
+  // A web request, as the server's threads make it.
+  CallResult AskWeb(const std::string& text, lexicon::ServiceReply& reply, std::chrono::milliseconds bound = 30s) {
+    return window.TakeServiceTurn([&] { reply = window.Service().Ask(text, lexicon::RequestOrigin::Web); }, bound);
   }
 };
 
@@ -61,14 +59,21 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 }  // namespace
 
-TEST_F(TransportWorld, HandedCallsAndWindowMessagesBuildOneReport) {
+// The classic player's requests are answered while it holds the turn: no web
+// call runs while a reply is being delivered, and both build one report.
+TEST_F(TransportWorld, WebCallsAndWindowMessagesTakeTurnsAndBuildOneReport) {
   constexpr int kEach = 40;
   std::atomic<int> finished{0};
-  std::atomic<int> webOk{0}, classicOk{0}, offThread{0};
+  std::atomic<int> webOk{0}, classicOk{0}, overlaps{0};
+  std::atomic<bool> inWebCall{false};
   HWND lexicon = window.Handle();
 
   std::thread classic([&] {
     PlayerClient player;
+    // Runs inside the starter's send of the reply, the turn held.
+    player.OnReceive = [&](const std::string&) {
+      if (inWebCall) ++overlaps;
+    };
     if (player.Ask(lexicon, "0\tI\tpupil\tlesson\t" + player.Number()) == "OK") {
       for (int i = 0; i < kEach; ++i)
         if (player.Ask(lexicon, "0\tR\tclassic" + std::to_string(i) + "\tc") == "OK") ++classicOk;
@@ -78,13 +83,14 @@ TEST_F(TransportWorld, HandedCallsAndWindowMessagesBuildOneReport) {
   std::thread web([&] {
     for (int i = 0; i < kEach; ++i) {
       lexicon::ServiceReply reply;
-      const CallResult r = window.RunOnWindowThread(
+      const CallResult r = window.TakeServiceTurn(
           [&] {
-            if (::GetCurrentThreadId() != windowThread) ++offThread;
+            inWebCall = true;
             // "I" with the same keys may come before or after the classic one.
             if (i == 0) reply = window.Service().Ask("0\tI\tpupil\tlesson", lexicon::RequestOrigin::Web);
             if (!reply.Reply || *reply.Reply == "OK")
               reply = window.Service().Ask("0\tR\tweb" + std::to_string(i) + "\tw", lexicon::RequestOrigin::Web);
+            inWebCall = false;
           },
           30s);
       if (r == CallResult::Done && reply.Reply == "OK") ++webOk;
@@ -97,7 +103,7 @@ TEST_F(TransportWorld, HandedCallsAndWindowMessagesBuildOneReport) {
   ASSERT_TRUE(done);
   EXPECT_EQ(classicOk, kEach);
   EXPECT_EQ(webOk, kEach);
-  EXPECT_EQ(offThread, 0);
+  EXPECT_EQ(overlaps, 0);
 
   // Every entry of both is in the list, once, and the archive holds the same.
   std::set<std::string> expected;
@@ -115,38 +121,128 @@ TEST_F(TransportWorld, HandedCallsAndWindowMessagesBuildOneReport) {
   EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()), expected);
 }
 
-TEST_F(TransportWorld, ACallThatDoesNotStartInTimeNeverRuns) {
-  std::atomic<bool> lateRan{false};
-  CallResult late = CallResult::Done;
-  // The window's thread is busy (it handles nothing while the caller waits).
-  std::thread caller([&] { late = window.RunOnWindowThread([&] { lateRan = true; }, 200ms); });
-  caller.join();
-  EXPECT_EQ(late, CallResult::TimedOut);
-  // A later call runs, and the taken-back one has not run before it.
-  std::atomic<bool> laterRan{false};
-  CallResult later = CallResult::TimedOut;
-  std::thread second([&] { later = window.RunOnWindowThread([&] { laterRan = true; }, 30s); });
-  EXPECT_TRUE(PumpUntil([&] { return laterRan.load(); }));
-  second.join();
-  EXPECT_EQ(later, CallResult::Done);
-  EXPECT_FALSE(lateRan);
-  // On the window's own thread a call runs at once.
-  bool here = false;
-  EXPECT_EQ(window.RunOnWindowThread([&] { here = true; }, 0ms), CallResult::Done);
-  EXPECT_TRUE(here);
+// A request the player sends from its reply handler is served inside the
+// first one's reply, on the same thread, and sees the first one done, while
+// web calls keep asking for the turn.
+TEST_F(TransportWorld, ANestedRequestSeesTheEarlierOneDoneWhileWebCallsWait) {
+  std::atomic<bool> finished{false}, stopWeb{false};
+  std::optional<std::string> nestedList;
+  std::optional<std::string> added;
+  std::atomic<int> webCalls{0};
+  HWND lexicon = window.Handle();
+  std::thread classic([&] {
+    PlayerClient player;
+    bool armed = false;
+    player.OnReceive = [&](const std::string& text) {
+      if (text == "OK" && armed) {
+        armed = false;
+        nestedList = player.Ask(lexicon, "0\tL\tx\tx");
+      }
+    };
+    if (player.Ask(lexicon, "0\tI\tpupil\tlesson\t" + player.Number()) == "OK") {
+      armed = true;  // the reply to the "R" brings the nested "L"
+      added = player.Ask(lexicon, "0\tR\thuis\thouse");
+    }
+    finished = true;
+  });
+  std::thread web([&] {
+    while (!stopWeb) {
+      lexicon::ServiceReply reply;
+      if (AskWeb("0\tT\t \thuis", reply, 100ms) == CallResult::Done) ++webCalls;
+    }
+  });
+  const bool done = PumpUntil([&] { return finished.load(); });
+  stopWeb = true;
+  classic.join();
+  web.join();
+  ASSERT_TRUE(done) << "the nested request did not come through";
+  EXPECT_EQ(added, "OK");
+  EXPECT_EQ(nestedList, "\"huis\thouse\"");
+  EXPECT_GT(webCalls, 0);
 }
 
-TEST_F(TransportWorld, CallsWaitingWhenTheWindowGoesAreAnsweredClosed) {
-  std::atomic<bool> ran{false};
-  CallResult queued = CallResult::Done;
-  std::thread caller([&] { queued = window.RunOnWindowThread([&] { ran = true; }, 60s); });
-  ASSERT_TRUE(WaitForPostedMessage());  // the call is queued
-  ::DestroyWindow(window.Handle());
+// The end of a classic playback that a web call brings about reaches the
+// player from the window's thread once the web call gave the turn back (a
+// send from the web call's own thread would hold the turn until the player's
+// answer, which needs the turn, gave up), and the player's answer is served.
+TEST_F(TransportWorld, AnEofAWebCallCausesReachesTheClassicPlayerWhoseAnswerIsServed) {
+  TempFolder folder;
+  const std::string file = folder / "sound.mp3";
+  WriteFile(file, "x");
+  std::atomic<bool> started{false}, answered{false}, stop{false}, turnFreeAtEof{false};
+  std::vector<std::string> nested;
+  HWND lexicon = window.Handle();
+  std::thread classic([&] {
+    PlayerClient player;
+    player.OnReceive = [&](const std::string& text) {
+      if (text == "EOF") {
+        // Well below the 5 s that a send to the player may take.
+        turnFreeAtEof = window.TakeServiceTurn([] {}, 2s) == CallResult::Done;
+        nested = player.Send(lexicon, "0\tT\t \tleeg");
+        answered = true;
+      }
+    };
+    started = player.Ask(lexicon, player.Number() + "\t3\tSTART\t" + file) == "OK";
+    player.PumpUntil([&] { return stop.load(); }, 60s);
+  });
+  ASSERT_TRUE(PumpUntil([&] { return started.load(); }));
+  lexicon::ServiceReply stopped;
+  CallResult r = CallResult::TimedOut;
+  std::thread web([&] { r = AskWeb("0\t3\tSTOP\tx", stopped); });
+  const bool done = PumpUntil([&] { return answered.load(); });
+  web.join();
+  stop = true;
+  classic.join();
+  EXPECT_EQ(r, CallResult::Done);
+  ASSERT_TRUE(done) << "the player got no EOF";
+  EXPECT_TRUE(turnFreeAtEof);
+  // This world has no lexicon table: the lookup's answer is "*".
+  EXPECT_EQ(nested, std::vector<std::string>{"*"});
+}
+
+TEST_F(TransportWorld, ACallThatCannotTakeTheTurnInTimeNeverRuns) {
+  // Another thread holds the turn until it is let go.
+  std::atomic<bool> holding{false}, letGo{false};
+  std::thread holder([&] {
+    (void)window.TakeServiceTurn(
+        [&] {
+          holding = true;
+          while (!letGo) std::this_thread::sleep_for(1ms);
+        },
+        30s);
+  });
+  while (!holding) std::this_thread::sleep_for(1ms);
+  std::atomic<bool> lateRan{false};
+  CallResult late = CallResult::Done;
+  std::thread caller([&] { late = window.TakeServiceTurn([&] { lateRan = true; }, 200ms); });
   caller.join();
-  EXPECT_EQ(queued, CallResult::Closed);
-  EXPECT_FALSE(ran);
+  EXPECT_EQ(late, CallResult::TimedOut);
+  EXPECT_FALSE(lateRan);
+  letGo = true;
+  holder.join();
+  // Free again: a later call runs, on the caller's own thread.
+  DWORD ranOn = 0, caller2 = 0;
+  CallResult later = CallResult::TimedOut;
+  std::thread second([&] {
+    caller2 = ::GetCurrentThreadId();
+    later = window.TakeServiceTurn([&] { ranOn = ::GetCurrentThreadId(); }, 30s);
+  });
+  second.join();
+  EXPECT_EQ(later, CallResult::Done);
+  EXPECT_EQ(ranOn, caller2);
+  // A call made while this thread holds the turn runs at once.
+  bool inner = false;
+  EXPECT_EQ(window.TakeServiceTurn(
+                [&] { EXPECT_EQ(window.TakeServiceTurn([&] { inner = true; }, 0ms), CallResult::Done); }, 0ms),
+            CallResult::Done);
+  EXPECT_TRUE(inner);
+}
+
+TEST_F(TransportWorld, CallsAfterTheWindowIsGoneAreAnsweredClosed) {
+  ::DestroyWindow(window.Handle());
+  std::atomic<bool> ran{false};
   CallResult after = CallResult::Done;
-  std::thread again([&] { after = window.RunOnWindowThread([&] { ran = true; }, 1s); });
+  std::thread again([&] { after = window.TakeServiceTurn([&] { ran = true; }, 1s); });
   again.join();
   EXPECT_EQ(after, CallResult::Closed);
   EXPECT_FALSE(ran);

@@ -4,8 +4,6 @@
 #include <bcrypt.h>
 
 #include <array>
-#include <atomic>
-#include <thread>
 
 #include "CourseLaunch.h"
 #include "Files.h"
@@ -19,9 +17,9 @@ namespace qrvl::starter {
 
 namespace {
 
-// How long a server thread waits for the window's thread to take its call:
-// longer than any classic reply may take (5 s), so a busy window is waited
-// for, a hung one is not.
+// How long a server thread waits for its turn on the service: longer than any
+// classic reply may take (5 s), so a busy window is waited for, a hung one is
+// not.
 constexpr std::chrono::milliseconds kCallBound{8000};
 
 web::BackendStatus StatusOf(CallResult r) {
@@ -47,7 +45,8 @@ std::string SystemRandomToken() {
   return web::TokenFromBytes(bytes);
 }
 
-// Every call runs on the lexicon window's thread, as the classic requests do.
+// Every call takes its turn on the service with the classic requests, on the
+// server's own thread.
 class WebPlayerServer::Backend : public web::WebBackend {
  public:
   Backend(LexiconWindow& lexicon, WebPlayerServer& owner) : lexicon_(lexicon), owner_(owner) {}
@@ -112,13 +111,11 @@ class WebPlayerServer::Backend : public web::WebBackend {
   void StreamClosed() override {
     (void)Run([&] { Service().WebEventStreamClosed(); });
   }
-  void HandOffUsed(const std::string& token) override {
-    (void)Run([&] { owner_.ForgetHandOff(token); });
-  }
+  void HandOffUsed(const std::string& token) override { owner_.ForgetHandOff(token); }
 
  private:
   lexicon::LexiconService& Service() { return lexicon_.Service(); }
-  CallResult Run(const std::function<void()>& call) { return lexicon_.RunOnWindowThread(call, kCallBound); }
+  CallResult Run(const std::function<void()>& call) { return lexicon_.TakeServiceTurn(call, kCallBound); }
 
   LexiconWindow& lexicon_;
   WebPlayerServer& owner_;
@@ -188,7 +185,10 @@ bool WebPlayerServer::OpenPage(WebPage page) {
   if (token.empty()) return false;
   const std::string file = WriteRedirectFile(token, "/" + text::PercentEncode(relative, "/"));
   if (file.empty()) return false;
-  redirectFiles_[token] = file;
+  {
+    const std::lock_guard lock(redirectFilesMutex_);
+    redirectFiles_[token] = file;
+  }
   if (const std::optional<std::string> pushedOut = server_->AddHandOff(token)) ForgetHandOff(*pushedOut);
   // The program for .html files, not Internet Explorer by preference: the
   // web player is for today's browsers.
@@ -214,40 +214,29 @@ std::string WebPlayerServer::WriteRedirectFile(const std::string& token, const s
 }
 
 void WebPlayerServer::ForgetHandOff(const std::string& token) {
-  const auto it = redirectFiles_.find(token);
-  if (it == redirectFiles_.end()) return;
-  ::DeleteFileA(it->second.c_str());
-  redirectFiles_.erase(it);
+  std::string file;
+  {
+    const std::lock_guard lock(redirectFilesMutex_);
+    const auto it = redirectFiles_.find(token);
+    if (it == redirectFiles_.end()) return;
+    file = std::move(it->second);
+    redirectFiles_.erase(it);
+  }
+  ::DeleteFileA(file.c_str());
 }
 
 void WebPlayerServer::Stop() {
   if (!server_) return;
   lexicon_.SetWebEofHandler({});
-  // The server's threads may be waiting for this very thread to run their
-  // calls: it keeps serving its messages until the server has stopped.
-  std::atomic<bool> stopped{false};
-  std::thread stopper([&] {
-    server_->Stop();
-    stopped = true;
-  });
-  bool quit = false;
-  WPARAM quitCode = 0;
-  while (!stopped) {
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    MSG msg;
-    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        quit = true;
-        quitCode = msg.wParam;
-        continue;
-      }
-      ::TranslateMessage(&msg);
-      ::DispatchMessageA(&msg);
-    }
+  // The server's threads need nothing of this thread: a call of theirs holds
+  // the service's turn to its end, so the stop waits only for them.
+  server_->Stop();
+  std::map<std::string, std::string> left;
+  {
+    const std::lock_guard lock(redirectFilesMutex_);
+    left.swap(redirectFiles_);
   }
-  stopper.join();
-  if (quit) ::PostQuitMessage(static_cast<int>(quitCode));
-  while (!redirectFiles_.empty()) ForgetHandOff(redirectFiles_.begin()->first);
+  for (const auto& [token, file] : left) ::DeleteFileA(file.c_str());
   server_.reset();
   backend_.reset();
   // What a page made and did not delete, and what an earlier run that ended

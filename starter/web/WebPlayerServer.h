@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "StarterContext.h"
@@ -34,10 +35,8 @@ class WebPlayerServer {
   // temporary folder and starts the program the system opens .html files
   // with. True when the shell started it.
   bool OpenPage(WebPage page);
-  // Ends every connection. Calls the server's threads are making on the
-  // lexicon window's thread are served meanwhile (the window's messages are
-  // pumped while the server stops). No redirect file and no web media of
-  // the run is left afterwards.
+  // Ends every connection, after the service calls under way. No redirect
+  // file and no web media of the run is left afterwards.
   void Stop();
   uint16_t Port() const { return server_ ? server_->Port() : 0; }
 
@@ -53,7 +52,8 @@ class WebPlayerServer {
   StarterContext context_;
   web::WebPlayerMarker marker_;
   std::string secret_;
-  std::map<std::string, std::string> redirectFiles_;  // by hand-off token; touched on the window's thread
+  std::mutex redirectFilesMutex_;  // the window's thread makes them, a server thread forgets one once used
+  std::map<std::string, std::string> redirectFiles_;  // by hand-off token
   std::unique_ptr<Backend> backend_;
   std::unique_ptr<web::LoopbackServer> server_;
 };

@@ -6,6 +6,7 @@
 set -uo pipefail
 lint=${1:?usage: lint_judge_test.sh scripts/lint.sh}
 # shellcheck source=/dev/null
+repo=$(cd "$(dirname "$lint")/.." && pwd)
 source "$lint" || { echo "FAIL: cannot source $lint"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -49,6 +50,32 @@ JSON
 tidy_database build db
 got=$(python3 -c 'import json,sys; print("|".join(e.get("command") or " ".join(e["arguments"]) for e in json.load(open("db/compile_commands.json"))))')
 expect "tidy's commands: $got" [ "$got" == "g++ -DX=1 -include /src/own.h -c /src/t.cpp|g++ -O2 -c /src/u.cpp" ]
+
+# The project's checks on moved-from objects: a use after a move in one
+# branch, after a move in a loop, and none after a reassignment.
+cat >moves.cpp <<'CPP'
+#include <string>
+#include <utility>
+void Take(std::string s);
+int InABranch(bool b) {
+  std::string s = "x";
+  if (b) Take(std::move(s));
+  return static_cast<int>(s.size());
+}
+void InALoop() {
+  std::string s = "y";
+  for (int i = 0; i < 2; ++i) Take(std::move(s));
+}
+int Reassigned() {
+  std::string s = "z";
+  Take(std::move(s));
+  s = "again";
+  return static_cast<int>(s.size());
+}
+CPP
+moves=$(clang-tidy --config-file="$repo/.clang-tidy" --quiet moves.cpp -- -std=c++20 2>&1 |
+  sed -nE 's/^[^:]*moves\.cpp:([0-9]+):[0-9]+: (warning|error): .*\[bugprone-use-after-move.*/\1/p' | sort -n | tr '\n' ' ')
+expect "uses after a move found at lines: $moves" [ "$moves" == "7 11 " ]
 
 ((failures == 0)) && echo "lint_judge: passed" || echo "lint_judge: $failures failed"
 ((failures == 0))
