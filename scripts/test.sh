@@ -4,8 +4,16 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
+# The seconds since `since`, for the lines that say how long each part took.
+took() { echo "$(($(date +%s) - $1)) s"; }
+part=$(date +%s)
 bash scripts/setup.sh || exit 1
-bash scripts/build.sh || exit 1
+echo "time setup: $(took "$part")"
+for p in native native-asan win32 win64; do
+  part=$(date +%s)
+  bash scripts/build.sh "$p" || exit 1
+  echo "time build $p: $(took "$part")"
+done
 
 total_passed=0
 total_failed=0
@@ -34,10 +42,15 @@ add_counts() {  # NAME LOG
 # Their output goes to their logs and is shown after the suites.
 background_suites() {
   mkdir -p build/fuzz build/lint
+  local part
+  part=$(date +%s)
   nice -n 10 bash scripts/fuzz.sh >build/fuzz/fuzz-summary.log 2>&1
   echo $? >build/fuzz/fuzz-summary.rc
+  echo "time fuzz (beside the suites): $(took "$part")" >>build/fuzz/fuzz-summary.log
+  part=$(date +%s)
   nice -n 10 bash scripts/lint.sh >build/lint/lint-summary.log 2>&1
   echo $? >build/lint/lint-summary.rc
+  echo "time lint (beside the suites): $(took "$part")" >>build/lint/lint-summary.log
 }
 
 rm -f build/fuzz/fuzz-summary.rc build/lint/lint-summary.rc
@@ -46,8 +59,10 @@ background=$!
 for p in native native-asan win32 win64; do
   echo "== test $p"
   log="build/$p/ctest-summary.log"
+  part=$(date +%s)
   ctest --preset "$p" 2>&1 | tee "$log"
   rc=${PIPESTATUS[0]}
+  echo "time test $p: $(took "$part")"
   ((rc == 0)) || status=1
   line=$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
   if [[ $line =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
@@ -63,7 +78,9 @@ for p in native native-asan win32 win64; do
 done
 
 echo "== waiting for the fuzz and lint suites"
+part=$(date +%s)
 wait "$background"
+echo "time waited for fuzz and lint after the suites: $(took "$part")"
 for suite in fuzz lint; do
   log=build/$suite/$suite-summary.log
   echo "== test $suite"
