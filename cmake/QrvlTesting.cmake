@@ -79,6 +79,15 @@ function(qrvl_add_gtest target)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS;ENVIRONMENT;DPI" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest_main)
+  # A test program is compiled as a few units of up to eight files each: the
+  # headers and GoogleTest's templates its files share are compiled once per
+  # unit, not once per file. (The lint checks each file on its own.)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # Included into a unit, a test file's fixture in an anonymous namespace
+    # would draw GCC's warning about the test classes derived from it.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   # The tests of the Windows code, whose folders hold nothing portable.
   file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   set(windows OFF)

@@ -22,6 +22,8 @@
 # for win64, the files its build generates (scripts/build.sh win64). Logs in
 # build/lint/. Ends with "lint: N passed, M failed"; exits non-zero on a failure.
 set -uo pipefail
+# This script's folder, which holds the Python helpers, also when sourced.
+scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 cd "$(dirname "$0")/.."
 root=$PWD
 logs=build/lint
@@ -60,27 +62,31 @@ check_format() {
 
 # The translation units of a compile_commands.json, as absolute paths; with
 # --not-in DB2, only those that DB2 does not list.
+# A unity unit stands for the files it includes (scripts/compile_units.py).
 units() {
-  python3 - "$@" <<'PY'
-import json, sys
-db = json.load(open(sys.argv[1]))
+  PYTHONPATH=$scripts python3 - "$@" <<'PY'
+import sys
+from compile_units import load
+db = load(sys.argv[1])
 skip = set()
 if len(sys.argv) > 3 and sys.argv[2] == "--not-in":
-    skip = {e["file"] for e in json.load(open(sys.argv[3]))}
+    skip = {e["file"] for e in load(sys.argv[3])}
 for f in sorted({e["file"] for e in db} - skip):
     print(f)
 PY
 }
 
-# BUILD's compile database for clang-tidy, in folder DB: the same commands
+# BUILD's compile database for clang-tidy, in folder DB: one entry per file
+# (a unity unit's files each with the unit's command), the same commands
 # without GCC's precompiled header (-include .../cmake_pch.hxx beside its .gch,
 # which clang cannot read: each file then failed with an error of no line,
 # unchecked). A file includes what it uses, so it is checked as it is.
 tidy_database() {  # BUILD DB
   mkdir -p "$2"
-  python3 - "$1/compile_commands.json" "$2/compile_commands.json" <<'PY'
+  PYTHONPATH=$scripts python3 - "$1/compile_commands.json" "$2/compile_commands.json" <<'PY'
 import json, shlex, sys
-db = json.load(open(sys.argv[1]))
+from compile_units import load
+db = load(sys.argv[1])
 def strip(args):
     out, skip = [], False
     for i, a in enumerate(args):
@@ -117,7 +123,7 @@ run_tidy() {  # NAME BUILD EXTRA-ARGS-FILE FILES...
   local cache=$logs/cache/$name salt todo=() clean=() f log
   salt=$({ cat .clang-tidy "$extra"; clang-tidy --version; } | sha256sum | cut -d' ' -f1)
   [[ ${QRVL_LINT_CACHE:-on} == off ]] && rm -rf "$cache"
-  mapfile -t todo < <(python3 scripts/tidy_cache.py select "$cache" "$build" "$salt" "$@")
+  mapfile -t todo < <(python3 "$scripts/tidy_cache.py" select "$cache" "$build" "$salt" "$@")
   rm -rf "${logs:?}/$name"
   mkdir -p "$logs/$name"
   local start=$SECONDS db=$logs/db/$name
@@ -135,7 +141,7 @@ run_tidy() {  # NAME BUILD EXTRA-ARGS-FILE FILES...
     log=$logs/$name/$(printf '%s' "${f#"$root"/}" | tr / _).log
     [[ $(cat "$log.rc" 2>/dev/null) == 0 ]] && ! grep -qE '(warning|error): ' "$log" && clean+=("$f")
   done
-  ((${#clean[@]})) && python3 scripts/tidy_cache.py record "$cache" "$build" "$salt" "${clean[@]}"
+  ((${#clean[@]})) && python3 "$scripts/tidy_cache.py" record "$cache" "$build" "$salt" "${clean[@]}"
   echo "$name: $# files; $(($# - ${#todo[@]})) unchanged since a clean run, ${#todo[@]} checked in $((SECONDS - start)) s"
 }
 
@@ -198,6 +204,11 @@ check_tidy_native() {
 mingw_args() {
   local gcc=/usr/lib/gcc/x86_64-w64-mingw32/12-posix dir
   printf '%s\n' --extra-arg-before=--target=x86_64-w64-mingw32 --extra-arg-before=-nostdinc
+  # The COM exports (DllRegisterServer, ...) are defined with dllexport while
+  # the system headers declare them without it: GCC, the build's compiler,
+  # takes that; clang follows MSVC's rule and, with the build's -Werror, would
+  # not compile the file at all.
+  printf '%s\n' --extra-arg=-Wno-dll-attribute-on-redeclaration
   for dir in "$gcc/include/c++" "$gcc/include/c++/x86_64-w64-mingw32" "$gcc/include/c++/backward" \
     "$(clang -print-resource-dir)/include" /usr/x86_64-w64-mingw32/include; do
     printf '%s\n' "--extra-arg-before=-isystem$dir"

@@ -2,7 +2,8 @@
 """Which translation units scripts/lint.sh need not give clang-tidy again.
 
 A unit is passed over when an earlier run found nothing in it and nothing it
-is made of has changed since: its compile commands, every file the build's
+is made of has changed since: its compile commands (a file of a unity unit:
+the unit's, see compile_units.py), every file the build's
 compiler read for it (ninja's dependency log) by content, the tidy
 configuration and the clang-tidy program. When the build has not compiled
 the unit since a change (its object is older than one of its files, or ninja
@@ -12,19 +13,19 @@ has no dependencies for it), it is checked again.
   tidy_cache.py record CACHE BUILD SALT FILE...   remembers FILEs as clean
 """
 import hashlib
-import json
 import os
 import re
 import shlex
 import subprocess
 import sys
 
+import compile_units
+
 
 def commands_by_file(build):
     by_file = {}
-    with open(os.path.join(build, "compile_commands.json")) as f:
-        for entry in json.load(f):
-            by_file.setdefault(entry["file"], []).append(entry)
+    for entry in compile_units.load(os.path.join(build, "compile_commands.json")):
+        by_file.setdefault(entry["file"], []).append(entry)
     return by_file
 
 

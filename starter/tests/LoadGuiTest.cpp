@@ -27,16 +27,9 @@ namespace {
 constexpr int kDefaultSimulators = 4;
 constexpr int kRequestsPerRound = 10;
 
-// Backslashes written for the simulator's escapes.
-std::string Escaped(const std::string& path) {
-  std::string s;
-  for (char c : path) s += (c == '\\') ? std::string("\\\\") : std::string(1, c);
-  return s;
-}
-
 std::string Script(int sim, int rounds, const std::string& source) {
-  const std::string folder = Escaped(PlayerTempFolder()) + "\\\\~tempo";
-  const std::string src = Escaped(source);
+  const std::string folder = ScriptEscaped(PlayerTempFolder()) + "\\\\~tempo";
+  const std::string src = ScriptEscaped(source);
   std::string s = "0\\tI\\tload\\ttest\\t{window}\nexpect OK\n";
   for (int k = 0; k < rounds; ++k) {
     const std::string item = "w" + std::to_string(sim) + "x" + std::to_string(k);

@@ -18,20 +18,14 @@ using namespace qrvl::test;
 
 namespace {
 
-std::string Escaped(const std::string& path) {
-  std::string s;
-  for (char c : path) s += (c == '\\') ? std::string("\\\\") : std::string(1, c);
-  return s;
-}
-
 // Lookups and stores with every reply checked; slow enough (a pause between
 // rounds) that the second starts land in the middle of the session.
 std::string SessionScript(int rounds, const std::string& source) {
   std::string s = "0\\tI\\tsecond\\tstart\\t{window}\nexpect OK\n";
   for (int k = 0; k < rounds; ++k) {
     s += "0\\tT\\t \\thuis\nexpect 8\\t9\\t18\\twav\\thet huisthe housede huizen (plural)\n";
-    s += "write " + Escaped(source) + "\\tresult " + std::to_string(k) + "\n";
-    s += "0\\tS\\tround\\t" + Escaped(source) + "\nexpect OK\n";
+    s += "write " + ScriptEscaped(source) + "\\tresult " + std::to_string(k) + "\n";
+    s += "0\\tS\\tround\\t" + ScriptEscaped(source) + "\nexpect OK\n";
     s += "wait 50\n";
   }
   return s;

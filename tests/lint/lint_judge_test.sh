@@ -51,6 +51,20 @@ tidy_database build db
 got=$(python3 -c 'import json,sys; print("|".join(e.get("command") or " ".join(e["arguments"]) for e in json.load(open("db/compile_commands.json"))))')
 expect "tidy's commands: $got" [ "$got" == "g++ -DX=1 -include /src/own.h -c /src/t.cpp|g++ -O2 -c /src/u.cpp" ]
 
+# A unity unit in the build's database stands for each file it includes,
+# with the unit's command.
+mkdir -p ubuild/Unity udb
+printf '#include "/src/a.cpp"\n#include "/src/b.cpp"\n' >ubuild/Unity/unity_0_cxx.cxx
+cat >ubuild/compile_commands.json <<JSON
+[{"directory": "/b", "file": "$work/ubuild/Unity/unity_0_cxx.cxx", "command": "g++ -DU -o u.o -c $work/ubuild/Unity/unity_0_cxx.cxx"},
+ {"directory": "/b", "file": "/src/c.cpp", "command": "g++ -c /src/c.cpp"}]
+JSON
+tidy_database ubuild udb
+got=$(python3 -c 'import json; print("|".join(e["file"] + ": " + e["command"] for e in json.load(open("udb/compile_commands.json"))))')
+expect "a unity unit's files: $got" [ "$got" == "/src/a.cpp: g++ -DU -o u.o -c /src/a.cpp|/src/b.cpp: g++ -DU -o u.o -c /src/b.cpp|/src/c.cpp: g++ -c /src/c.cpp" ]
+got=$(units ubuild/compile_commands.json | tr '\n' ' ')
+expect "the units to check: $got" [ "$got" == "/src/a.cpp /src/b.cpp /src/c.cpp " ]
+
 # The project's checks on moved-from objects: a use after a move in one
 # branch, after a move in a loop, and none after a reassignment.
 cat >moves.cpp <<'CPP'

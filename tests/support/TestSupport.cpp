@@ -93,6 +93,12 @@ std::string ReadFileText(const std::string& path) {
 
 bool DeleteFileIfExists(const std::string& path) { return ::DeleteFileA(path.c_str()) != 0; }
 
+std::string ScriptEscaped(const std::string& text) {
+  std::string s;
+  for (char c : text) s += (c == '\\') ? std::string("\\\\") : std::string(1, c);
+  return s;
+}
+
 ScopedRegistryDefault::ScopedRegistryDefault(HKEY root, std::string path, std::optional<std::string> value)
     : root_(root), path_(std::move(path)) {
   HKEY key = nullptr;

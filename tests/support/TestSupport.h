@@ -41,6 +41,9 @@ void WriteFile(const std::string& path, const std::string& content);
 // The whole file as it is now; empty when it cannot be read.
 std::string ReadFileText(const std::string& path);
 bool DeleteFileIfExists(const std::string& path);
+// The text with its backslashes doubled, as the player simulator's scripts
+// write them (a Windows path in a "write" or a request line).
+std::string ScriptEscaped(const std::string& text);
 
 // Sets the default value of a registry key for the scope (nothing: the key is
 // removed with its subkeys) and puts back what was there before.

@@ -14,7 +14,7 @@ using namespace qrvl::dbase::testing;
 
 namespace {
 
-const std::vector<FixtureField> kFields = {{"veld1", 'C', 12}, {"LEXTYPE", 'C', 6}, {"BLOB", 'M', 10}};
+const std::vector<FixtureField> kScannerFields = {{"veld1", 'C', 12}, {"LEXTYPE", 'C', 6}, {"BLOB", 'M', 10}};
 constexpr size_t kRecordLength = 1 + 12 + 6 + 10;
 
 std::vector<uint8_t> Table(size_t records) {
@@ -22,7 +22,7 @@ std::vector<uint8_t> Table(size_t records) {
   for (size_t i = 0; i < records; ++i) {
     r.push_back({i % 3 == 1, {"word" + std::to_string(i), i % 2 ? "A,B" : "C", MemoRef(static_cast<uint32_t>(i))}});
   }
-  return MakeDbf(0x83, kFields, r);
+  return MakeDbf(0x83, kScannerFields, r);
 }
 
 // Every record the scanner hands out, as "flag|field|field|...", in file order.

@@ -16,7 +16,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes B(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes StreamBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 struct MemoCase {
   const char* what;
@@ -32,18 +32,18 @@ std::vector<MemoCase> Cases() {
   for (int i = 0; i < 700; ++i) binary.push_back(static_cast<uint8_t>((i * 7) % 256));
   std::vector<MemoCase> cases = {
       {"III pairs", MemoLayout::DbaseIII,
-       DbaseIIIMemo({B("huis"),
-                     B("ab\x1a"
-                       "cd"),
-                     Bytes(1300, 'x'), B("")},
-                    B("\x1a\x1a"), blocks)},
+       DbaseIIIMemo({StreamBytes("huis"),
+                     StreamBytes("ab\x1a"
+                                 "cd"),
+                     Bytes(1300, 'x'), StreamBytes("")},
+                    StreamBytes("\x1a\x1a"), blocks)},
       {"III single marks", MemoLayout::DbaseIII,
-       DbaseIIIMemo({B("eerste"), B("tweede"), B("derde")}, B("\x1a"), blocks)},
-      {"IV", MemoLayout::DbaseIV, DbaseIVMemo({binary, B(""), B("kort")}, 64, blocks)},
-      {"FoxPro", MemoLayout::FoxPro, FoxProMemo({binary, B("tekst")}, 64, blocks)},
+       DbaseIIIMemo({StreamBytes("eerste"), StreamBytes("tweede"), StreamBytes("derde")}, StreamBytes("\x1a"), blocks)},
+      {"IV", MemoLayout::DbaseIV, DbaseIVMemo({binary, StreamBytes(""), StreamBytes("kort")}, 64, blocks)},
+      {"FoxPro", MemoLayout::FoxPro, FoxProMemo({binary, StreamBytes("tekst")}, 64, blocks)},
   };
   // Single marks first, a pair only much later: the memos before it run to the pair.
-  Bytes late = DbaseIIIMemo({B("een"), B("twee")}, B("\x1a"), blocks);
+  Bytes late = DbaseIIIMemo({StreamBytes("een"), StreamBytes("twee")}, StreamBytes("\x1a"), blocks);
   late.resize(size_t{200} * 1024, 'y');
   late.push_back(0x1A);
   late.push_back(0x1A);
@@ -57,7 +57,7 @@ std::vector<MemoCase> Cases() {
   Bytes unterminated(512, 0);
   unterminated.resize(size_t{100} * 1024, 'q');
   cases.push_back({"III without marks", MemoLayout::DbaseIII, unterminated});
-  Bytes badIV = DbaseIVMemo({B("huis")}, 512, blocks);
+  Bytes badIV = DbaseIVMemo({StreamBytes("huis")}, 512, blocks);
   PutLe32(badIV, 516, 0xFFFFFFFFu);
   cases.push_back({"IV length beyond the file", MemoLayout::DbaseIV, badIV});
   Bytes cutFox = FoxProMemo({binary}, 64, blocks);
@@ -98,7 +98,7 @@ TEST(MemoStream, EveryBlockReadsAsFromTheWholeFile) {
 TEST(MemoStream, ReadsOnlyTheMemoAskedFor) {
   std::vector<uint32_t> blocks;
   std::vector<Bytes> memos(200, Bytes(5000, 'm'));
-  memos[150] = B("gezocht");
+  memos[150] = StreamBytes("gezocht");
   for (const MemoLayout layout : {MemoLayout::DbaseIV, MemoLayout::FoxPro}) {
     blocks.clear();
     PositionedPieces pieces{layout == MemoLayout::DbaseIV ? DbaseIVMemo(memos, 512, blocks)
@@ -107,16 +107,16 @@ TEST(MemoStream, ReadsOnlyTheMemoAskedFor) {
     ASSERT_EQ(MemoStream::Open(pieces.Source(), layout, memo), DbaseError::None);
     Bytes data;
     ASSERT_EQ(memo.Read(blocks[150], data), DbaseError::None);
-    EXPECT_EQ(data, B("gezocht"));
+    EXPECT_EQ(data, StreamBytes("gezocht"));
     EXPECT_LE(pieces.bytesRead, 22u + 8u + 7u) << "of " << pieces.bytes.size();
   }
   blocks.clear();
-  PositionedPieces pieces{DbaseIIIMemo(memos, B("\x1a\x1a"), blocks)};
+  PositionedPieces pieces{DbaseIIIMemo(memos, StreamBytes("\x1a\x1a"), blocks)};
   MemoStream memo;
   ASSERT_EQ(MemoStream::Open(pieces.Source(), MemoLayout::DbaseIII, memo), DbaseError::None);
   Bytes data;
   ASSERT_EQ(memo.Read(blocks[150], data), DbaseError::None);
-  EXPECT_EQ(data, B("gezocht"));
+  EXPECT_EQ(data, StreamBytes("gezocht"));
   // The end mark is searched a piece at a time from the memo's block on.
   EXPECT_LE(pieces.bytesRead, 64u * 1024) << "of " << pieces.bytes.size();
 }
@@ -130,7 +130,7 @@ TEST(MemoStream, ReadErrorsAndShrunkFilesGiveNoPartOfAMemo) {
     MemoLayout layout;
     Bytes file;
   } files[] = {
-      {MemoLayout::DbaseIII, DbaseIIIMemo({text}, B("\x1a\x1a"), blocks)},
+      {MemoLayout::DbaseIII, DbaseIIIMemo({text}, StreamBytes("\x1a\x1a"), blocks)},
       {MemoLayout::DbaseIV, DbaseIVMemo({text}, 512, blocks)},
       {MemoLayout::FoxPro, FoxProMemo({text}, 512, blocks)},
   };

@@ -17,7 +17,7 @@ namespace {
 constexpr auto kClassic = RequestOrigin::Classic;
 constexpr auto kWeb = RequestOrigin::Web;
 const std::string kSound("ID3\x03\x00sound", 10);
-const std::string kArchive = kTempFolder + "~tempo0.QRVL_REP";
+const std::string kServiceArchive = kTempFolder + "~tempo0.QRVL_REP";
 
 const std::vector<TableEntry>& Lexicon() {
   static const std::vector<TableEntry> entries = {
@@ -27,7 +27,7 @@ const std::vector<TableEntry>& Lexicon() {
   return entries;
 }
 
-std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> ServiceBytes(std::string_view s) { return {s.begin(), s.end()}; }
 
 struct Step {
   std::string Request;
@@ -65,7 +65,7 @@ TEST(LexiconServiceDispatch, RequestsGetTheClassicReplies) {
                       {"0\tL\tx\tx", kClassic, {"reply \"huis\thouse\""}},
                       {"0\t-\tHUIS\tHOUSE", kClassic, {"reply OK"}},
                       {"0\tL\tx\tx", kClassic, {"reply *"}},
-                      {"0\tV\tx\tx", kClassic, {"reply " + kArchive}},
+                      {"0\tV\tx\tx", kClassic, {"reply " + kServiceArchive}},
                       {"0\tS\tex\tC:\\missing.txt", kClassic, {"reply *"}},
                       {"0\tM\tB\thuis", kClassic, {"reply " + file}},
                       {"0\tM\tB\tnothing", kClassic, {"reply *"}},
@@ -86,8 +86,8 @@ TEST(LexiconServiceDispatch, OverTheWebPathsDoNotTravel) {
                       {"0\tV\tx\tx", kWeb, {"reply *"}},
                       {"0\tI\tk1\tk2", kWeb, {"reply OK"}},  // no client window needed
                       {"0\tV\tx\tx", kWeb, {"reply /api/report"}},
-                      {"0\tS\tex\t" + kArchive, kWeb, {"reply *"}},
-                      {"0\tC\t" + kArchive + "\t5", kWeb, {"reply *"}},
+                      {"0\tS\tex\t" + kServiceArchive, kWeb, {"reply *"}},
+                      {"0\tC\t" + kServiceArchive + "\t5", kWeb, {"reply *"}},
                       {"0\tM\tB\thuis", kWeb, {"reply /media/~qweb0.mp3"}},
                       {"0\tT\tA\thuis", kWeb, {"reply 9\t8\t9\tmp3\tthe househet huisla maison"}},
                       // "3" takes only the service's own media addresses
@@ -127,8 +127,8 @@ TEST(LexiconServiceDispatch, MediaFilesAreWrittenAndKnownByName) {
 TEST(LexiconServiceDispatch, WebMediaTakeNamesOfTheirOwnWithoutGoingOverTheRunsOwn) {
   ServiceWorld world(Lexicon());
   // Another run's web media, and the classic player's, are passed over.
-  world.disk.Files[kTempFolder + "~qweb0.mp3"] = Bytes("older run");
-  world.disk.Files[kTempFolder + "~tempo0.mp3"] = Bytes("classic");
+  world.disk.Files[kTempFolder + "~qweb0.mp3"] = ServiceBytes("older run");
+  world.disk.Files[kTempFolder + "~tempo0.mp3"] = ServiceBytes("classic");
   EXPECT_EQ(world.service.Ask("0\tM\tA\thuis", kWeb).Reply, "/media/~qweb1.mp3");
   EXPECT_EQ(world.service.Ask("0\tM\tA\thuis", kClassic).Reply, kTempFolder + "~tempo1.mp3");
   const size_t asked = world.temp.ExistsCalls;
@@ -150,7 +150,7 @@ TEST(LexiconServiceDispatch, PlaybackEndsAfterTheReplyAndDeletesOnlyThePlayersFi
   ServiceWorld world(Lexicon());
   const std::string media = kTempFolder + "~tempo0.mp3";
   const std::string outside = "D:\\Course\\huis.mp3";
-  world.disk.Files[outside] = Bytes("x");
+  world.disk.Files[outside] = ServiceBytes("x");
   ASSERT_EQ(world.service.Ask("0\tM\tA\thuis", kClassic).Reply, media);
   RunSteps(world, {
                       {"5\t3\tSTART\t" + media + "\t do_delete ", kClassic, {"reply OK"}},
@@ -201,7 +201,7 @@ TEST(LexiconServiceDispatch, NestedRequestsDuringAReply) {
   EXPECT_EQ(nested, (std::vector<std::string>{"0\tL\tx\tx", "\"a\tb\""}));
 
   nested.clear();
-  world.disk.Files["C:\\a.mp3"] = Bytes("a");
+  world.disk.Files["C:\\a.mp3"] = ServiceBytes("a");
   world.TakeEvents();
   EXPECT_FALSE(world.service.Handle("1\t3\tSTART\tC:\\a.mp3", kClassic, nest("2\t3\tSTART\tC:\\a.mp3")).Failed());
   // The nested playback started while the outer reply went out, and the
@@ -224,15 +224,15 @@ TEST(LexiconServiceDispatch, AFailureToWriteTheReportIsNoReply) {
 
 TEST(LexiconServiceDispatch, ResultBytesAreStoredAndReadBack) {
   ServiceWorld world(Lexicon());
-  EXPECT_EQ(world.service.StoreResultBytes("ex1", Bytes("early")).Reply, "*");  // no report yet
+  EXPECT_EQ(world.service.StoreResultBytes("ex1", ServiceBytes("early")).Reply, "*");  // no report yet
   std::vector<ReportEntryInfo> entries;
   EXPECT_FALSE(world.service.ListReportEntries(entries));
   EXPECT_EQ(world.service.ReadReportEntry("rehearsal.txt", [](auto) { return true; }), ReportError::NoArchive);
 
   ASSERT_EQ(world.service.Ask("0\tI\tk1\tk2", kWeb).Reply, "OK");
-  EXPECT_EQ(world.service.StoreResultBytes("", Bytes("x")).Reply, "*");
-  EXPECT_EQ(world.service.StoreResultBytes("ex1", Bytes("first")).Reply, "OK");
-  EXPECT_EQ(world.service.StoreResultBytes("ex1", Bytes("second try")).Reply, "OK");
+  EXPECT_EQ(world.service.StoreResultBytes("", ServiceBytes("x")).Reply, "*");
+  EXPECT_EQ(world.service.StoreResultBytes("ex1", ServiceBytes("first")).Reply, "OK");
+  EXPECT_EQ(world.service.StoreResultBytes("ex1", ServiceBytes("second try")).Reply, "OK");
   ASSERT_TRUE(world.service.ListReportEntries(entries));
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].Name, "rehearsal.txt");
@@ -257,7 +257,7 @@ TEST(LexiconServiceDispatch, ResultBytesAreStoredAndReadBack) {
 
   // A store that fails is "*", keeps what was there, and leaves no upload.
   world.disk.FailAt = world.disk.Steps + 2;
-  EXPECT_EQ(world.service.StoreResultBytes("ex2", Bytes("lost?")).Reply, "*");
+  EXPECT_EQ(world.service.StoreResultBytes("ex2", ServiceBytes("lost?")).Reply, "*");
   ASSERT_TRUE(world.service.ListReportEntries(entries));
   EXPECT_EQ(entries.size(), 3u);
   EXPECT_EQ(world.disk.Files.size(), 1u);
@@ -269,11 +269,11 @@ TEST(LexiconServiceDispatch, ASavedReportGoesOnFromItsBytes) {
     ServiceWorld first(Lexicon());
     ASSERT_EQ(first.service.Ask("0\tI\tpupil\tlesson\t77", kClassic).Reply, "OK");
     ASSERT_EQ(first.service.Ask("0\tR\ta\tb", kClassic).Reply, "OK");
-    ASSERT_EQ(first.service.StoreResultBytes("ex1", Bytes("done")).Reply, "OK");
-    saved = first.disk.Files.at(kArchive);
+    ASSERT_EQ(first.service.StoreResultBytes("ex1", ServiceBytes("done")).Reply, "OK");
+    saved = first.disk.Files.at(kServiceArchive);
   }
   ServiceWorld world(Lexicon());
-  EXPECT_EQ(world.service.ContinueFromBytes(Bytes("not a report")).Reply, "*");
+  EXPECT_EQ(world.service.ContinueFromBytes(ServiceBytes("not a report")).Reply, "*");
   EXPECT_EQ(world.disk.Files.size(), 0u);  // neither the upload nor a copy stays
   const ServiceReply r = world.service.ContinueFromBytes(saved);
   EXPECT_EQ(r.Reply, "OK");
@@ -295,17 +295,17 @@ TEST(LexiconServiceDispatch, ClassicAndWebClientsShareOneReport) {
                       {"0\tR\tweb\tone", kWeb, {"reply OK"}},
                       {"0\tR\tclassic\ttwo", kClassic, {"reply OK"}},
                       {"0\tL\tx\tx", kWeb, {"reply \"web\tone\",\"classic\ttwo\""}},
-                      {"0\tV\tx\tx", kClassic, {"reply " + kArchive}},
+                      {"0\tV\tx\tx", kClassic, {"reply " + kServiceArchive}},
                   });
-  EXPECT_EQ(world.service.StoreResultBytes("web", Bytes("w")).Reply, "OK");
-  world.disk.Files["C:\\r.txt"] = Bytes("c");
+  EXPECT_EQ(world.service.StoreResultBytes("web", ServiceBytes("w")).Reply, "OK");
+  world.disk.Files["C:\\r.txt"] = ServiceBytes("c");
   RunSteps(world, {{"0\tS\tclassic\tC:\\r.txt", kClassic, {"reply OK"}}});
   EXPECT_EQ(world.service.ClientWindowHandle(), 77);  // the web "I" left the classic window
   std::vector<ReportEntryInfo> entries;
   ASSERT_TRUE(world.service.ListReportEntries(entries));
   ASSERT_EQ(entries.size(), 3u);
   // The archive on the disk is one a zip reader takes.
-  const std::vector<uint8_t>& archive = world.disk.Files.at(kArchive);
+  const std::vector<uint8_t>& archive = world.disk.Files.at(kServiceArchive);
   zip::ZipReader reader;
   ASSERT_EQ(reader.Open(archive), zip::ZipError::None);
   std::vector<uint8_t> list;

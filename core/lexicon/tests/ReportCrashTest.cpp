@@ -16,13 +16,13 @@ using qrvl::lexicon::test::CrashReportFiles;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using ByteVector = std::vector<uint8_t>;
 
-const std::string kFolder = "C:\\Temp\\Quorvel\\";
-const std::string kResult = "C:\\Player\\result.txt";
+const std::string kCrashFolder = "C:\\Temp\\Quorvel\\";
+const std::string kCrashResult = "C:\\Player\\result.txt";
 
 // The same bytes in every run, so that every run writes the same new archive.
-void FixedRandom(std::span<uint8_t> out) {
+void CrashFixedRandom(std::span<uint8_t> out) {
   for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<uint8_t>(17 * i + 3);
 }
 
@@ -35,16 +35,16 @@ struct Change {
 
 // A session with a report, a rehearsal entry and some stored results, all
 // of it on the disk.
-struct Session {
+struct CrashSession {
   CrashReportFiles files;
-  ReportSession report{ReportSessionSetup{&files, [] { return kFolder; }, FixedRandom, {}}};
+  ReportSession report{ReportSessionSetup{&files, [] { return kCrashFolder; }, CrashFixedRandom, {}}};
 
-  explicit Session(int storesBefore) {
+  explicit CrashSession(int storesBefore) {
     EXPECT_EQ(report.OpenReport("A", "B", "1"), "OK");
     EXPECT_EQ(report.AddRehearsalEntry("a", "b"), "OK");
     for (int i = 0; i < storesBefore; ++i) {
-      files.Put(kResult, Bytes(40 + i, static_cast<uint8_t>('0' + i)));
-      EXPECT_EQ(report.StoreReportEntry("ex", kResult), "OK");
+      files.Put(kCrashResult, ByteVector(40 + i, static_cast<uint8_t>('0' + i)));
+      EXPECT_EQ(report.StoreReportEntry("ex", kCrashResult), "OK");
     }
     for (const auto& [name, bytes] : files.Cached()) files.Put(name, bytes);
     files.Steps = 0;
@@ -52,9 +52,9 @@ struct Session {
 };
 
 void Store(ReportSession& report, CrashReportFiles& files) {
-  files.Put(kResult, Bytes(500, 'n'));
+  files.Put(kCrashResult, ByteVector(500, 'n'));
   files.Steps = 0;  // the player's file was there before the change began
-  report.StoreReportEntry("ex", kResult);
+  report.StoreReportEntry("ex", kCrashResult);
 }
 
 }  // namespace
@@ -72,17 +72,17 @@ TEST(ReportCrash, EveryCutLeavesTheOldArchiveOrTheNewOne) {
   for (const Change& change : changes) {
     SCOPED_TRACE(change.name);
     // The change without a cut: the archive before and after.
-    Session whole(change.storesBefore);
+    CrashSession whole(change.storesBefore);
     const std::string path = whole.report.ReportPath();
-    const Bytes before = whole.files.Cached().at(path);
+    const ByteVector before = whole.files.Cached().at(path);
     change.run(whole.report, whole.files);
-    const Bytes after = whole.files.Cached().at(path);
+    const ByteVector after = whole.files.Cached().at(path);
     ASSERT_NE(before, after);
     const int steps = whole.files.Steps;
     ASSERT_GE(steps, 4);  // create, write, flush, close, rename at the least
     for (int cut = 1; cut <= steps; ++cut) {
       SCOPED_TRACE(cut);
-      Session s(change.storesBefore);
+      CrashSession s(change.storesBefore);
       s.files.CutAt = cut;
       change.run(s.report, s.files);
       ASSERT_TRUE(s.files.Crashed.has_value());
@@ -95,8 +95,8 @@ TEST(ReportCrash, EveryCutLeavesTheOldArchiveOrTheNewOne) {
                                                      << before.size() << " before, " << after.size() << " after)";
         // A result that is not in the archive must still be the player's.
         if (old && change.storesResult) {
-          const auto result = state->find(kResult);
-          EXPECT_TRUE(result != state->end() && result->second == Bytes(500, 'n')) << "the result is lost";
+          const auto result = state->find(kCrashResult);
+          EXPECT_TRUE(result != state->end() && result->second == ByteVector(500, 'n')) << "the result is lost";
         }
       }
       ++cuts;

@@ -18,7 +18,7 @@ const std::string kFolder = "C:\\Temp\\Quorvel\\";
 const std::string kFirstArchive = kFolder + "~tempo0.QRVL_REP";
 const std::string kResult = "C:\\Player\\result.txt";
 
-std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> SessionBytes(std::string_view s) { return {s.begin(), s.end()}; }
 
 struct Session {
   MemoryReportFiles files;
@@ -45,7 +45,7 @@ struct Session {
     return {data.begin(), data.end()};
   }
   std::string Store(const std::string& base, const std::string& content) {
-    files.Files[kResult] = Bytes(content);
+    files.Files[kResult] = SessionBytes(content);
     return report.StoreReportEntry(base, kResult);
   }
 };
@@ -192,7 +192,7 @@ TEST(ReportSession, StoresKeepFiveEntriesPerBaseOldestFirstOut) {
 
 TEST(ReportSession, StoreRefusalsKeepThePlayersFile) {
   Session s;
-  s.files.Files[kResult] = Bytes("r");
+  s.files.Files[kResult] = SessionBytes("r");
   EXPECT_EQ(s.report.StoreReportEntry("ex1", kResult), "*");  // no archive yet
   ASSERT_EQ(s.report.OpenReport("A", "B", "1"), "OK");
   EXPECT_EQ(s.report.StoreReportEntry("ex1", "C:\\Player\\missing.txt"), "*");
@@ -279,7 +279,7 @@ TEST(ReportSession, ContinueReportFailures) {
   EXPECT_FALSE(s.report.IsReportOpen());
   EXPECT_TRUE(s.files.Files.empty());
 
-  s.files.Files["D:\\text.qrvlrpt"] = Bytes("not an archive at all, only some text");
+  s.files.Files["D:\\text.qrvlrpt"] = SessionBytes("not an archive at all, only some text");
   EXPECT_EQ(s.report.ContinueReport("D:\\text.qrvlrpt", "5"), "*");
   EXPECT_TRUE(s.report.IsReportOpen());
   EXPECT_EQ(s.report.GetReportFileName(), "");

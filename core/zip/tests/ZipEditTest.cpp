@@ -9,11 +9,11 @@ using namespace qrvl::zip::test;
 
 namespace {
 
-const std::string kPassword = "Tolvik_38";
+const std::string kEditPassword = "Tolvik_38";
 
 EntryOptions Report() {
   EntryOptions o;
-  o.Password = kPassword;
+  o.Password = kEditPassword;
   o.DosTime = 0x52B1;
   o.DosDate = 0x5A6E;
   return o;
@@ -33,7 +33,7 @@ std::vector<uint8_t> Apply(const ZipEdit& edit, std::span<const uint8_t> old) {
 
 std::vector<uint8_t> Text(const ZipReader& r, std::string_view name) {
   std::vector<uint8_t> out;
-  EXPECT_EQ(r.Extract(name, out, kPassword), ZipError::None) << name;
+  EXPECT_EQ(r.Extract(name, out, kEditPassword), ZipError::None) << name;
   return out;
 }
 
@@ -45,7 +45,7 @@ std::vector<uint8_t> MixedArchive() {
   edit.Put("ex1_100000", TestData(800, 1), Report());
   edit.SetComment("A\tB");
   auto ours = Apply(edit, {});
-  auto streamed = BuildStreamedArchive({{"streamed", TestData(600, 2), true, kPassword, true}});
+  auto streamed = BuildStreamedArchive({{"streamed", TestData(600, 2), true, kEditPassword, true}});
   ZipReader a, b;
   EXPECT_EQ(a.Open(ours), ZipError::None);
   EXPECT_EQ(b.Open(streamed), ZipError::None);

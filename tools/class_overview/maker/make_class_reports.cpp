@@ -73,7 +73,6 @@ constexpr uint32_t kWordCount = sizeof kWords / sizeof kWords[0];
 const char* const kExercises[] = {"les01_woorden", "les01_luisteren", "les02_woorden", "les02_grammatica",
                                   "les03_woorden", "les03_spreken",   "les04_woorden", "les04_lezen",
                                   "les05_woorden", "toets_1"};
-constexpr uint32_t kExerciseCount = sizeof kExercises / sizeof kExercises[0];
 
 std::string ResultText(Dice& dice, const std::string& base) {
   if (base == "les03_spreken") {
