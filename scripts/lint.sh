@@ -78,7 +78,8 @@ PY
 
 # BUILD's compile database for clang-tidy, in folder DB: one entry per file
 # (a unity unit's files each with the unit's command), the same commands
-# without GCC's precompiled header (-include .../cmake_pch.hxx beside its .gch,
+# without GCC's options that clang does not know, and without GCC's
+# precompiled header (-include .../cmake_pch.hxx beside its .gch,
 # which clang cannot read: each file then failed with an error of no line,
 # unchecked). A file includes what it uses, so it is checked as it is.
 tidy_database() {  # BUILD DB
@@ -96,7 +97,10 @@ def strip(args):
         if a == "-include" and i + 1 < len(args) and args[i + 1].endswith("cmake_pch.hxx"):
             skip = True
             continue
-        if a == "-Winvalid-pch":
+        # GCC's own: the precompiled header's check, and the warning the test
+        # programs' unity units leave out (clang knows neither, and -Werror
+        # makes an unknown one an error; a file alone never draws the warning).
+        if a in ("-Winvalid-pch", "-Wno-subobject-linkage"):
             continue
         out.append(a)
     return out

@@ -41,10 +41,11 @@ expect "a finding alone still fails the pass" fails judge pass
 rm logs/pass/finding.*
 expect "a clean pass passes" judge pass
 
-# The database for clang-tidy: GCC's precompiled header out, all else kept.
+# The database for clang-tidy: GCC's precompiled header and the GCC-only
+# options out, all else kept.
 mkdir -p build db
 cat >build/compile_commands.json <<'JSON'
-[{"directory": "/b", "file": "/src/t.cpp", "command": "g++ -DX=1 -Winvalid-pch -include /b/x/cmake_pch.hxx -include /src/own.h -c /src/t.cpp"},
+[{"directory": "/b", "file": "/src/t.cpp", "command": "g++ -DX=1 -Winvalid-pch -Wno-subobject-linkage -include /b/x/cmake_pch.hxx -include /src/own.h -c /src/t.cpp"},
  {"directory": "/b", "file": "/src/u.cpp", "arguments": ["g++", "-include", "/b/y/cmake_pch.hxx", "-O2", "-c", "/src/u.cpp"]}]
 JSON
 tidy_database build db
