@@ -33,24 +33,36 @@ add_counts() {  # NAME LOG
 }
 
 # The fuzz targets' quick run (scripts/fuzz.sh, 20 s each; a target counts as
-# passed when it found nothing), then the lint checks (scripts/lint.sh). They
+# passed when it found nothing) and the lint checks (scripts/lint.sh). They
 # need only the processor and run beside the CTest suites, from the end of the
 # builds on, taking the time the suites' tests spend waiting (for servers,
 # sockets and timeouts natively; for windows and messages under Wine): at a
 # lower priority, so the suites' programs come first (the Wine tests wait for
 # windows, never a fixed time, and their soak runs pass with a core kept busy).
-# Their output goes to their logs and is shown after the suites.
-background_suites() {
-  mkdir -p build/fuzz build/lint
+# The two run side by side, not one after the other: a fuzz target runs on one
+# core, and the lint takes what the suites leave of the other. Their output
+# goes to their logs and is shown after the suites.
+fuzz_suite() {
   local part
   part=$(date +%s)
   nice -n 10 bash scripts/fuzz.sh >build/fuzz/fuzz-summary.log 2>&1
   echo $? >build/fuzz/fuzz-summary.rc
   echo "time fuzz (beside the suites): $(took "$part")" >>build/fuzz/fuzz-summary.log
+}
+lint_suite() {
+  local part
   part=$(date +%s)
   nice -n 10 bash scripts/lint.sh >build/lint/lint-summary.log 2>&1
   echo $? >build/lint/lint-summary.rc
   echo "time lint (beside the suites): $(took "$part")" >>build/lint/lint-summary.log
+}
+background_suites() {
+  mkdir -p build/fuzz build/lint
+  # Configured once before both: the lint reads its compile commands too.
+  cmake --preset fuzz >build/fuzz/configure.log 2>&1
+  fuzz_suite &
+  lint_suite &
+  wait
 }
 
 rm -f build/fuzz/fuzz-summary.rc build/lint/lint-summary.rc
