@@ -3,7 +3,10 @@
 // from the start of the navigation to the lookup's texts on screen, for the
 // demo course's practice page opened with a word (practice.html?word=huis),
 // and for a page of the same server that shows a fixed text (the floor).
-// Both take turns, 15 runs each; prints both medians and their ratio.
+// Both take turns, 15 runs each; prints both medians and their ratio, and
+// where the time goes: each step's median from the Navigation and Resource
+// Timing entries, and the browser's own round trip for a course file and a
+// lookup fetched from the page (20 each, on a warm connection).
 //
 //   node bench/web_player_bench.mjs --harness wine-harness.sh --state WINE_STATE
 //                                   --starter-side web_player_gui_tests.exe [--runs N]
@@ -65,23 +68,33 @@ const median = (values) => {
 };
 
 // Navigation start to the texts painted: the page's own mark, on its clock
-// that starts with the navigation.
+// that starts with the navigation. With `parts`, each step of the page's
+// Navigation and Resource Timing entries is added to its list there.
 async function timeToTexts(page, address, parts) {
   await page.goto(address);
   await page.waitForFunction(() => performance.getEntriesByName('texts-shown').length > 0, { timeout: 30000 });
-  const t = await page.evaluate(() => {
+  const steps = await page.evaluate(() => {
     const nav = performance.getEntriesByType('navigation')[0];
-    const out = { navResponseStart: nav.responseStart, navResponseEnd: nav.responseEnd, domInteractive: nav.domInteractive,
-      domContentLoaded: nav.domContentLoadedEventStart, fcp: performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? -1 };
+    const out = {
+      'page response start': nav.responseStart,
+      'page response end': nav.responseEnd,
+      'page parsed (domInteractive)': nav.domInteractive,
+      'DOMContentLoaded': nav.domContentLoadedEventStart,
+      'first contentful paint': performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? -1,
+    };
     for (const r of performance.getEntriesByType('resource')) {
-      const n = r.name.replace(/^.*\//, '').replace(/\?.*$/, '');
-      out[`${n}.start`] = r.startTime; out[`${n}.reqStart`] = r.requestStart; out[`${n}.respStart`] = r.responseStart; out[`${n}.end`] = r.responseEnd;
+      // The web media's names change from run to run: one key for all.
+      const name = r.name.replace(/^.*\//, '').replace(/\?.*$/, '').replace(/^~qweb[0-9]+/, '~qweb<N>');
+      out[`${name}: fetch start`] = r.startTime;
+      out[`${name}: request sent`] = r.requestStart;
+      out[`${name}: response start`] = r.responseStart;
+      out[`${name}: response end`] = r.responseEnd;
     }
-    out.texts = performance.getEntriesByName('texts-shown')[0].startTime;
+    out['texts on screen'] = performance.getEntriesByName('texts-shown')[0].startTime;
     return out;
   });
-  if (parts) for (const [k, v] of Object.entries(t)) (parts[k] ??= []).push(v);
-  return t.texts;
+  if (parts) for (const [step, ms] of Object.entries(steps)) (parts[step] ??= []).push(ms);
+  return steps['texts on screen'];
 }
 
 let status = 0;
@@ -107,20 +120,26 @@ try {
   const parts = { player: {}, floor: {} };
   for (let i = 0; i < runs; i++) {
     const order = i % 2 ? ['floor', 'player'] : ['player', 'floor'];
-    for (const which of order) times[which].push(await timeToTexts(page, which === 'player' ? player : floor, parts[which]));
+    for (const which of order)
+      times[which].push(await timeToTexts(page, which === 'player' ? player : floor, parts[which]));
   }
+  // The browser's own round trip from the page, on a warm connection: a
+  // course file and a lookup through the client module, 20 of each in turn.
   const probe = await page.evaluate(async () => {
-    const out = { js: [], lookup: [], jsNoStore: [] };
+    const { QuorvelClient } = await import('./quorvel-client.js');
+    const client = new QuorvelClient();
+    const out = { 'course file': [], lookup: [] };
+    const timed = async (name, action) => {
+      const t0 = performance.now();
+      await action();
+      out[name].push(performance.now() - t0);
+    };
     for (let i = 0; i < 20; i++) {
-      let t = performance.now(); await (await fetch('practice.js')).text(); out.js.push(performance.now() - t);
-      t = performance.now(); await (await fetch('practice.js', {cache: 'no-store'})).text(); out.jsNoStore.push(performance.now() - t);
-      t = performance.now();
-      await (await fetch('/api/request', { method: 'POST', headers: { 'X-Quorvel-Session': localStorage.getItem('qrvl-session') }, body: '0\tT\thuis\t ' })).text();
-      out.lookup.push(performance.now() - t);
+      await timed('course file', async () => (await fetch('practice.js', { cache: 'no-store' })).text());
+      await timed('lookup', () => client.lookup('huis'));
     }
     return out;
   });
-  for (const [k, v] of Object.entries(probe)) console.log(`  probe ${k}: median ${median(v).toFixed(2)} ms, min ${Math.min(...v).toFixed(2)}`);
   const p = median(times.player);
   const f = median(times.floor);
   console.log(`browser: ${await browser.version()}`);
@@ -128,8 +147,11 @@ try {
     `(min ${Math.min(...times.player).toFixed(1)}, max ${Math.max(...times.player).toFixed(1)}, ${runs} runs)`);
   console.log(`static page with a fixed text (floor):                        median ${f.toFixed(1)} ms ` +
     `(min ${Math.min(...times.floor).toFixed(1)}, max ${Math.max(...times.floor).toFixed(1)}, ${runs} runs)`);
+  console.log('where the time goes (medians from navigation start, ms):');
   for (const which of ['player', 'floor'])
-    for (const [k, v] of Object.entries(parts[which])) console.log(`  ${which} ${k}: median ${median(v).toFixed(1)} ms`);
+    for (const [k, v] of Object.entries(parts[which])) console.log(`  ${which} ${k}: ${median(v).toFixed(1)}`);
+  for (const [k, v] of Object.entries(probe))
+    console.log(`the browser's round trip from the page, ${k}: median ${median(v).toFixed(2)} ms (20)`);
   console.log(`ratio player / floor: ${(p / f).toFixed(2)} (goal: at most 1.2)`);
 } catch (error) {
   status = 1;
