@@ -53,10 +53,10 @@ void LexiconWindow::FormCreate() {
 }
 
 void LexiconWindow::FormDestroy() {
-  // Other transports' calls after this one are answered Closed.
-  turn_.Close();
-  // A pending "EOF" still goes out and a pending media file is deleted.
+  // Other transports' calls after this one are answered Closed; a pending
+  // "EOF" still goes out and a pending media file is deleted.
   const auto turn = turn_.Take();
+  turn_.Close();
   service_.StopPlayback();
 }
 
