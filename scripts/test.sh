@@ -42,26 +42,20 @@ add_counts() {  # NAME LOG
 # The two run side by side, not one after the other: a fuzz target runs on one
 # core, and the lint takes what the suites leave of the other. Their output
 # goes to their logs and is shown after the suites.
-fuzz_suite() {
+# scripts/NAME.sh at the lower priority, its output and exit status in build/NAME/.
+run_beside() {  # NAME
   local part
   part=$(date +%s)
-  nice -n 10 bash scripts/fuzz.sh >build/fuzz/fuzz-summary.log 2>&1
-  echo $? >build/fuzz/fuzz-summary.rc
-  echo "time fuzz (beside the suites): $(took "$part")" >>build/fuzz/fuzz-summary.log
-}
-lint_suite() {
-  local part
-  part=$(date +%s)
-  nice -n 10 bash scripts/lint.sh >build/lint/lint-summary.log 2>&1
-  echo $? >build/lint/lint-summary.rc
-  echo "time lint (beside the suites): $(took "$part")" >>build/lint/lint-summary.log
+  nice -n 10 bash "scripts/$1.sh" >"build/$1/$1-summary.log" 2>&1
+  echo $? >"build/$1/$1-summary.rc"
+  echo "time $1 (beside the suites): $(took "$part")" >>"build/$1/$1-summary.log"
 }
 background_suites() {
   mkdir -p build/fuzz build/lint
   # Configured once before both: the lint reads its compile commands too.
   cmake --preset fuzz >build/fuzz/configure.log 2>&1
-  fuzz_suite &
-  lint_suite &
+  run_beside fuzz &
+  run_beside lint &
   wait
 }
 
