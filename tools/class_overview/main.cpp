@@ -70,27 +70,29 @@ struct Options {
   std::string Password{qrvl::lexicon::kReportPassword};
 };
 
-// "" when the output may be written there, else why not.
-std::string OutputRefused(const std::string& path, bool overwrite) {
+// Whether the output may be written there, and why not.
+tools::Outcome<> OutputAllowed(const std::string& path, bool overwrite) {
   const tools::PathState there = tools::Examine(path);
   switch (there.Kind) {
-    case tools::PathKind::Missing: return "";
+    case tools::PathKind::Missing: return tools::Done();
     case tools::PathKind::File:
-    case tools::PathKind::Link: return overwrite ? "" : path + " exists (--overwrite replaces it)";
+    case tools::PathKind::Link:
+      if (overwrite) return tools::Done();
+      return tools::Fail(path + " exists (--overwrite replaces it)");
     case tools::PathKind::Folder:
     case tools::PathKind::Other:
     case tools::PathKind::Unknown: break;
   }
-  return path + " " + tools::DescribeNonFile(there);
+  return tools::Fail(path + " " + tools::DescribeNonFile(there));
 }
 
-std::string ParseOptions(tools::Arguments& args, Options& o) {
+tools::Outcome<> ParseOptions(tools::Arguments& args, Options& o) {
   while (args.Next()) {
     if (args.Is("--overwrite")) {
       o.Overwrite = true;
     } else if (args.Is("-o") || args.Is("--csv") || args.Is("--password")) {
       std::string v;
-      if (!args.TakeValue(v) || v.empty()) return args.Current() + " needs a value";
+      if (!args.TakeValue(v) || v.empty()) return tools::Fail(args.Current() + " needs a value");
       (args.Is("-o") ? o.Page : args.Is("--csv") ? o.Table : o.Password) = v;
     } else if (args.IsOption()) {
       return args.Unknown();
@@ -98,14 +100,14 @@ std::string ParseOptions(tools::Arguments& args, Options& o) {
       o.Inputs.push_back(args.Current());
     }
   }
-  if (o.Inputs.empty()) return "no report or folder given";
-  if (o.Page.empty()) return "-o OVERVIEW.html is needed";
-  if (o.Page == o.Table) return "the page and the table cannot be one file";
+  if (o.Inputs.empty()) return tools::Fail("no report or folder given");
+  if (o.Page.empty()) return tools::Fail("-o OVERVIEW.html is needed");
+  if (o.Page == o.Table) return tools::Fail("the page and the table cannot be one file");
   for (const std::string& output : {o.Page, o.Table}) {
     if (output.empty()) continue;
-    if (std::string why = OutputRefused(output, o.Overwrite); !why.empty()) return why;
+    if (tools::Outcome<> allowed = OutputAllowed(output, o.Overwrite); !allowed) return allowed;
   }
-  return "";
+  return tools::Done();
 }
 
 int64_t FileTime(const std::string& path) {

@@ -24,7 +24,7 @@ bool Arguments::TakeValue(std::string& value) {
   return true;
 }
 
-std::string Arguments::Unknown() const { return "unknown option " + current_; }
+Failed Arguments::Unknown() const { return Fail("unknown option " + current_); }
 
 int Tool::Fail(int code, const std::string& message) const {
   std::fprintf(stderr, "%s: %s\n", Name, message.c_str());
@@ -33,12 +33,12 @@ int Tool::Fail(int code, const std::string& message) const {
 
 int Tool::Run(int argc, char** argv, const ParseArguments& parse, const std::function<int()>& run) const {
   Arguments arguments(argc, argv);
-  const std::string error = parse(arguments);
+  const Outcome<> parsed = parse(arguments);
   if (arguments.HelpAsked()) {
     std::fputs(Help, stdout);
     return kExitOk;
   }
-  if (!error.empty()) return Fail(kExitUsage, error + " (see --help)");
+  if (!parsed) return Fail(kExitUsage, parsed.Message() + " (see --help)");
   return run();
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "Outcome.h"
+
 namespace qrvl::tools {
 
 inline constexpr int kExitOk = 0;
@@ -31,7 +33,7 @@ class Arguments {
   // the line ends first.
   bool TakeValue(std::string& value);
   // The usage error for an option the tool does not know.
-  std::string Unknown() const;
+  Failed Unknown() const;
 
  private:
   int argc_;
@@ -41,9 +43,9 @@ class Arguments {
   bool helpAsked_ = false;
 };
 
-// Reads the arguments into the tool's options: "" when they are fine, else
-// what is wrong with them (without the pointer to --help).
-using ParseArguments = std::function<std::string(Arguments&)>;
+// Reads the arguments into the tool's options: done, or what is wrong with
+// them (without the pointer to --help).
+using ParseArguments = std::function<Outcome<>(Arguments&)>;
 
 // A tool's name, which begins each of its messages, and its --help text.
 struct Tool {
@@ -59,7 +61,7 @@ struct Tool {
 
   // A tool's main: its options read by `parse`, then handed to `run`.
   template <typename Options>
-  int Main(int argc, char** argv, std::string (*parse)(Arguments&, Options&), int (*run)(const Options&)) const {
+  int Main(int argc, char** argv, Outcome<> (*parse)(Arguments&, Options&), int (*run)(const Options&)) const {
     Options options;
     return Run(
         argc, argv, [&](Arguments& args) { return parse(args, options); }, [&] { return run(options); });

@@ -102,7 +102,7 @@ std::optional<int64_t> ParseEpoch(const std::string& text) {
   return value;
 }
 
-std::string ParseOptions(tools::Arguments& args, Options& o) {
+tools::Outcome<> ParseOptions(tools::Arguments& args, Options& o) {
   std::string date;
   while (args.Next()) {
     std::string* value = nullptr;
@@ -115,7 +115,7 @@ std::string ParseOptions(tools::Arguments& args, Options& o) {
       value = &*o.Installer;
     }
     if (value != nullptr) {
-      if (!args.TakeValue(*value)) return args.Current() + " needs a value";
+      if (!args.TakeValue(*value)) return tools::Fail(args.Current() + " needs a value");
     } else if (args.Is("--force")) {
       o.Force = true;
     } else if (args.Is("--overwrite")) {
@@ -127,20 +127,20 @@ std::string ParseOptions(tools::Arguments& args, Options& o) {
     } else if (args.IsOption()) {
       return args.Unknown();
     } else if (!o.Course.empty()) {
-      return "one course folder only";
+      return tools::Fail("one course folder only");
     } else {
       o.Course = args.Current();
     }
   }
-  if (o.Course.empty()) return "the course folder is missing";
-  if (o.Label.empty()) return "--label is missing";
-  if (o.Start.empty()) return "--start is missing (the starter's 32-bit release build)";
-  if (o.Output.empty()) return "-o is missing (the image to write)";
+  if (o.Course.empty()) return tools::Fail("the course folder is missing");
+  if (o.Label.empty()) return tools::Fail("--label is missing");
+  if (o.Start.empty()) return tools::Fail("--start is missing (the starter's 32-bit release build)");
+  if (o.Output.empty()) return tools::Fail("-o is missing (the image to write)");
   if (!date.empty()) {
     o.Date = ParseEpoch(date);
-    if (!o.Date) return "--date needs seconds since 1970 (a whole number up to the year 2999)";
+    if (!o.Date) return tools::Fail("--date needs seconds since 1970 (a whole number up to the year 2999)");
   }
-  return "";
+  return tools::Done();
 }
 
 // Set by SIGINT, SIGTERM and SIGHUP: the write stops and cleans up.

@@ -60,7 +60,7 @@ struct Options {
   std::string Folder;
 };
 
-std::string ParseOptions(tools::Arguments& args, Options& options) {
+tools::Outcome<> ParseOptions(tools::Arguments& args, Options& options) {
   std::vector<std::string> names;
   while (args.Next()) {
     if (args.Is("--label")) {
@@ -71,13 +71,13 @@ std::string ParseOptions(tools::Arguments& args, Options& options) {
       names.push_back(args.Current());
     }
   }
-  if (names.empty() || names[0].empty()) return "the disc image is missing";
-  if (options.Label && names.size() != 1) return "--label takes the disc image only";
+  if (names.empty() || names[0].empty()) return tools::Fail("the disc image is missing");
+  if (options.Label && names.size() != 1) return tools::Fail("--label takes the disc image only");
   if (!options.Label && names.size() != 2)
-    return names.size() < 2 ? "the folder to extract into is missing" : "one disc image and one folder only";
+    return tools::Fail(names.size() < 2 ? "the folder to extract into is missing" : "one disc image and one folder only");
   options.Image = names[0];
   if (!options.Label) options.Folder = names[1];
-  return "";
+  return tools::Done();
 }
 
 void PrintFindings(const Findings& found) {

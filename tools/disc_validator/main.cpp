@@ -100,32 +100,32 @@ struct Options {
   std::string Folder;
 };
 
-// "" when parsed, else what is wrong with the command line.
-std::string ParseOptions(tools::Arguments& args, Options& options) {
+// Done, or what is wrong with the command line.
+tools::Outcome<> ParseOptions(tools::Arguments& args, Options& options) {
   bool haveFolder = false;
   while (args.Next()) {
     if (args.Is("--label")) {
       std::string label;
-      if (!args.TakeValue(label)) return "--label needs the label";
+      if (!args.TakeValue(label)) return tools::Fail("--label needs the label");
       options.Label = label;
     } else if (args.Is("--quiet")) {
       options.Quiet = true;
     } else if (args.IsOption()) {
       return args.Unknown();
     } else if (haveFolder) {
-      return "one folder or drive only";
+      return tools::Fail("one folder or drive only");
     } else {
       options.Folder = args.Current();
       haveFolder = true;
     }
   }
-  if (!haveFolder || options.Folder.empty()) return "the folder or drive to check is missing";
+  if (!haveFolder || options.Folder.empty()) return tools::Fail("the folder or drive to check is missing");
 #ifndef _WIN32
   std::error_code ec;
   if (options.Label && std::filesystem::is_regular_file(options.Folder, ec))
-    return "--label is for a folder: a disc image has its own label";
+    return tools::Fail("--label is for a folder: a disc image has its own label");
 #endif
-  return "";
+  return tools::Done();
 }
 
 // On a terminal, a line on stderr that tells how far the lexicon check has

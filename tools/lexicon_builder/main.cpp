@@ -150,8 +150,8 @@ int Build(const Options& options) {
   return kOk;
 }
 
-// "" when parsed, else what is wrong with the command line.
-std::string ParseOptions(tools::Arguments& args, Options& options) {
+// Done, or what is wrong with the command line.
+tools::Outcome<> ParseOptions(tools::Arguments& args, Options& options) {
   while (args.Next()) {
     if (args.Is("--dbase4")) {
       options.Format = MemoFormat::DbaseIV;
@@ -161,8 +161,8 @@ std::string ParseOptions(tools::Arguments& args, Options& options) {
       options.Paths.push_back(args.Current());
     }
   }
-  if (options.Paths.size() != 2) return "an input file and an output folder are needed";
-  return "";
+  if (options.Paths.size() != 2) return tools::Fail("an input file and an output folder are needed");
+  return tools::Done();
 }
 
 }  // namespace

@@ -78,8 +78,8 @@ struct Options {
   std::string Report;
 };
 
-// "" when parsed, else what is wrong with the command line.
-std::string ParseOptions(tools::Arguments& args, Options& o) {
+// Done, or what is wrong with the command line.
+tools::Outcome<> ParseOptions(tools::Arguments& args, Options& o) {
   std::vector<std::string> paths;
   while (args.Next()) {
     if (args.Is("--verify")) {
@@ -90,7 +90,7 @@ std::string ParseOptions(tools::Arguments& args, Options& o) {
       o.Overwrite = true;
     } else if (args.Is("--password") || args.Is("--to") || args.Is("--extract")) {
       std::string v;
-      if (!args.TakeValue(v)) return args.Current() + " needs a value";
+      if (!args.TakeValue(v)) return tools::Fail(args.Current() + " needs a value");
       if (args.Is("--password")) o.Password = v;
       if (args.Is("--to")) o.To = v;
       if (args.Is("--extract")) o.Extract.push_back(v);
@@ -100,14 +100,14 @@ std::string ParseOptions(tools::Arguments& args, Options& o) {
       paths.push_back(args.Current());
     }
   }
-  if (paths.size() != 1) return "one report file is needed";
+  if (paths.size() != 1) return tools::Fail("one report file is needed");
   o.Report = paths[0];
   const bool extracting = o.ExtractAll || !o.Extract.empty();
-  if (extracting && o.To.empty()) return "--extract and --extract-all need --to FOLDER";
-  if (!extracting && (!o.To.empty() || o.Overwrite)) return "--to and --overwrite go with --extract or --extract-all";
+  if (extracting && o.To.empty()) return tools::Fail("--extract and --extract-all need --to FOLDER");
+  if (!extracting && (!o.To.empty() || o.Overwrite)) return tools::Fail("--to and --overwrite go with --extract or --extract-all");
   if (extracting && (o.Verify || (o.ExtractAll && !o.Extract.empty())))
-    return "--verify, --extract and --extract-all do not go together";
-  return "";
+    return tools::Fail("--verify, --extract and --extract-all do not go together");
+  return tools::Done();
 }
 
 // Where an entry goes, and whether it may go there: the reason why not is printed.

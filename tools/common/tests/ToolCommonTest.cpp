@@ -86,14 +86,15 @@ RunResult RunWith(std::vector<std::string> line) {
   testing::internal::CaptureStderr();
   r.Code = kTool.Run(
       static_cast<int>(argv.size()), argv.data(),
-      [](Arguments& args) -> std::string {
+      [](Arguments& args) -> Outcome<> {
         std::vector<std::string> names;
         while (args.Next()) {
           if (args.Is("--strict")) continue;
           if (args.IsOption()) return args.Unknown();
           names.push_back(args.Current());
         }
-        return names.size() == 1 ? "" : "one name is needed";
+        if (names.size() != 1) return Fail("one name is needed");
+        return Done();
       },
       [&r] {
         r.Ran = true;
