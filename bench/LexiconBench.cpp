@@ -421,8 +421,10 @@ int CheckMediaReplies(const Table& t, const std::string& path, const std::vector
                       size_t& checked, size_t& withMedia) {
   int mismatches = 0;
   for (const Lookup& l : lookups) {
-    lexicon::MediaAnswer streamed, whole, entries;
-    const bool s = starter::LookupMediaFromTable(path, l.category, l.word, streamed);
+    lexicon::MediaAnswer whole, entries;
+    const auto found = starter::LookupMediaFromTable(path, l.category, l.word);
+    const bool s = found.Ok();
+    const lexicon::MediaAnswer& streamed = found.Value;
     const bool w = WholeFileMedia(path, l.category, l.word, whole);
     const bool e = MediaFromEntries(t, l.category, l.word, entries);
     ++checked;
@@ -504,7 +506,7 @@ int MemoryChild(const std::string& mode, const std::string& table, const std::st
   for (int round = 0; round < 2; ++round) {
     for (const std::string& w : words) {
       lexicon::MediaAnswer a;
-      const bool found = streamed ? starter::LookupMediaFromTable(table, "", w, a) : WholeFileMedia(table, "", w, a);
+      const bool found = streamed ? starter::LookupMediaFromTable(table, "", w).Ok() : WholeFileMedia(table, "", w, a);
       ++f.lookups;
       f.found += found;
       f.largestAfterALookup = std::max(f.largestAfterALookup, static_cast<double>(WorkingSet(false)));
@@ -541,14 +543,14 @@ double Mb(double bytes) { return bytes / (1024.0 * 1024.0); }
 // "M" of an absent word against the read of the .DBF, taking turns as for "T".
 void TimeMediaLookup(const std::string& dbfPath, std::vector<uint8_t>& kept, int rounds, bool& allRead) {
   lexicon::MediaAnswer a;
-  static_cast<void>(starter::LookupMediaFromTable(dbfPath, "", kAbsentWord, a));
+  static_cast<void>(starter::LookupMediaFromTable(dbfPath, "", kAbsentWord));
   TimeAgainstFloor({.letter = 'c',
                     .measured = "(c) LookupMediaFromTable (\"M\"), absent word:",
                     .floor = "    ReadFile of the whole .DBF (b), same rounds:",
                     .floorNote = "",
                     .comparison = "\"M\" over both files read whole"},
                    rounds,
-                   {[&] { return !starter::LookupMediaFromTable(dbfPath, "", kAbsentWord, a); },
+                   {[&] { return !starter::LookupMediaFromTable(dbfPath, "", kAbsentWord).Ok(); },
                     [&] { return !WholeFileMedia(dbfPath, "", kAbsentWord, a); },
                     [&] { return ReadIntoKeptBuffer(dbfPath, kept) == kept.size(); }},
                    allRead);

@@ -52,7 +52,7 @@ void CheckServed(test::ServiceWorld& world, std::string_view text, RequestOrigin
   const bool ignored = DecideRequest(text, world.service.Session().IsReportOpen()).Action == RequestAction::Ignore;
   const auto filesBefore = world.disk.Files;
   int replies = 0;
-  const HandleOutcome outcome = world.service.Handle(text, origin, [&](std::string_view reply) {
+  const ServiceResult<> outcome = world.service.Handle(text, origin, [&](std::string_view reply) {
     ++replies;
     Check(!reply.empty());
     Check(origin == RequestOrigin::Classic || !reply.starts_with(test::kTempFolder));

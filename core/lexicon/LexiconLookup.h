@@ -53,15 +53,14 @@ bool MakeTextAnswer(const dbase::DbfTable& table, size_t record, ZEUSScrambler& 
 // The whole "T" request: the reply text, "*" when the table cannot be read,
 // a field is missing, or no record matches.
 std::string LookupTextReply(std::span<const uint8_t> dbf, std::string_view category, std::string_view word,
-                            ZEUSScrambler& scrambler = DefaultZEUSScrambler());
+                            ZEUSScrambler& scrambler);
 
 // The same reply for a table read from a stream (a file) a run of records at
 // a time, through one buffer of about `runBytes`: the whole table is never in
 // memory, and reading stops at the first match. A read error before the
 // match gives "*"; what comes after the match is not read.
 std::string LookupTextReplyFromStream(const dbase::StreamReader& read, std::string_view category, std::string_view word,
-                                      ZEUSScrambler& scrambler = DefaultZEUSScrambler(),
-                                      size_t runBytes = dbase::kDefaultRunBytes);
+                                      ZEUSScrambler& scrambler, size_t runBytes = dbase::kDefaultRunBytes);
 
 // The "M" request's part that reads the table: the record's memo bytes and its
 // BlobType trimmed, which names the extension of the media file. False (reply

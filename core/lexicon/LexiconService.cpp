@@ -36,30 +36,32 @@ LexiconService::LexiconService(LexiconServiceSetup setup)
 
 // --- requests ------------------------------------------------------------------
 
-HandleOutcome LexiconService::Handle(std::string_view text, RequestOrigin origin, const ReplySink& reply) {
+// The report session's failures are exceptions inside the service; they end
+// here and in ContinueFromBytes, and leave as a result.
+ServiceResult<> LexiconService::Handle(std::string_view text, RequestOrigin origin, const ReplySink& reply) {
   if (origin == RequestOrigin::Web) NoteWebActivity();
   const RequestDecision decision = DecideRequest(text, Report.IsReportOpen());
   try {
-    if (decision.Action == RequestAction::Ignore) return {};
+    if (decision.Action == RequestAction::Ignore) return Served();
     if (decision.Action == RequestAction::PlaybackCommand) {
       PlaybackCommand(decision.Request, origin, reply);
-      return {};
+      return Served();
     }
     // The work on the report is done before the reply goes out: a request
     // that comes while the reply is delivered sees it finished.
     const std::string answer = Dispatch(decision, origin);
     if (!answer.empty()) reply(answer);
   } catch (const ReportFailure& e) {
-    return {e.what()};
+    return FailedBecause(e.what());
   }
-  return {};
+  return Served();
 }
 
 ServiceReply LexiconService::Ask(std::string_view text, RequestOrigin origin) {
   ServiceReply result;
-  const HandleOutcome outcome =
-      Handle(text, origin, [&](std::string_view reply) { result.Reply = std::string(reply); });
-  result.Failure = outcome.Failure;
+  const ServiceResult<> handled =
+      Handle(text, origin, [&](std::string_view reply) { result.Value = std::string(reply); });
+  if (handled.Failed()) return FailedBecause<std::optional<std::string>>(handled.Failure);
   return result;
 }
 
@@ -94,31 +96,34 @@ std::string LookupTextReplyFrom(LexiconTableSource& table, std::string_view cate
   try {
     const std::unique_ptr<LexiconTableReader> reader = table.Open();
     if (!reader) return std::string(kReplyRefused);
-    return LookupTextReplyFromStream(reader->Table(), category, word);
+    ZEUSScrambler scrambler;
+    return LookupTextReplyFromStream(reader->Table(), category, word, scrambler);
   } catch (const std::exception&) {
     return std::string(kReplyRefused);  // no memory for a run of records
   }
 }
 
-bool LookupMediaFrom(LexiconTableSource& table, std::string_view category, std::string_view word, MediaAnswer& answer) {
-  answer = MediaAnswer();
+ServiceResult<MediaAnswer> LookupMediaFrom(LexiconTableSource& table, std::string_view category,
+                                           std::string_view word) {
   try {
     const std::unique_ptr<LexiconTableReader> reader = table.Open();
-    if (!reader) return false;
+    if (!reader) return NotFound<MediaAnswer>();
     // Opened only for the record found, and read only where its memo lies.
     const MemoOpener openMemo = [&](dbase::MemoLayout layout, dbase::MemoSource& source) {
       return reader->OpenMemo(layout, source);
     };
-    return LookupMediaFromStream(reader->Table(), openMemo, category, word, answer);
+    MediaAnswer answer;
+    if (!LookupMediaFromStream(reader->Table(), openMemo, category, word, answer)) return NotFound<MediaAnswer>();
+    return Served(std::move(answer));
   } catch (const std::exception&) {
-    answer = MediaAnswer();
-    return false;  // no memory for the memo
+    return NotFound<MediaAnswer>();  // no memory for the memo
   }
 }
 
 std::string LexiconService::MediaReply(const LexiconRequest& request, RequestOrigin origin) {
-  MediaAnswer media;
-  if (!LookupMediaFrom(table_, request.Arg1, request.Arg2, media)) return std::string(kReplyRefused);
+  const ServiceResult<MediaAnswer> found = LookupMediaFrom(table_, request.Arg1, request.Arg2);
+  if (!found.Ok()) return std::string(kReplyRefused);
+  const MediaAnswer& media = found.Value;
   const auto exists = [this](const std::string& path) { return temp_.Exists(path); };
   const std::string name = origin == RequestOrigin::Web ? MakeTempFileNameFrom(temp_.NameFolder(), kWebMediaStem,
                                                                                media.BlobType, exists, nextWebMedia_)
@@ -147,18 +152,18 @@ void LexiconService::ForgetMedia(const std::string& path) {
   if (it != media_.end()) media_.erase(it);
 }
 
-std::optional<std::string> LexiconService::MediaFile(std::string_view name) const {
-  if (name.empty()) return std::nullopt;
+ServiceResult<std::string> LexiconService::MediaFile(std::string_view name) const {
+  if (name.empty()) return NotFound<std::string>();
   for (const std::string& path : media_)
-    if (FileNamePart(path) == name) return path;
-  return std::nullopt;
+    if (FileNamePart(path) == name) return Served(path);
+  return NotFound<std::string>();
 }
 
 std::string LexiconService::MediaFileOfAddress(std::string_view address) const {
   if (!address.starts_with(kMediaAddressPrefix)) return {};
   std::string name;
   if (!text::PercentDecode(address.substr(kMediaAddressPrefix.size()), name)) return {};
-  return MediaFile(name).value_or(std::string());
+  return MediaFile(name).Value;
 }
 
 // --- playback ------------------------------------------------------------------
@@ -218,13 +223,13 @@ std::string LexiconService::UploadFile(std::span<const uint8_t> bytes) {
 
 ServiceReply LexiconService::StoreResultBytes(std::string_view base, std::span<const uint8_t> bytes) {
   NoteWebActivity();
-  ServiceReply result{std::string(kReplyRefused), {}};
+  ServiceReply result = Served<std::optional<std::string>>(std::string(kReplyRefused));
   // As "S" while no report is open; a name that would not make one plain
   // entry name is refused here too, whoever calls.
   if (!Report.IsReportOpen() || !IsStorableBase(base)) return result;
   const std::string file = UploadFile(bytes);
   if (file.empty()) return result;
-  result.Reply = Report.StoreReportEntry(base, file);
+  result.Value = Report.StoreReportEntry(base, file);
   // Stored or not, the upload is ours to remove (a stored one normally is).
   if (temp_.Exists(file)) temp_.Delete(file);
   return result;
@@ -232,29 +237,34 @@ ServiceReply LexiconService::StoreResultBytes(std::string_view base, std::span<c
 
 ServiceReply LexiconService::ContinueFromBytes(std::span<const uint8_t> bytes) {
   NoteWebActivity();
-  ServiceReply result{std::string(kReplyRefused), {}};
+  ServiceReply result = Served<std::optional<std::string>>(std::string(kReplyRefused));
   const std::string file = UploadFile(bytes);
   if (file.empty()) return result;
   try {
-    result.Reply = Report.ContinueReport(file, {}, ClientWindowRule::Ignored);
+    result.Value = Report.ContinueReport(file, {}, ClientWindowRule::Ignored);
   } catch (const ReportFailure& e) {
-    result.Reply.reset();
-    result.Failure = e.what();
+    result = FailedBecause<std::optional<std::string>>(e.what());
   }
   // The saved report is only read: the session goes on in a copy.
   temp_.Delete(file);
   return result;
 }
 
-bool LexiconService::ListReportEntries(std::vector<ReportEntryInfo>& entries) const {
-  entries.clear();
-  if (!Report.IsReportOpen()) return false;
-  return Report.Archive().ListEntries(entries) == ReportError::None;
+ServiceResult<std::vector<ReportEntryInfo>> LexiconService::ListReportEntries() const {
+  using Listing = std::vector<ReportEntryInfo>;
+  Listing entries;
+  if (!Report.IsReportOpen() || Report.Archive().ListEntries(entries) != ReportError::None) return NotFound<Listing>();
+  return Served(std::move(entries));
 }
 
-ReportError LexiconService::ReadReportEntry(std::string_view name, const zip::ByteSink& sink) const {
-  if (!Report.IsReportOpen()) return ReportError::NoArchive;
-  return Report.Archive().ExtractTo(name, sink);
+ServiceResult<> LexiconService::ReadReportEntry(std::string_view name, const zip::ByteSink& sink) const {
+  if (!Report.IsReportOpen()) return NotFound();
+  switch (const ReportError e = Report.Archive().ExtractTo(name, sink)) {
+    case ReportError::None: return Served();
+    case ReportError::NoArchive:
+    case ReportError::EntryMissing: return NotFound();
+    default: return FailedBecause(ReportErrorText(e));
+  }
 }
 
 // --- the web client's liveness ---------------------------------------------------

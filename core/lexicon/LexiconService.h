@@ -39,6 +39,7 @@
 #include "lexicon/LexiconRequest.h"
 #include "lexicon/Playback.h"
 #include "lexicon/ReportSession.h"
+#include "lexicon/ServiceResult.h"
 #include "zip/RawDeflate.h"
 
 namespace qrvl::lexicon {
@@ -103,10 +104,10 @@ class EofSink {
 };
 
 // The "T" reply (LookupTextReplyFromStream) and the "M" lookup
-// (LookupMediaFromStream) over a table opened for them: "*" and false when it
-// cannot be opened or read, or holds no such entry.
+// (LookupMediaFromStream) over a table opened for them: "*" and NotFound when
+// it cannot be opened or read, or holds no such entry.
 std::string LookupTextReplyFrom(LexiconTableSource& table, std::string_view category, std::string_view word);
-bool LookupMediaFrom(LexiconTableSource& table, std::string_view category, std::string_view word, MediaAnswer& answer);
+ServiceResult<MediaAnswer> LookupMediaFrom(LexiconTableSource& table, std::string_view category, std::string_view word);
 
 struct LexiconServiceSetup {
   LexiconTableSource* Table = nullptr;
@@ -144,19 +145,11 @@ inline constexpr size_t kRememberedMediaFiles = 1024;
 // classic transport sends it; nested requests may be served meanwhile.
 using ReplySink = std::function<void(std::string_view reply)>;
 
-// What became of a request. A failure to write the report archive leaves the
-// request unanswered; the transport shows Failure to the user (classic) or
-// answers an error status (web).
-struct [[nodiscard]] HandleOutcome {
-  std::string Failure;  // empty: served (with or without a reply)
-  bool Failed() const { return !Failure.empty(); }
-};
-
-// A request served without a sink: the reply, if any, and the outcome.
-struct [[nodiscard]] ServiceReply {
-  std::optional<std::string> Reply;  // none: the classic path sends no reply
-  std::string Failure;               // as HandleOutcome::Failure
-};
+// A request served without a sink: Value is the reply, none when the classic
+// path sends no reply. A failure to write the report archive (Failed) leaves
+// the request unanswered; the transport shows Failure to the user (classic)
+// or answers an error status (web).
+using ServiceReply = ServiceResult<std::optional<std::string>>;
 
 class LexiconService {
  public:
@@ -167,7 +160,7 @@ class LexiconService {
   // One request. The reply goes to `reply` (at most once, before what follows
   // it); an "EOF" to the EofSink. Requests that are malformed or 4 bytes or
   // shorter get no reply and change nothing.
-  HandleOutcome Handle(std::string_view text, RequestOrigin origin, const ReplySink& reply);
+  ServiceResult<> Handle(std::string_view text, RequestOrigin origin, const ReplySink& reply);
   // The same, collecting the reply.
   ServiceReply Ask(std::string_view text, RequestOrigin origin);
 
@@ -177,17 +170,17 @@ class LexiconService {
   ServiceReply StoreResultBytes(std::string_view base, std::span<const uint8_t> bytes);
   // "C" with a saved report's bytes: the session goes on in a copy of them.
   ServiceReply ContinueFromBytes(std::span<const uint8_t> bytes);
-  // The report's entries in archive order; false when no report is open or
+  // The report's entries in archive order; NotFound when no report is open or
   // its archive cannot be read.
-  [[nodiscard]] bool ListReportEntries(std::vector<ReportEntryInfo>& entries) const;
+  ServiceResult<std::vector<ReportEntryInfo>> ListReportEntries() const;
   // One entry decrypted and inflated, through `sink` piece by piece (one
-  // fixed buffer; the data is whole only when the result is None).
-  // EntryMissing when there is no such entry; NoArchive when no report is open.
-  ReportError ReadReportEntry(std::string_view name, const zip::ByteSink& sink) const;
+  // fixed buffer; the data is whole only when Done). NotFound when no report
+  // is open or it has no such entry; Failed when the entry cannot be read.
+  ServiceResult<> ReadReportEntry(std::string_view name, const zip::ByteSink& sink) const;
   // The file behind a media address's NAME (the part after
   // kMediaAddressPrefix, decoded), when it is one this service made and has
-  // not deleted; nothing otherwise.
-  std::optional<std::string> MediaFile(std::string_view name) const;
+  // not deleted; NotFound otherwise.
+  ServiceResult<std::string> MediaFile(std::string_view name) const;
   // The web client's activity, for the closing question: every web request
   // counts; an open event stream counts for as long as it is open.
   void NoteWebActivity();

@@ -26,11 +26,6 @@ char ScrambleChar(uint8_t ch, ZEUSScrambler& s) {
 
 }  // namespace
 
-ZEUSScrambler& DefaultZEUSScrambler() {
-  static ZEUSScrambler scrambler;
-  return scrambler;
-}
-
 int32_t Mod95(int32_t n) {
   const int32_t r = n % 95;
   return r < 0 ? r + 95 : r;

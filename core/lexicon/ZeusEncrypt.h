@@ -13,15 +13,13 @@
 
 namespace qrvl::lexicon {
 
-// State word and character counter. The starter keeps one, shared by every
-// caller on its GUI thread (DefaultZEUSScrambler); anything else that
-// scrambles, a tool or a test, keeps its own.
+// State word and character counter. Every caller keeps its own: a lookup
+// makes one for its answer, since each field's run starts from the reset
+// state anyway and no state may leak from one caller into the next.
 struct ZEUSScrambler {
   int32_t ZEUSState = 0;    // never negative
   int32_t ZEUSCounter = 0;  // 0 to 20856
 };
-
-ZEUSScrambler& DefaultZEUSScrambler();
 
 // The largest counter value; the next printable character sets it to 0.
 inline constexpr int32_t kZEUSCounterLast = 20856;
@@ -33,7 +31,6 @@ int32_t Mod95(int32_t n);
 // them when there is none). A buffer that starts with a zero byte (an empty
 // text) resets state and counter to 0; nothing else does.
 void ZEUSEncrypt(std::span<char> buffer, ZEUSScrambler& scrambler);
-inline void ZEUSEncrypt(std::span<char> buffer) { ZEUSEncrypt(buffer, DefaultZEUSScrambler()); }
 
 inline constexpr std::string_view LexiconKey = "Glossar_TKWZ";
 inline constexpr size_t kKeyBufferSize = 2049;

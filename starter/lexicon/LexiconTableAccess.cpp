@@ -96,10 +96,10 @@ std::string LookupTextFromTable(const std::string& tablePath, std::string_view c
   return lexicon::LookupTextReplyFrom(table, category, word);
 }
 
-bool LookupMediaFromTable(const std::string& tablePath, std::string_view category, std::string_view word,
-                          lexicon::MediaAnswer& answer) {
+lexicon::ServiceResult<lexicon::MediaAnswer> LookupMediaFromTable(const std::string& tablePath,
+                                                                   std::string_view category, std::string_view word) {
   WindowsLexiconTable table(tablePath);
-  return lexicon::LookupMediaFrom(table, category, word, answer);
+  return lexicon::LookupMediaFrom(table, category, word);
 }
 
 }  // namespace qrvl::starter

@@ -33,10 +33,10 @@ class WindowsLexiconTable : public lexicon::LexiconTableSource {
 
 // The service's "T" reply and "M" lookup on the table file at `tablePath`, as
 // the lexicon window answers them (the lookup benchmark measures these):
-// "*" and false when the table or its memo file cannot be read or holds no
+// "*" and NotFound when the table or its memo file cannot be read or holds no
 // such entry. Reading stops at the first match.
 std::string LookupTextFromTable(const std::string& tablePath, std::string_view category, std::string_view word);
-bool LookupMediaFromTable(const std::string& tablePath, std::string_view category, std::string_view word,
-                          lexicon::MediaAnswer& answer);
+lexicon::ServiceResult<lexicon::MediaAnswer> LookupMediaFromTable(const std::string& tablePath,
+                                                                   std::string_view category, std::string_view word);
 
 }  // namespace qrvl::starter

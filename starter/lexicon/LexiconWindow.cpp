@@ -146,10 +146,10 @@ LRESULT LexiconWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       const auto turn = turn_.Take();
       RequestTimer timer(timingLog_.get(), currentRequest_, reportFiles_.Times, text);
       win::Guarded([&] {
-        const lexicon::HandleOutcome outcome = service_.Handle(
+        const lexicon::ServiceResult<> handled = service_.Handle(
             text, lexicon::RequestOrigin::Classic, [&](std::string_view reply) { SendReply(replyTarget, reply); });
         // The report could not be written: the user is told, the player gets no reply.
-        if (outcome.Failed()) win::Application::Instance().ShowErrorText(outcome.Failure);
+        if (handled.Failed()) win::Application::Instance().ShowErrorText(handled.Failure);
       });
       return 0;
     }

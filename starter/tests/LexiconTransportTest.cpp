@@ -88,12 +88,12 @@ TEST_F(TransportWorld, WebCallsAndWindowMessagesTakeTurnsAndBuildOneReport) {
             inWebCall = true;
             // "I" with the same keys may come before or after the classic one.
             if (i == 0) reply = window.Service().Ask("0\tI\tpupil\tlesson", lexicon::RequestOrigin::Web);
-            if (!reply.Reply || *reply.Reply == "OK")
+            if (!reply.Value || *reply.Value == "OK")
               reply = window.Service().Ask("0\tR\tweb" + std::to_string(i) + "\tw", lexicon::RequestOrigin::Web);
             inWebCall = false;
           },
           30s);
-      if (r == CallResult::Done && reply.Reply == "OK") ++webOk;
+      if (r == CallResult::Done && reply.Value == "OK") ++webOk;
     }
     ++finished;
   });

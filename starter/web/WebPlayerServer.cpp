@@ -22,14 +22,22 @@ namespace {
 // not.
 constexpr std::chrono::milliseconds kCallBound{8000};
 
-web::BackendStatus StatusOf(CallResult r) {
-  return r == CallResult::Done ? web::BackendStatus::Done : web::BackendStatus::Unavailable;
+// The one place where what became of a call, the turn and the service's
+// result, becomes what the server answers.
+web::BackendStatus StatusOf(CallResult r, lexicon::ServiceStatus s) {
+  if (r != CallResult::Done) return web::BackendStatus::Unavailable;
+  switch (s) {
+    case lexicon::ServiceStatus::Done: return web::BackendStatus::Done;
+    case lexicon::ServiceStatus::NotFound: return web::BackendStatus::NotFound;
+    case lexicon::ServiceStatus::Failed: break;
+  }
+  return web::BackendStatus::Failed;
 }
 
 web::BackendReply ReplyOf(CallResult r, const lexicon::ServiceReply& reply) {
-  if (r != CallResult::Done) return {web::BackendStatus::Unavailable, {}};
-  if (!reply.Failure.empty()) return {web::BackendStatus::Failed, {}};
-  return {web::BackendStatus::Done, reply.Reply};
+  const web::BackendStatus status = StatusOf(r, reply.Status);
+  if (status != web::BackendStatus::Done) return {status, {}};
+  return {status, reply.Value};
 }
 
 std::span<const uint8_t> BytesOf(std::string_view s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
@@ -67,40 +75,35 @@ class WebPlayerServer::Backend : public web::WebBackend {
     return ReplyOf(r, reply);
   }
   web::BackendStatus ReportEntries(std::vector<lexicon::ReportEntryInfo>& entries) override {
-    bool listed = false;
+    lexicon::ServiceResult<std::vector<lexicon::ReportEntryInfo>> listed;
     const CallResult r = Run([&] {
       Service().NoteWebActivity();
-      listed = Service().ListReportEntries(entries);
+      listed = Service().ListReportEntries();
     });
-    if (r != CallResult::Done) return StatusOf(r);
-    return listed ? web::BackendStatus::Done : web::BackendStatus::NotFound;
+    entries = std::move(listed.Value);
+    return StatusOf(r, listed.Status);
   }
   web::BackendStatus ReportEntry(const std::string& name, std::string& bytes) override {
-    lexicon::ReportError e = lexicon::ReportError::None;
+    lexicon::ServiceResult<> read;
     const CallResult r = Run([&] {
       Service().NoteWebActivity();
-      e = Service().ReadReportEntry(name, [&](std::span<const uint8_t> piece) {
+      read = Service().ReadReportEntry(name, [&](std::span<const uint8_t> piece) {
         bytes.append(reinterpret_cast<const char*>(piece.data()), piece.size());
         return true;
       });
     });
-    if (r != CallResult::Done) return StatusOf(r);
-    if (e == lexicon::ReportError::None) return web::BackendStatus::Done;
-    bytes.clear();
-    return e == lexicon::ReportError::EntryMissing || e == lexicon::ReportError::NoArchive
-               ? web::BackendStatus::NotFound
-               : web::BackendStatus::Failed;
+    const web::BackendStatus status = StatusOf(r, read.Status);
+    if (status != web::BackendStatus::Done) bytes.clear();
+    return status;
   }
   web::BackendStatus MediaFile(const std::string& name, std::string& path) override {
-    std::optional<std::string> file;
+    lexicon::ServiceResult<std::string> file;
     const CallResult r = Run([&] {
       Service().NoteWebActivity();
       file = Service().MediaFile(name);
     });
-    if (r != CallResult::Done) return StatusOf(r);
-    if (!file) return web::BackendStatus::NotFound;
-    path = *file;
-    return web::BackendStatus::Done;
+    path = std::move(file.Value);
+    return StatusOf(r, file.Status);
   }
   void NoteActivity() override {
     (void)Run([&] { Service().NoteWebActivity(); });

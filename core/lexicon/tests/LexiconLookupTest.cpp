@@ -134,9 +134,11 @@ TEST(LexiconLookup, TextAnswers) {
     ZEUSScrambler s;
     EXPECT_EQ(LookupTextReply(bytes, c.category, c.word, s), c.reply) << c.word;
   }
-  // The starter's own lookups go through the shared state.
-  DefaultZEUSScrambler() = ZEUSScrambler{5, 5};
-  EXPECT_EQ(LookupTextReply(bytes, "", "huis"), cases[0].reply);
+  // Each field's run starts from the reset state: what the scrambler held
+  // before does not change the answer.
+  for (ZEUSScrambler used : {ZEUSScrambler{5, 5}, ZEUSScrambler{1073762933, kZEUSCounterLast}}) {
+    EXPECT_EQ(LookupTextReply(bytes, "", "huis", used), cases[0].reply);
+  }
 }
 
 // The texts one by one, as the text answer carries them: a byte outside the
@@ -275,9 +277,6 @@ TEST(LexiconStreamedLookup, AnswersAsTheLookupOverTheWholeFile) {
       }
     }
   }
-  // And through the starter's shared state, like LookupTextReply.
-  PieceStream stream{bytes};
-  EXPECT_EQ(LookupTextReplyFromStream(stream.Reader(), "", "huis"), "9\t8\t9\tmp3\tthe househet huisla maison");
 }
 
 TEST(LexiconStreamedLookup, StopsReadingAtTheFirstMatch) {

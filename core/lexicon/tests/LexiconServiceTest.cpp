@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ServiceFakes.h"
@@ -28,6 +30,22 @@ const std::vector<TableEntry>& Lexicon() {
 }
 
 std::vector<uint8_t> ServiceBytes(std::string_view s) { return {s.begin(), s.end()}; }
+
+// The file behind a media name, none when the service answers NotFound.
+std::optional<std::string> Media(const LexiconService& service, std::string_view name) {
+  const ServiceResult<std::string> file = service.MediaFile(name);
+  EXPECT_NE(file.Status, ServiceStatus::Failed);
+  if (!file.Ok()) return std::nullopt;
+  return file.Value;
+}
+
+// The report's entries, none when the service answers NotFound.
+std::optional<std::vector<ReportEntryInfo>> Listing(const LexiconService& service) {
+  ServiceResult<std::vector<ReportEntryInfo>> listed = service.ListReportEntries();
+  EXPECT_NE(listed.Status, ServiceStatus::Failed);
+  if (!listed.Ok()) return std::nullopt;
+  return std::move(listed.Value);
+}
 
 struct Step {
   std::string Request;
@@ -99,29 +117,29 @@ TEST(LexiconServiceDispatch, OverTheWebPathsDoNotTravel) {
                        {"reply OK", "EOF to web /media/~qweb0.mp3"}},  // the first one's file is gone now
                   });
   EXPECT_EQ(world.File(kTempFolder + "~qweb0.mp3"), "(none)");
-  EXPECT_EQ(world.service.MediaFile("~qweb0.mp3"), std::nullopt);
+  EXPECT_EQ(Media(world.service, "~qweb0.mp3"), std::nullopt);
   EXPECT_EQ(world.service.ClientWindowHandle(), 0);
   EXPECT_TRUE(world.service.Session().IsReportOpen());
 }
 
 TEST(LexiconServiceDispatch, MediaFilesAreWrittenAndKnownByName) {
   ServiceWorld world(Lexicon());
-  EXPECT_EQ(world.service.Ask("0\tM\tA\thuis", kWeb).Reply, "/media/~qweb0.mp3");
-  EXPECT_EQ(world.service.MediaFile("~qweb0.mp3"), kTempFolder + "~qweb0.mp3");
+  EXPECT_EQ(world.service.Ask("0\tM\tA\thuis", kWeb).Value, "/media/~qweb0.mp3");
+  EXPECT_EQ(Media(world.service, "~qweb0.mp3"), kTempFolder + "~qweb0.mp3");
   EXPECT_EQ(world.File(kTempFolder + "~qweb0.mp3"), kSound);
   // An empty memo: an empty file, and no reply at all.
-  EXPECT_EQ(world.service.Ask("0\tM\tQ\tboom", kClassic).Reply, std::nullopt);
+  EXPECT_EQ(world.service.Ask("0\tM\tQ\tboom", kClassic).Value, std::nullopt);
   EXPECT_EQ(world.File(kTempFolder + "~tempo0.wav"), "");
   for (const char* name : {"", "~qweb7.mp3", "..", "Quorvel\\~qweb0.mp3", "~QWEB0.MP3"})
-    EXPECT_EQ(world.service.MediaFile(name), std::nullopt) << name;
+    EXPECT_EQ(Media(world.service, name), std::nullopt) << name;
   // A write that fails leaves no part of a sound behind.
   world.temp.FailWrites = true;
-  EXPECT_EQ(world.service.Ask("0\tM\tA\thuis", kClassic).Reply, "*");
+  EXPECT_EQ(world.service.Ask("0\tM\tA\thuis", kClassic).Value, "*");
   EXPECT_EQ(world.File(kTempFolder + "~tempo0.mp3"), "(none)");
   world.temp.FailWrites = false;
   world.table.Missing = true;
-  EXPECT_EQ(world.service.Ask("0\tM\tA\thuis", kClassic).Reply, "*");
-  EXPECT_EQ(world.service.Ask("0\tT\tA\thuis", kClassic).Reply, "*");
+  EXPECT_EQ(world.service.Ask("0\tM\tA\thuis", kClassic).Value, "*");
+  EXPECT_EQ(world.service.Ask("0\tT\tA\thuis", kClassic).Value, "*");
 }
 
 TEST(LexiconServiceDispatch, WebMediaTakeNamesOfTheirOwnWithoutGoingOverTheRunsOwn) {
@@ -129,10 +147,10 @@ TEST(LexiconServiceDispatch, WebMediaTakeNamesOfTheirOwnWithoutGoingOverTheRunsO
   // Another run's web media, and the classic player's, are passed over.
   world.disk.Files[kTempFolder + "~qweb0.mp3"] = ServiceBytes("older run");
   world.disk.Files[kTempFolder + "~tempo0.mp3"] = ServiceBytes("classic");
-  EXPECT_EQ(world.service.Ask("0\tM\tA\thuis", kWeb).Reply, "/media/~qweb1.mp3");
-  EXPECT_EQ(world.service.Ask("0\tM\tA\thuis", kClassic).Reply, kTempFolder + "~tempo1.mp3");
+  EXPECT_EQ(world.service.Ask("0\tM\tA\thuis", kWeb).Value, "/media/~qweb1.mp3");
+  EXPECT_EQ(world.service.Ask("0\tM\tA\thuis", kClassic).Value, kTempFolder + "~tempo1.mp3");
   const size_t asked = world.temp.ExistsCalls;
-  EXPECT_EQ(world.service.Ask("0\tM\tA\thuis", kWeb).Reply, "/media/~qweb2.mp3");
+  EXPECT_EQ(world.service.Ask("0\tM\tA\thuis", kWeb).Value, "/media/~qweb2.mp3");
   EXPECT_EQ(world.temp.ExistsCalls - asked, 1U) << "the run's own names are not asked about again";
   EXPECT_EQ(world.File(kTempFolder + "~qweb0.mp3"), "older run");
   EXPECT_EQ(world.File(kTempFolder + "~tempo0.mp3"), "classic");
@@ -140,10 +158,10 @@ TEST(LexiconServiceDispatch, WebMediaTakeNamesOfTheirOwnWithoutGoingOverTheRunsO
 
 TEST(LexiconServiceDispatch, OnlyTheNewestMediaNamesAreRemembered) {
   ServiceWorld world(Lexicon());
-  for (size_t i = 0; i <= kRememberedMediaFiles; ++i) ASSERT_TRUE(world.service.Ask("0\tM\tA\thuis", kWeb).Reply);
-  EXPECT_EQ(world.service.MediaFile("~qweb0.mp3"), std::nullopt);
-  EXPECT_TRUE(world.service.MediaFile("~qweb1.mp3"));
-  EXPECT_TRUE(world.service.MediaFile("~qweb" + std::to_string(kRememberedMediaFiles) + ".mp3"));
+  for (size_t i = 0; i <= kRememberedMediaFiles; ++i) ASSERT_TRUE(world.service.Ask("0\tM\tA\thuis", kWeb).Value);
+  EXPECT_EQ(Media(world.service, "~qweb0.mp3"), std::nullopt);
+  EXPECT_TRUE(Media(world.service, "~qweb1.mp3"));
+  EXPECT_TRUE(Media(world.service, "~qweb" + std::to_string(kRememberedMediaFiles) + ".mp3"));
 }
 
 TEST(LexiconServiceDispatch, PlaybackEndsAfterTheReplyAndDeletesOnlyThePlayersFiles) {
@@ -151,7 +169,7 @@ TEST(LexiconServiceDispatch, PlaybackEndsAfterTheReplyAndDeletesOnlyThePlayersFi
   const std::string media = kTempFolder + "~tempo0.mp3";
   const std::string outside = "D:\\Course\\huis.mp3";
   world.disk.Files[outside] = ServiceBytes("x");
-  ASSERT_EQ(world.service.Ask("0\tM\tA\thuis", kClassic).Reply, media);
+  ASSERT_EQ(world.service.Ask("0\tM\tA\thuis", kClassic).Value, media);
   RunSteps(world, {
                       {"5\t3\tSTART\t" + media + "\t do_delete ", kClassic, {"reply OK"}},
                       // the reply first, then the end of the previous playback
@@ -162,12 +180,12 @@ TEST(LexiconServiceDispatch, PlaybackEndsAfterTheReplyAndDeletesOnlyThePlayersFi
   EXPECT_EQ(world.File(media), "(none)");
   EXPECT_EQ(world.File(outside), "x");
   // A file the player still holds is tried again after pauses, then given up.
-  ASSERT_EQ(world.service.Ask("0\tM\tA\thuis", kClassic).Reply, media);
+  ASSERT_EQ(world.service.Ask("0\tM\tA\thuis", kClassic).Value, media);
   world.temp.DeleteFailures = 2;
   RunSteps(world, {{"5\t3\tSTART\t" + media + "\tDO_DELETE", kClassic, {"reply OK"}},
                    {"0\t3\tSTOP\tx", kClassic, {"EOF to 5", "pause 250", "pause 250"}}});
   EXPECT_EQ(world.File(media), "(none)");
-  ASSERT_EQ(world.service.Ask("0\tM\tA\thuis", kWeb).Reply, "/media/~qweb0.mp3");
+  ASSERT_EQ(world.service.Ask("0\tM\tA\thuis", kWeb).Value, "/media/~qweb0.mp3");
   world.temp.DeleteFailures = kDeleteAttempts;
   RunSteps(world, {{"5\t3\tSTART\t/media/~qweb0.mp3\tDO_DELETE", kWeb, {"reply OK"}},
                    {"0\t3\tSTOP\tx",
@@ -175,7 +193,7 @@ TEST(LexiconServiceDispatch, PlaybackEndsAfterTheReplyAndDeletesOnlyThePlayersFi
                     {"EOF to web /media/~qweb0.mp3", "pause 250", "pause 250", "pause 250", "pause 250"}}});
   const std::string webMedia = kTempFolder + "~qweb0.mp3";
   EXPECT_EQ(world.File(webMedia), kSound);
-  EXPECT_EQ(world.service.MediaFile("~qweb0.mp3"), webMedia);  // still there, still served
+  EXPECT_EQ(Media(world.service, "~qweb0.mp3"), webMedia);  // still there, still served
   // Closing the starter ends a pending playback the same way.
   RunSteps(world, {{"9\t3\tSTART\t" + outside, kClassic, {"reply OK"}}});
   world.service.StopPlayback();
@@ -186,7 +204,7 @@ TEST(LexiconServiceDispatch, PlaybackEndsAfterTheReplyAndDeletesOnlyThePlayersFi
 // sees the outer one's work done, and the outer one's follow-up comes after.
 TEST(LexiconServiceDispatch, NestedRequestsDuringAReply) {
   ServiceWorld world(Lexicon());
-  ASSERT_EQ(world.service.Ask("0\tI\tk1\tk2\t77", kClassic).Reply, "OK");
+  ASSERT_EQ(world.service.Ask("0\tI\tk1\tk2\t77", kClassic).Value, "OK");
   std::vector<std::string> nested;
   const auto nest = [&](std::string request) {
     return [&, request](std::string_view reply) {
@@ -194,7 +212,7 @@ TEST(LexiconServiceDispatch, NestedRequestsDuringAReply) {
       if (!nested.empty()) return;  // once
       nested.push_back(request);
       const ServiceReply inner = world.service.Ask(request, kClassic);
-      nested.push_back(inner.Reply.value_or("(none)"));
+      nested.push_back(inner.Value.value_or("(none)"));
     };
   };
   EXPECT_FALSE(world.service.Handle("0\tR\ta\tb", kClassic, nest("0\tL\tx\tx")).Failed());
@@ -207,7 +225,7 @@ TEST(LexiconServiceDispatch, NestedRequestsDuringAReply) {
   // The nested playback started while the outer reply went out, and the
   // outer START then ended it: its window gets "EOF".
   EXPECT_EQ(world.TakeEvents(), (std::vector<std::string>{"reply OK", "EOF to 2"}));
-  EXPECT_EQ(world.service.Ask("0\t3\tSTOP\tx", kClassic).Reply, std::nullopt);
+  EXPECT_EQ(world.service.Ask("0\t3\tSTOP\tx", kClassic).Value, std::nullopt);
   EXPECT_EQ(world.TakeEvents(), std::vector<std::string>{"EOF to 1"});
 }
 
@@ -218,22 +236,21 @@ TEST(LexiconServiceDispatch, AFailureToWriteTheReportIsNoReply) {
   EXPECT_TRUE(world.TakeEvents().empty());
   world.disk.FailAt = world.disk.Steps + 1;
   const ServiceReply web = world.service.Ask("0\tI\tk1\tk2", kWeb);
-  EXPECT_EQ(web.Reply, std::nullopt);
+  EXPECT_EQ(web.Value, std::nullopt);
   EXPECT_NE(web.Failure.find("Cannot create the report archive"), std::string::npos) << web.Failure;
 }
 
 TEST(LexiconServiceDispatch, ResultBytesAreStoredAndReadBack) {
   ServiceWorld world(Lexicon());
-  EXPECT_EQ(world.service.StoreResultBytes("ex1", ServiceBytes("early")).Reply, "*");  // no report yet
-  std::vector<ReportEntryInfo> entries;
-  EXPECT_FALSE(world.service.ListReportEntries(entries));
-  EXPECT_EQ(world.service.ReadReportEntry("rehearsal.txt", [](auto) { return true; }), ReportError::NoArchive);
+  EXPECT_EQ(world.service.StoreResultBytes("ex1", ServiceBytes("early")).Value, "*");  // no report yet
+  EXPECT_EQ(Listing(world.service), std::nullopt);
+  EXPECT_EQ(world.service.ReadReportEntry("rehearsal.txt", [](auto) { return true; }).Status, ServiceStatus::NotFound);
 
-  ASSERT_EQ(world.service.Ask("0\tI\tk1\tk2", kWeb).Reply, "OK");
-  EXPECT_EQ(world.service.StoreResultBytes("", ServiceBytes("x")).Reply, "*");
-  EXPECT_EQ(world.service.StoreResultBytes("ex1", ServiceBytes("first")).Reply, "OK");
-  EXPECT_EQ(world.service.StoreResultBytes("ex1", ServiceBytes("second try")).Reply, "OK");
-  ASSERT_TRUE(world.service.ListReportEntries(entries));
+  ASSERT_EQ(world.service.Ask("0\tI\tk1\tk2", kWeb).Value, "OK");
+  EXPECT_EQ(world.service.StoreResultBytes("", ServiceBytes("x")).Value, "*");
+  EXPECT_EQ(world.service.StoreResultBytes("ex1", ServiceBytes("first")).Value, "OK");
+  EXPECT_EQ(world.service.StoreResultBytes("ex1", ServiceBytes("second try")).Value, "OK");
+  std::vector<ReportEntryInfo> entries = Listing(world.service).value_or(std::vector<ReportEntryInfo>{});
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].Name, "rehearsal.txt");
   std::string read;
@@ -244,22 +261,25 @@ TEST(LexiconServiceDispatch, ResultBytesAreStoredAndReadBack) {
                                             [&](std::span<const uint8_t> piece) {
                                               data.append(piece.begin(), piece.end());
                                               return true;
-                                            }),
-              ReportError::None);
+                                            })
+                  .Status,
+              ServiceStatus::Done);
     EXPECT_EQ(data.size(), e.Size) << e.Name;
     read += data + ";";
   }
   EXPECT_EQ(read, "first;second try;");
-  EXPECT_EQ(world.service.ReadReportEntry("ex9", [](auto) { return true; }), ReportError::EntryMissing);
-  EXPECT_EQ(world.service.ReadReportEntry(entries[1].Name, [](auto) { return false; }), ReportError::EntryDamaged);
+  EXPECT_EQ(world.service.ReadReportEntry("ex9", [](auto) { return true; }).Status, ServiceStatus::NotFound);
+  const ServiceResult<> damaged = world.service.ReadReportEntry(entries[1].Name, [](auto) { return false; });
+  EXPECT_EQ(damaged.Status, ServiceStatus::Failed);
+  EXPECT_EQ(damaged.Failure, ReportErrorText(ReportError::EntryDamaged));
   // Only the archive is left on the disk: the uploads are gone.
   EXPECT_EQ(world.disk.Files.size(), 1u);
 
   // A store that fails is "*", keeps what was there, and leaves no upload.
   world.disk.FailAt = world.disk.Steps + 2;
-  EXPECT_EQ(world.service.StoreResultBytes("ex2", ServiceBytes("lost?")).Reply, "*");
-  ASSERT_TRUE(world.service.ListReportEntries(entries));
-  EXPECT_EQ(entries.size(), 3u);
+  EXPECT_EQ(world.service.StoreResultBytes("ex2", ServiceBytes("lost?")).Value, "*");
+  ASSERT_TRUE(Listing(world.service));
+  EXPECT_EQ(Listing(world.service)->size(), 3u);
   EXPECT_EQ(world.disk.Files.size(), 1u);
 }
 
@@ -267,22 +287,21 @@ TEST(LexiconServiceDispatch, ASavedReportGoesOnFromItsBytes) {
   std::vector<uint8_t> saved;
   {
     ServiceWorld first(Lexicon());
-    ASSERT_EQ(first.service.Ask("0\tI\tpupil\tlesson\t77", kClassic).Reply, "OK");
-    ASSERT_EQ(first.service.Ask("0\tR\ta\tb", kClassic).Reply, "OK");
-    ASSERT_EQ(first.service.StoreResultBytes("ex1", ServiceBytes("done")).Reply, "OK");
+    ASSERT_EQ(first.service.Ask("0\tI\tpupil\tlesson\t77", kClassic).Value, "OK");
+    ASSERT_EQ(first.service.Ask("0\tR\ta\tb", kClassic).Value, "OK");
+    ASSERT_EQ(first.service.StoreResultBytes("ex1", ServiceBytes("done")).Value, "OK");
     saved = first.disk.Files.at(kServiceArchive);
   }
   ServiceWorld world(Lexicon());
-  EXPECT_EQ(world.service.ContinueFromBytes(ServiceBytes("not a report")).Reply, "*");
+  EXPECT_EQ(world.service.ContinueFromBytes(ServiceBytes("not a report")).Value, "*");
   EXPECT_EQ(world.disk.Files.size(), 0u);  // neither the upload nor a copy stays
   const ServiceReply r = world.service.ContinueFromBytes(saved);
-  EXPECT_EQ(r.Reply, "OK");
+  EXPECT_EQ(r.Value, "OK");
   EXPECT_EQ(world.service.Session().Key1(), "pupil");
   EXPECT_EQ(world.service.Session().Key2(), "lesson");
-  EXPECT_EQ(world.service.Ask("0\tL\tx\tx", kWeb).Reply, "\"a\tb\"");
-  std::vector<ReportEntryInfo> entries;
-  ASSERT_TRUE(world.service.ListReportEntries(entries));
-  EXPECT_EQ(entries.size(), 2u);
+  EXPECT_EQ(world.service.Ask("0\tL\tx\tx", kWeb).Value, "\"a\tb\"");
+  ASSERT_TRUE(Listing(world.service));
+  EXPECT_EQ(Listing(world.service)->size(), 2u);
   EXPECT_EQ(world.disk.Files.size(), 1u);  // the copy; the upload is gone
 }
 
@@ -297,12 +316,11 @@ TEST(LexiconServiceDispatch, ClassicAndWebClientsShareOneReport) {
                       {"0\tL\tx\tx", kWeb, {"reply \"web\tone\",\"classic\ttwo\""}},
                       {"0\tV\tx\tx", kClassic, {"reply " + kServiceArchive}},
                   });
-  EXPECT_EQ(world.service.StoreResultBytes("web", ServiceBytes("w")).Reply, "OK");
+  EXPECT_EQ(world.service.StoreResultBytes("web", ServiceBytes("w")).Value, "OK");
   world.disk.Files["C:\\r.txt"] = ServiceBytes("c");
   RunSteps(world, {{"0\tS\tclassic\tC:\\r.txt", kClassic, {"reply OK"}}});
   EXPECT_EQ(world.service.ClientWindowHandle(), 77);  // the web "I" left the classic window
-  std::vector<ReportEntryInfo> entries;
-  ASSERT_TRUE(world.service.ListReportEntries(entries));
+  const std::vector<ReportEntryInfo> entries = Listing(world.service).value_or(std::vector<ReportEntryInfo>{});
   ASSERT_EQ(entries.size(), 3u);
   // The archive on the disk is one a zip reader takes.
   const std::vector<uint8_t>& archive = world.disk.Files.at(kServiceArchive);
@@ -318,14 +336,14 @@ TEST(LexiconServiceDispatch, TheWebClientIsAliveForTenSecondsAfterItsLastRequest
   ServiceWorld world(Lexicon());
   LexiconService& s = world.service;
   EXPECT_FALSE(s.IsWebClientAlive());
-  ASSERT_EQ(s.Ask("0\tT\tA\thuis", kClassic).Reply.has_value(), true);
+  ASSERT_EQ(s.Ask("0\tT\tA\thuis", kClassic).Value.has_value(), true);
   EXPECT_FALSE(s.IsWebClientAlive());  // the classic player does not count here
   const auto start = world.log.Clock;
   struct Case {
     milliseconds after;
     bool alive;
   };
-  ASSERT_TRUE(s.Ask("0\tT\tA\thuis", kWeb).Reply);
+  ASSERT_TRUE(s.Ask("0\tT\tA\thuis", kWeb).Value);
   for (const Case c : {Case{milliseconds(0), true}, Case{milliseconds(9999), true}, Case{milliseconds(10000), true},
                        Case{milliseconds(10001), false}}) {
     world.log.Clock = start + c.after;

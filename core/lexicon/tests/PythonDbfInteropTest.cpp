@@ -150,8 +150,10 @@ TEST_P(PythonDbf, LookupsAnswerFromTheTable) {
       {{" ", "leeg"}, "0\t0\t0\t\t"},
       {{" ", "absent"}, "*"},
   };
-  for (const auto& [request, reply] : cases)
-    EXPECT_EQ(LookupTextReply(dbf_, request.first, request.second), reply) << request.second;
+  for (const auto& [request, reply] : cases) {
+    ZEUSScrambler scrambler;
+    EXPECT_EQ(LookupTextReply(dbf_, request.first, request.second, scrambler), reply) << request.second;
+  }
   MediaAnswer media;
   ASSERT_TRUE(LookupMedia(dbf_, memo_, "", "huis", media));
   EXPECT_EQ(std::string(media.Blob.begin(), media.Blob.end()), LongMedia());

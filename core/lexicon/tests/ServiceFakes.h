@@ -160,7 +160,7 @@ struct ServiceWorld {
                                                     }}) {}
 
   // A request; its reply goes into the log as "reply TEXT".
-  HandleOutcome Send(std::string_view text, RequestOrigin origin = RequestOrigin::Classic) {
+  ServiceResult<> Send(std::string_view text, RequestOrigin origin = RequestOrigin::Classic) {
     return service.Handle(text, origin,
                           [this](std::string_view reply) { log.Events.push_back("reply " + std::string(reply)); });
   }

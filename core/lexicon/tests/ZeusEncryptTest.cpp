@@ -139,14 +139,3 @@ TEST(ZEUSEncrypt, AnswerFieldsShareOneKeyBuffer) {
   }
 }
 
-TEST(ZEUSEncrypt, TheStarterSharesOneDefaultState) {
-  ZEUSScrambler& global = DefaultZEUSScrambler();
-  EXPECT_EQ(&global, &DefaultZEUSScrambler());
-  std::string empty;
-  ZEUSEncrypt(std::span<char>(empty.data(), 0));
-  std::string text = "abc";
-  ZEUSEncrypt(std::span<char>(text.data(), text.size()));
-  EXPECT_EQ(text, ">>?");
-  EXPECT_EQ(global.ZEUSState, 667);
-  EXPECT_EQ(global.ZEUSCounter, 3);
-}
