@@ -24,7 +24,7 @@
 #include "dbase/DbfTable.h"
 #include "dbase/MemoFile.h"
 #include "dbase/MemoStream.h"
-#include "dbase/tests/DbaseFixture.h"
+#include "dbase/testing/DbaseFixture.h"
 #include "lexicon/LexiconLookup.h"
 #include "text/AnsiText.h"
 #include "text/CodePages.h"

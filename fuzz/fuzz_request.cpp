@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "ServiceFakes.h"
+#include "lexicon/testing/ServiceFakes.h"
 #include "lexicon/LexiconRequest.h"
 #include "lexicon/LexiconService.h"
 #include "lexicon/Playback.h"

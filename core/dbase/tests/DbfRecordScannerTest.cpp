@@ -7,7 +7,7 @@
 
 #include "dbase/DbfRecordScanner.h"
 #include "dbase/DbfTable.h"
-#include "dbase/tests/DbaseFixture.h"
+#include "dbase/testing/DbaseFixture.h"
 
 using namespace qrvl::dbase;
 using namespace qrvl::dbase::testing;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dbase/MemoFile.h"
-#include "dbase/tests/DbaseFixture.h"
+#include "dbase/testing/DbaseFixture.h"
 
 using namespace qrvl::dbase;
 using namespace qrvl::dbase::testing;

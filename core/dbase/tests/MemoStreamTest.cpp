@@ -7,7 +7,7 @@
 
 #include "dbase/MemoFile.h"
 #include "dbase/MemoStream.h"
-#include "dbase/tests/DbaseFixture.h"
+#include "dbase/testing/DbaseFixture.h"
 
 using namespace qrvl::dbase;
 using namespace qrvl::dbase::testing;

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "dbase/tests/DbaseFixture.h"
+#include "dbase/testing/DbaseFixture.h"
 #include "lexicon/LexiconLookup.h"
 
 using namespace qrvl::lexicon;

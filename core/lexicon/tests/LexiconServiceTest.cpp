@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "ServiceFakes.h"
+#include "lexicon/testing/ServiceFakes.h"
 #include "lexicon/LexiconService.h"
 #include "zip/ZipReader.h"
 

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "MemoryReportFiles.h"
+#include "lexicon/testing/CountdownReportFiles.h"
 #include "lexicon/ReportArchive.h"
 #include "zip/ZipReader.h"
 
 using namespace qrvl;
 using namespace qrvl::lexicon;
-using qrvl::lexicon::test::MemoryReportFiles;
+using qrvl::lexicon::test::CountdownReportFiles;
 
 namespace {
 
@@ -23,7 +23,7 @@ void FixedRandom(std::span<uint8_t> out) {
 }
 
 struct Fixture {
-  MemoryReportFiles files;
+  CountdownReportFiles files;
   ReportArchive archive{files, FixedRandom};
   Fixture() {
     archive.SetFileName(kArchive);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "CrashReportFiles.h"
+#include "lexicon/testing/CrashReportFiles.h"
 #include "lexicon/ReportSession.h"
 
 using namespace qrvl;

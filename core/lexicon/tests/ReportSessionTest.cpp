@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "MemoryReportFiles.h"
+#include "lexicon/testing/CountdownReportFiles.h"
 #include "lexicon/ReportSession.h"
 #include "zip/ZipReader.h"
 
 using namespace qrvl;
 using namespace qrvl::lexicon;
-using qrvl::lexicon::test::MemoryReportFiles;
+using qrvl::lexicon::test::CountdownReportFiles;
 
 namespace {
 
@@ -21,7 +21,7 @@ const std::string kResult = "C:\\Player\\result.txt";
 std::vector<uint8_t> SessionBytes(std::string_view s) { return {s.begin(), s.end()}; }
 
 struct Session {
-  MemoryReportFiles files;
+  CountdownReportFiles files;
   ReportSession report{ReportSessionSetup{&files, [] { return kFolder; }, {}, {}}};
 
   // The archive as the player would read it.

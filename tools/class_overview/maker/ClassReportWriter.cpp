@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "MemoryReportFiles.h"
+#include "lexicon/MemoryReportFiles.h"
 #include "lexicon/RehearsalList.h"
 #include "lexicon/ReportEntryNames.h"
 
@@ -17,7 +17,7 @@ lexicon::DosStamp Stamp(int year, int month, int day, int hour, int minute) {
 }
 
 std::vector<uint8_t> WriteReport(const ReportSpec& spec, uint32_t seed) {
-  lexicon::test::MemoryReportFiles files;
+  lexicon::MemoryReportFiles files;
   uint32_t state = seed * 2654435761u + 1;
   lexicon::ReportArchive archive(files, [&state](std::span<uint8_t> out) {
     for (uint8_t& b : out) {

@@ -10,7 +10,7 @@
 #include "TestCourse.h"
 #include "UiTextScan.h"
 #include "dbase/DbfTable.h"
-#include "dbase/tests/DbaseFixture.h"
+#include "dbase/testing/DbaseFixture.h"
 #include "menu/ProductConfig.h"
 #include "menu/UiTextTable.h"
 #include "text/AnsiText.h"

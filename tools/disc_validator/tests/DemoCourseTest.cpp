@@ -14,7 +14,7 @@
 #include "FindingsText.h"
 #include "FolderDiscFiles.h"
 #include "dbase/DbfTable.h"
-#include "dbase/tests/DbaseFixture.h"
+#include "dbase/testing/DbaseFixture.h"
 #include "startup/ContentPaths.h"
 
 using namespace qrvl;

@@ -12,7 +12,7 @@
 
 #include "LexiconTableWriter.h"
 #include "dbase/DbfRecordScanner.h"
-#include "dbase/tests/DbaseFixture.h"
+#include "dbase/testing/DbaseFixture.h"
 #include "lexicon/LexiconLookup.h"
 
 using namespace qrvl;

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "MemoryReportFiles.h"
+#include "lexicon/MemoryReportFiles.h"
 #include "lexicon/ReportSession.h"
 
 namespace qrvl::reportinspector::test {
@@ -38,7 +38,7 @@ inline void SampleRandom(std::span<uint8_t> out) {
 inline std::vector<uint8_t> MakeSampleReport(const SampleReportSpec& spec = {}) {
   const std::string folder = "C:\\Temp\\Quorvel\\";
   const std::string result = "C:\\Player\\result.txt";
-  lexicon::test::MemoryReportFiles files;
+  lexicon::MemoryReportFiles files;
   lexicon::ReportSession session{lexicon::ReportSessionSetup{&files, [folder] { return folder; }, SampleRandom, {}}};
   // A writer that fails here is a broken build, not a test result.
   if (session.OpenReport(spec.Key1, spec.Key2, "4242") != lexicon::kReplyOk) std::abort();

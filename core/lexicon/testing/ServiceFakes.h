@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "MemoryReportFiles.h"
-#include "dbase/tests/DbaseFixture.h"
+#include "lexicon/testing/CountdownReportFiles.h"
+#include "dbase/testing/DbaseFixture.h"
 #include "lexicon/LexiconService.h"
 #include "lexicon/ZeusEncrypt.h"
 
@@ -105,7 +105,7 @@ class MemoryLexiconTable : public LexiconTableSource {
 // times first.
 class MemoryTempFiles : public TempFileSystem {
  public:
-  explicit MemoryTempFiles(MemoryReportFiles& disk) : disk_(disk) {}
+  explicit MemoryTempFiles(CountdownReportFiles& disk) : disk_(disk) {}
   bool FailWrites = false;
   int DeleteFailures = 0;  // this many deletes fail, then they work
   size_t ExistsCalls = 0;  // how many names were asked about
@@ -131,7 +131,7 @@ class MemoryTempFiles : public TempFileSystem {
   bool IsPlayerTempFile(const std::string& path) override { return path.starts_with(kTempFolder); }
 
  private:
-  MemoryReportFiles& disk_;
+  CountdownReportFiles& disk_;
 };
 
 // Replies, notices and pauses, in the order they happened.
@@ -148,7 +148,7 @@ struct EventLog : EofSink, ServiceClock {
 
 // A service over all of these.
 struct ServiceWorld {
-  MemoryReportFiles disk;
+  CountdownReportFiles disk;
   MemoryTempFiles temp{disk};
   MemoryLexiconTable table;
   EventLog log;
