@@ -532,8 +532,9 @@ struct LoopbackServer::Impl {
     gate.Kind = AccessOf(route, path);
     if (CheckGate(gate, Port, Setup.SessionSecret) != GateVerdict::Pass) return StatusAndClose(conn, 403);
     if (origin.Count > 1 || fetchSite.Count > 1) return StatusAndClose(conn, 403);
-    // Every request but the sign-in is the page's sign of life (the service
-    // notes its own calls itself).
+    // Every request but the sign-in is the page's sign of life. The requests,
+    // stores and continues are noted by the service as it serves them, the
+    // event stream as it opens and closes; the rest are noted here.
     if (route == Route::File || route == Route::Media || route == Route::Report || route == Route::ReportEntry) {
       Setup.Backend->NoteActivity();
     }

@@ -20,9 +20,9 @@ struct Place {
 };
 constexpr int kClientWidth = 314;
 constexpr int kClientHeight = 162;
-constexpr Place kJaKnopPlace{32, 131, 73, 25};
-constexpr Place kNeenKnopPlace{208, 131, 73, 25};
-constexpr Place kTekstVakPlace{8, 8, 297, 121};
+constexpr Place kYesButtonPlace{32, 131, 73, 25};
+constexpr Place kNoButtonPlace{208, 131, 73, 25};
+constexpr Place kQuestionBoxPlace{8, 8, 297, 121};
 // Right of the client area, so never seen.
 constexpr Place kDummyButtonPlace{350, 136, 17, 17};
 
@@ -64,24 +64,24 @@ void ConfirmationDialog::Create() {
 }
 
 void ConfirmationDialog::CreateControls(const menu::DisplayScale& scale) {
-  for (FlatTextButton* knop : {&JaKnop, &NeenKnop}) {
-    const Place place = Scaled(knop == &JaKnop ? kJaKnopPlace : kNeenKnopPlace, scale);
-    knop->Create(Handle(), place.Left, place.Top, place.Width, place.Height);
-    knop->SetFont(Regular());
-    knop->SetFontColor(kTextColor);
+  for (FlatTextButton* button : {&YesButton, &NoButton}) {
+    const Place place = Scaled(button == &YesButton ? kYesButtonPlace : kNoButtonPlace, scale);
+    button->Create(Handle(), place.Left, place.Top, place.Width, place.Height);
+    button->SetFont(Regular());
+    button->SetFontColor(kTextColor);
   }
-  JaKnop.OnMouseMove = [this] { JaKnopMouseMove(); };
-  NeenKnop.OnMouseMove = [this] { NeenKnopMouseMove(); };
-  JaKnop.OnClick = [this] { JaKnopClick(); };
-  NeenKnop.OnClick = [this] { NeenKnopClick(); };
+  YesButton.OnMouseMove = [this] { YesButtonMouseMove(); };
+  NoButton.OnMouseMove = [this] { NoButtonMouseMove(); };
+  YesButton.OnClick = [this] { YesButtonClick(); };
+  NoButton.OnClick = [this] { NoButtonClick(); };
 
   win::LoadCommonControls();  // before the first edit and button this program makes
   HINSTANCE instance = ::GetModuleHandleA(nullptr);
-  const Place tekstVak = Scaled(kTekstVakPlace, scale), dummy = Scaled(kDummyButtonPlace, scale);
-  TekstVak = ::CreateWindowExA(
-      0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_CENTER, tekstVak.Left,
-      tekstVak.Top, tekstVak.Width, tekstVak.Height, Handle(), nullptr, instance, nullptr);
-  ::SendMessageA(TekstVak, WM_SETFONT, reinterpret_cast<WPARAM>(Regular()), FALSE);
+  const Place questionBox = Scaled(kQuestionBoxPlace, scale), dummy = Scaled(kDummyButtonPlace, scale);
+  QuestionBox = ::CreateWindowExA(
+      0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_CENTER, questionBox.Left,
+      questionBox.Top, questionBox.Width, questionBox.Height, Handle(), nullptr, instance, nullptr);
+  ::SendMessageA(QuestionBox, WM_SETFONT, reinterpret_cast<WPARAM>(Regular()), FALSE);
   // Outside the client area, so never seen: it holds the focus so that no
   // key answers the question.
   DummyButton = ::CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, dummy.Left,
@@ -91,7 +91,7 @@ void ConfirmationDialog::CreateControls(const menu::DisplayScale& scale) {
 
 void ConfirmationDialog::SetCaption(const std::string& caption) { ::SetWindowTextA(Handle(), caption.c_str()); }
 
-void ConfirmationDialog::SetQuestion(const std::string& text) { ::SetWindowTextA(TekstVak, text.c_str()); }
+void ConfirmationDialog::SetQuestion(const std::string& text) { ::SetWindowTextA(QuestionBox, text.c_str()); }
 
 int ConfirmationDialog::ShowModal() {
   modalResult_ = 0;
@@ -108,24 +108,24 @@ void ConfirmationDialog::SetModalResult(int result) {
 // --- pointer: the button under it turns bold ---------------------------------
 
 void ConfirmationDialog::FormMouseMove() {
-  JaKnop.SetFont(Regular());
-  NeenKnop.SetFont(Regular());
+  YesButton.SetFont(Regular());
+  NoButton.SetFont(Regular());
 }
 
-void ConfirmationDialog::TekstVakMouseMove() { FormMouseMove(); }
+void ConfirmationDialog::QuestionBoxMouseMove() { FormMouseMove(); }
 
-void ConfirmationDialog::JaKnopMouseMove() {
-  JaKnop.SetFont(Bold());
-  NeenKnop.SetFont(Regular());
+void ConfirmationDialog::YesButtonMouseMove() {
+  YesButton.SetFont(Bold());
+  NoButton.SetFont(Regular());
 }
 
-void ConfirmationDialog::NeenKnopMouseMove() {
-  JaKnop.SetFont(Regular());
-  NeenKnop.SetFont(Bold());
+void ConfirmationDialog::NoButtonMouseMove() {
+  YesButton.SetFont(Regular());
+  NoButton.SetFont(Bold());
 }
 
-void ConfirmationDialog::JaKnopClick() { SetModalResult(IDYES); }
-void ConfirmationDialog::NeenKnopClick() { SetModalResult(IDNO); }
+void ConfirmationDialog::YesButtonClick() { SetModalResult(IDYES); }
+void ConfirmationDialog::NoButtonClick() { SetModalResult(IDNO); }
 
 LRESULT ConfirmationDialog::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
@@ -145,12 +145,12 @@ LRESULT ConfirmationDialog::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam
     case WM_MOUSEMOVE: FormMouseMove(); return 0;
     case WM_SETCURSOR:
       // The question is a control of its own: its moves show here first.
-      if (reinterpret_cast<HWND>(wParam) == TekstVak && HIWORD(lParam) == WM_MOUSEMOVE) TekstVakMouseMove();
+      if (reinterpret_cast<HWND>(wParam) == QuestionBox && HIWORD(lParam) == WM_MOUSEMOVE) QuestionBoxMouseMove();
       if (reinterpret_cast<HWND>(wParam) != Handle()) return FALSE;  // the control's own cursor
       break;
     case WM_COMMAND:
       // A click into the question would give it the focus; the keys stay with DummyButton.
-      if (reinterpret_cast<HWND>(lParam) == TekstVak && HIWORD(wParam) == EN_SETFOCUS) ::SetFocus(DummyButton);
+      if (reinterpret_cast<HWND>(lParam) == QuestionBox && HIWORD(wParam) == EN_SETFOCUS) ::SetFocus(DummyButton);
       return 0;  // Enter, Esc and DummyButton have no action
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE) ::SetFocus(DummyButton);
@@ -168,8 +168,8 @@ bool AskConfirmation(const menu::UiTextTable& texts, const std::string& text) {
   form.Create();
   form.SetCaption(texts.Text(UiLine::ConfirmationCaption));
   form.SetQuestion(text);
-  form.JaKnop.SetCaption(texts.Text(UiLine::ConfirmationYes));
-  form.NeenKnop.SetCaption(texts.Text(UiLine::ConfirmationNo));
+  form.YesButton.SetCaption(texts.Text(UiLine::ConfirmationYes));
+  form.NoButton.SetCaption(texts.Text(UiLine::ConfirmationNo));
   return form.ShowModal() == IDYES;
 }
 

@@ -30,9 +30,9 @@ class ConfirmationDialog : public win::Window {
   void SetCaption(const std::string& caption);
   void SetQuestion(const std::string& text);
 
-  FlatTextButton JaKnop;
-  FlatTextButton NeenKnop;
-  HWND TekstVak = nullptr;
+  FlatTextButton YesButton;
+  FlatTextButton NoButton;
+  HWND QuestionBox = nullptr;
   HWND DummyButton = nullptr;
 
  protected:
@@ -51,11 +51,11 @@ class ConfirmationDialog : public win::Window {
   HFONT Bold() const { return static_cast<HFONT>(boldFont_.Get()); }
 
   void FormMouseMove();
-  void TekstVakMouseMove();
-  void JaKnopMouseMove();
-  void NeenKnopMouseMove();
-  void JaKnopClick();
-  void NeenKnopClick();
+  void QuestionBoxMouseMove();
+  void YesButtonMouseMove();
+  void NoButtonMouseMove();
+  void YesButtonClick();
+  void NoButtonClick();
 };
 
 // Asks text with the dialog, its caption and buttons from the course's UI

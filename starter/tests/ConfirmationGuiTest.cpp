@@ -19,10 +19,10 @@ using namespace qrvl::starter;
 namespace {
 
 constexpr uint32_t kBackground = 0x454545;  // RGB 69, 69, 69 as captured
-constexpr POINT kJaCentre{32 + 36, 131 + 12};
-constexpr POINT kNeenCentre{208 + 36, 131 + 12};
-constexpr RECT kJaRect{32, 131, 32 + 73, 131 + 25};
-constexpr RECT kNeenRect{208, 131, 208 + 73, 131 + 25};
+constexpr POINT kYesCentre{32 + 36, 131 + 12};
+constexpr POINT kNoCentre{208 + 36, 131 + 12};
+constexpr RECT kYesRect{32, 131, 32 + 73, 131 + 25};
+constexpr RECT kNoRect{208, 131, 208 + 73, 131 + 25};
 
 // UI.txt with lines 0 to 14 filled and, when given, lines 15 to 17.
 std::string UiFile(const std::vector<std::string>& captionYesNo) {
@@ -115,8 +115,8 @@ class ConfirmationWorld : public ::testing::Test {
     return answer_;
   }
 
-  HWND Knop(POINT centre) const { return ::ChildWindowFromPointEx(dialog_, centre, CWP_ALL); }
-  HWND TekstVak() const { return FindChild(dialog_, "Edit", nullptr); }
+  HWND ButtonAt(POINT centre) const { return ::ChildWindowFromPointEx(dialog_, centre, CWP_ALL); }
+  HWND QuestionBox() const { return FindChild(dialog_, "Edit", nullptr); }
   HWND DummyButton() const { return FindChild(dialog_, "Button", nullptr); }
   HWND Focus() const {
     GUITHREADINFO info{sizeof info};
@@ -155,19 +155,19 @@ TEST_F(ConfirmationWorld, LaidOutWithTheCourseTextsAndColours) {
   EXPECT_EQ(style & WS_CAPTION, WS_CAPTION);
   EXPECT_EQ(style & WS_SYSMENU, 0) << "no system menu, no close button";
 
-  HWND ja = Knop(kJaCentre), neen = Knop(kNeenCentre);
-  EXPECT_EQ(ClassName(ja), kSpeedButtonClass);
-  EXPECT_EQ(WindowText(ja), "Ja");
-  EXPECT_EQ(WindowText(neen), "Neen");
-  EXPECT_TRUE(SameRect(RectInParent(ja), kJaRect));
-  EXPECT_TRUE(SameRect(RectInParent(neen), kNeenRect));
-  const LOGFONTA font = FontOf(ja);
+  HWND yesButton = ButtonAt(kYesCentre), noButton = ButtonAt(kNoCentre);
+  EXPECT_EQ(ClassName(yesButton), kSpeedButtonClass);
+  EXPECT_EQ(WindowText(yesButton), "Ja");
+  EXPECT_EQ(WindowText(noButton), "Neen");
+  EXPECT_TRUE(SameRect(RectInParent(yesButton), kYesRect));
+  EXPECT_TRUE(SameRect(RectInParent(noButton), kNoRect));
+  const LOGFONTA font = FontOf(yesButton);
   EXPECT_STREQ(font.lfFaceName, "Arial");
   EXPECT_EQ(font.lfHeight, -12);
-  EXPECT_FALSE(IsBold(ja));
-  EXPECT_FALSE(IsBold(neen));
+  EXPECT_FALSE(IsBold(yesButton));
+  EXPECT_FALSE(IsBold(noButton));
 
-  HWND memo = TekstVak();
+  HWND memo = QuestionBox();
   ASSERT_NE(memo, nullptr);
   EXPECT_EQ(WindowText(memo), "Wilt u uw rapport bewaren?");
   EXPECT_TRUE(SameRect(RectInParent(memo), RECT{8, 8, 305, 129}));
@@ -181,7 +181,7 @@ TEST_F(ConfirmationWorld, LaidOutWithTheCourseTextsAndColours) {
   EXPECT_TRUE(FocusOnDummyButton());
 
   // Dark background; the texts in their sand colour.
-  ASSERT_TRUE(WaitUntil([&] { return TextPixels(CaptureClient(dialog), kJaRect) > 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return TextPixels(CaptureClient(dialog), kYesRect) > 0; }));
   const Pixels shot = CaptureClient(dialog);
   EXPECT_EQ(shot.At(2, 2), kBackground);
   EXPECT_EQ(shot.At(311, 159), kBackground);
@@ -195,7 +195,7 @@ TEST_F(ConfirmationWorld, LaidOutWithTheCourseTextsAndColours) {
       }
     return false;
   };
-  EXPECT_TRUE(hasTextColour(kJaRect));
+  EXPECT_TRUE(hasTextColour(kYesRect));
   EXPECT_TRUE(hasTextColour(RECT{8, 8, 305, 40}));
 }
 
@@ -204,7 +204,7 @@ TEST_F(ConfirmationWorld, OnlyAClickOnAButtonAnswers) {
   struct Case {
     POINT click;
     bool answer;
-  } cases[] = {{kJaCentre, true}, {kNeenCentre, false}};
+  } cases[] = {{kYesCentre, true}, {kNoCentre, false}};
   for (const Case& c : cases) {
     HWND dialog = Ask("Save?");
     ASSERT_NE(dialog, nullptr);
@@ -222,11 +222,11 @@ TEST_F(ConfirmationWorld, PressOnAButtonAndReleaseElsewhereGivesNoAnswer) {
   UseUiTexts({"Quorvel", "Yes", "No"});
   HWND dialog = Ask("Save?");
   ASSERT_NE(dialog, nullptr);
-  MovePointer(dialog, kJaCentre.x, kJaCentre.y);
+  MovePointer(dialog, kYesCentre.x, kYesCentre.y);
   PressButton(true);
   MovePointer(dialog, 150, 60);
   PressButton(false);
-  ClickAt(dialog, kNeenCentre.x, kNeenCentre.y);
+  ClickAt(dialog, kNoCentre.x, kNoCentre.y);
   EXPECT_EQ(Answer(), false);
 }
 
@@ -236,33 +236,33 @@ TEST_F(ConfirmationWorld, ButtonUnderThePointerTurnsBold) {
   UseUiTexts({"Quorvel", "Same", "Same"});
   HWND dialog = Ask("Save?");
   ASSERT_NE(dialog, nullptr);
-  HWND ja = Knop(kJaCentre), neen = Knop(kNeenCentre);
-  auto drawn = [&](int jaMinusNeen) {  // -1, 0, 1: the sign of the difference
+  HWND yesButton = ButtonAt(kYesCentre), noButton = ButtonAt(kNoCentre);
+  auto drawn = [&](int yesMinusNo) {  // -1, 0, 1: the sign of the difference
     return WaitUntil([&] {
       const Pixels shot = CaptureClient(dialog);
-      const int ja = TextPixels(shot, kJaRect), neen = TextPixels(shot, kNeenRect);
-      return ja > 0 && (ja > neen) - (ja < neen) == jaMinusNeen;
+      const int yesPixels = TextPixels(shot, kYesRect), noPixels = TextPixels(shot, kNoRect);
+      return yesPixels > 0 && (yesPixels > noPixels) - (yesPixels < noPixels) == yesMinusNo;
     });
   };
   struct Step {
     const char* over;
     POINT at;
-    bool jaBold, neenBold;
+    bool yesBold, noBold;
   } steps[] = {
       {"the background", {150, 150}, false, false},
-      {"yes", kJaCentre, true, false},
-      {"no", kNeenCentre, false, true},
+      {"yes", kYesCentre, true, false},
+      {"no", kNoCentre, false, true},
       {"the question", {150, 60}, false, false},
-      {"yes", kJaCentre, true, false},
+      {"yes", kYesCentre, true, false},
       {"the background", {10, 140}, false, false},
   };
   for (const Step& step : steps) {
     MovePointer(dialog, step.at.x, step.at.y);
-    EXPECT_TRUE(WaitUntil([&] { return IsBold(ja) == step.jaBold && IsBold(neen) == step.neenBold; }))
+    EXPECT_TRUE(WaitUntil([&] { return IsBold(yesButton) == step.yesBold && IsBold(noButton) == step.noBold; }))
         << "over " << step.over;
-    EXPECT_TRUE(drawn(int(step.jaBold) - int(step.neenBold))) << "drawn over " << step.over;
+    EXPECT_TRUE(drawn(int(step.yesBold) - int(step.noBold))) << "drawn over " << step.over;
   }
-  ClickAt(dialog, kNeenCentre.x, kNeenCentre.y);
+  ClickAt(dialog, kNoCentre.x, kNoCentre.y);
   EXPECT_EQ(Answer(), false);
 }
 
@@ -272,8 +272,8 @@ TEST_F(ConfirmationWorld, EmptyTextsGiveButtonsThatStillAnswer) {
     HWND dialog = Ask("");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(WindowText(dialog), "");
-    EXPECT_EQ(WindowText(Knop(kJaCentre)), "");
-    const POINT at = yes ? kJaCentre : kNeenCentre;
+    EXPECT_EQ(WindowText(ButtonAt(kYesCentre)), "");
+    const POINT at = yes ? kYesCentre : kNoCentre;
     ClickAt(dialog, at.x, at.y);
     EXPECT_EQ(Answer(), yes);
   }
@@ -298,7 +298,7 @@ TEST_F(ConfirmationWorld, QuestionOfSeveralLinesIsCentredLineByLine) {
   UseUiTexts({"Quorvel", "Yes", "No"});
   HWND dialog = Ask("Short\r\nA much longer second line\r\n\r\nEnd");
   ASSERT_NE(dialog, nullptr);
-  HWND memo = TekstVak();
+  HWND memo = QuestionBox();
   EXPECT_EQ(::SendMessageA(memo, EM_GETLINECOUNT, 0, 0), 4);
   // Where each line begins, in the dialog's client area.
   auto lineTop = [&](int line) {
@@ -323,6 +323,6 @@ TEST_F(ConfirmationWorld, QuestionOfSeveralLinesIsCentredLineByLine) {
   }
   const auto [first, last] = TextExtent(shot, RECT{8, lineTop(2), 305, lineTop(2) + height});
   EXPECT_GT(first, last) << "the empty line stays empty";
-  ClickAt(dialog, kJaCentre.x, kJaCentre.y);
+  ClickAt(dialog, kYesCentre.x, kYesCentre.y);
   EXPECT_EQ(Answer(), true);
 }

@@ -76,17 +76,13 @@ class WebPlayerServer::Backend : public web::WebBackend {
   }
   web::BackendStatus ReportEntries(std::vector<lexicon::ReportEntryInfo>& entries) override {
     lexicon::ServiceResult<std::vector<lexicon::ReportEntryInfo>> listed;
-    const CallResult r = Run([&] {
-      Service().NoteWebActivity();
-      listed = Service().ListReportEntries();
-    });
+    const CallResult r = Run([&] { listed = Service().ListReportEntries(); });
     entries = std::move(listed.Value);
     return StatusOf(r, listed.Status);
   }
   web::BackendStatus ReportEntry(const std::string& name, std::string& bytes) override {
     lexicon::ServiceResult<> read;
     const CallResult r = Run([&] {
-      Service().NoteWebActivity();
       read = Service().ReadReportEntry(name, [&](std::span<const uint8_t> piece) {
         bytes.append(reinterpret_cast<const char*>(piece.data()), piece.size());
         return true;
@@ -98,10 +94,7 @@ class WebPlayerServer::Backend : public web::WebBackend {
   }
   web::BackendStatus MediaFile(const std::string& name, std::string& path) override {
     lexicon::ServiceResult<std::string> file;
-    const CallResult r = Run([&] {
-      Service().NoteWebActivity();
-      file = Service().MediaFile(name);
-    });
+    const CallResult r = Run([&] { file = Service().MediaFile(name); });
     path = std::move(file.Value);
     return StatusOf(r, file.Status);
   }
