@@ -46,4 +46,11 @@ inline constexpr std::string_view kPlaybackStop = "STOP";
 inline constexpr std::string_view kPlaybackProgressSupported = "PROGRESS_SUPPORTED";
 inline constexpr std::string_view kPlaybackDeleteOption = "DO_DELETE";
 
+// Over the web a path cannot travel: a media file is answered as an address,
+// this prefix and its NAME, percent-encoded but for letters, digits and
+// "-._~" (the service takes the NAME decoded, "3" either form); the report
+// archive as the address of the report's listing.
+inline constexpr std::string_view kMediaAddressPrefix = "/media/";
+inline constexpr std::string_view kReportAddress = "/api/report";
+
 }  // namespace qrvl::lexicon

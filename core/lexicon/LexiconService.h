@@ -126,14 +126,10 @@ enum class RequestOrigin {
 };
 
 // Over the web, paths cannot travel: "M" answers a media address
-// kMediaAddressPrefix + NAME, "3" takes such an address as its file, "V"
-// answers kReportAddress, and "S" and "C" are refused (their bytes come by
+// (kMediaAddressPrefix), "3" takes such an address as its file, "V" answers
+// kReportAddress, and "S" and "C" are refused (their bytes come by
 // StoreResultBytes and ContinueFromBytes). "I" and "C" ignore the client
 // window: the web client counts as the player's window while it is alive.
-// In a media address, NAME is percent-encoded but for letters, digits and
-// "-._~"; MediaFile takes it decoded, "3" takes either form.
-inline constexpr std::string_view kMediaAddressPrefix = "/media/";
-inline constexpr std::string_view kReportAddress = "/api/report";
 // The web client counts as alive while it made a request within this time,
 // or while it holds an event stream.
 inline constexpr std::chrono::seconds kWebClientAliveTime{10};
