@@ -13,8 +13,8 @@ endif()
 
 # Compiled through a file of ours that includes civetweb.c unchanged and adds
 # one function (cutting a connection off from another thread, for the body
-# deadline); see core/webserver/CivetwebWithCut.c.
-add_library(qrvl_civetweb STATIC "${CMAKE_SOURCE_DIR}/core/webserver/CivetwebWithCut.c")
+# deadline); see core/web/CivetwebWithCut.c.
+add_library(qrvl_civetweb STATIC "${CMAKE_SOURCE_DIR}/core/web/CivetwebWithCut.c")
 target_include_directories(qrvl_civetweb SYSTEM PUBLIC "${QRVL_CIVETWEB_SOURCE}/include")
 target_include_directories(qrvl_civetweb PRIVATE "${QRVL_CIVETWEB_SOURCE}/src")
 target_compile_definitions(qrvl_civetweb PRIVATE

@@ -10,7 +10,7 @@
 
 #include "StarterContext.h"
 #include "web/WebPlayerMarker.h"
-#include "webserver/LoopbackServer.h"
+#include "web/LoopbackServer.h"
 
 namespace qrvl::starter {
 

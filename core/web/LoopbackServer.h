@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "webserver/WebBackend.h"
+#include "web/WebBackend.h"
 
 namespace qrvl::web {
 

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "web/WebLimits.h"
-#include "webserver/LoopbackServer.h"
+#include "web/LoopbackServer.h"
 
 using namespace qrvl::web;
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "webserver/LoopbackServer.h"
+#include "web/LoopbackServer.h"
 
 #include <civetweb.h>
 
