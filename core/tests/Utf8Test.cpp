@@ -37,7 +37,9 @@ TEST(Utf8, RefusesWhatIsNoUtf8) {
       {"above U+10FFFF", "\xF4\x90\x80\x80"},
       {"two of three bytes, then the end", "\xE2\x82"},
       {"lead byte at the end", "\xC3"},
-      {"ASCII where a continuation byte belongs", "\xC3" "A"},
+      {"ASCII where a continuation byte belongs",
+       "\xC3"
+       "A"},
       {"a new lead byte where a continuation byte belongs", "\xE2\x82\xE2\x82\xAC"},
   };
   for (const Case& c : cases) {

@@ -29,17 +29,22 @@ namespace qrvl::text {
 namespace {
 
 struct LeadByte {
-  size_t Extra;   // continuation bytes that must follow
-  char32_t Bits;  // the code point's bits the lead byte carries
-  char32_t Least; // the smallest code point of this length, against overlong forms
+  size_t Extra;    // continuation bytes that must follow
+  char32_t Bits;   // the code point's bits the lead byte carries
+  char32_t Least;  // the smallest code point of this length, against overlong forms
 };
 
 bool ReadLead(uint8_t b, LeadByte& lead) {
-  if (b < 0x80) lead = {0, b, 0};
-  else if ((b & 0xE0) == 0xC0) lead = {1, static_cast<char32_t>(b & 0x1F), 0x80};
-  else if ((b & 0xF0) == 0xE0) lead = {2, static_cast<char32_t>(b & 0x0F), 0x800};
-  else if ((b & 0xF8) == 0xF0) lead = {3, static_cast<char32_t>(b & 0x07), 0x10000};
-  else return false;
+  if (b < 0x80)
+    lead = {0, b, 0};
+  else if ((b & 0xE0) == 0xC0)
+    lead = {1, static_cast<char32_t>(b & 0x1F), 0x80};
+  else if ((b & 0xF0) == 0xE0)
+    lead = {2, static_cast<char32_t>(b & 0x0F), 0x800};
+  else if ((b & 0xF8) == 0xF0)
+    lead = {3, static_cast<char32_t>(b & 0x07), 0x10000};
+  else
+    return false;
   return true;
 }
 

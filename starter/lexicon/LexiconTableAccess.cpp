@@ -97,7 +97,7 @@ std::string LookupTextFromTable(const std::string& tablePath, std::string_view c
 }
 
 lexicon::ServiceResult<lexicon::MediaAnswer> LookupMediaFromTable(const std::string& tablePath,
-                                                                   std::string_view category, std::string_view word) {
+                                                                  std::string_view category, std::string_view word) {
   WindowsLexiconTable table(tablePath);
   return lexicon::LookupMediaFrom(table, category, word);
 }

@@ -37,6 +37,6 @@ class WindowsLexiconTable : public lexicon::LexiconTableSource {
 // such entry. Reading stops at the first match.
 std::string LookupTextFromTable(const std::string& tablePath, std::string_view category, std::string_view word);
 lexicon::ServiceResult<lexicon::MediaAnswer> LookupMediaFromTable(const std::string& tablePath,
-                                                                   std::string_view category, std::string_view word);
+                                                                  std::string_view category, std::string_view word);
 
 }  // namespace qrvl::starter

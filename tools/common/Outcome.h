@@ -56,7 +56,7 @@ class [[nodiscard]] Outcome {
 template <>
 class [[nodiscard]] Outcome<void> {
  public:
-  Outcome() = default;  // done
+  Outcome() = default;                                                         // done
   Outcome(Failed failed) : ok_(false), message_(std::move(failed.Message)) {}  // NOLINT(google-explicit-constructor)
 
   bool Ok() const { return ok_; }

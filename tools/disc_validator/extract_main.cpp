@@ -74,7 +74,8 @@ tools::Outcome<> ParseOptions(tools::Arguments& args, Options& options) {
   if (names.empty() || names[0].empty()) return tools::Fail("the disc image is missing");
   if (options.Label && names.size() != 1) return tools::Fail("--label takes the disc image only");
   if (!options.Label && names.size() != 2)
-    return tools::Fail(names.size() < 2 ? "the folder to extract into is missing" : "one disc image and one folder only");
+    return tools::Fail(names.size() < 2 ? "the folder to extract into is missing"
+                                        : "one disc image and one folder only");
   options.Image = names[0];
   if (!options.Label) options.Folder = names[1];
   return tools::Done();

@@ -104,7 +104,8 @@ tools::Outcome<> ParseOptions(tools::Arguments& args, Options& o) {
   o.Report = paths[0];
   const bool extracting = o.ExtractAll || !o.Extract.empty();
   if (extracting && o.To.empty()) return tools::Fail("--extract and --extract-all need --to FOLDER");
-  if (!extracting && (!o.To.empty() || o.Overwrite)) return tools::Fail("--to and --overwrite go with --extract or --extract-all");
+  if (!extracting && (!o.To.empty() || o.Overwrite))
+    return tools::Fail("--to and --overwrite go with --extract or --extract-all");
   if (extracting && (o.Verify || (o.ExtractAll && !o.Extract.empty())))
     return tools::Fail("--verify, --extract and --extract-all do not go together");
   return tools::Done();

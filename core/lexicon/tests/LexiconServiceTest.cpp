@@ -257,11 +257,12 @@ TEST(LexiconServiceDispatch, ResultBytesAreStoredAndReadBack) {
   for (const ReportEntryInfo& e : entries) {
     if (e.Name == "rehearsal.txt") continue;
     std::string data;
-    EXPECT_EQ(world.service.ReadReportEntry(e.Name,
-                                            [&](std::span<const uint8_t> piece) {
-                                              data.append(piece.begin(), piece.end());
-                                              return true;
-                                            })
+    EXPECT_EQ(world.service
+                  .ReadReportEntry(e.Name,
+                                   [&](std::span<const uint8_t> piece) {
+                                     data.append(piece.begin(), piece.end());
+                                     return true;
+                                   })
                   .Status,
               ServiceStatus::Done);
     EXPECT_EQ(data.size(), e.Size) << e.Name;

@@ -138,4 +138,3 @@ TEST(ZEUSEncrypt, AnswerFieldsShareOneKeyBuffer) {
     EXPECT_EQ(std::string(key.data()), step.keyAfter) << step.plain;
   }
 }
-
