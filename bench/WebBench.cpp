@@ -1,6 +1,6 @@
 // The loopback server of a running Start.exe against its classic transport,
 // measured side by side in one run. web_player_world.exe (see
-// starter/tests/WebPlayerWorld.cpp) starts the starter on a course with a web
+// starter/tests/WebPlayerHttpWorld.cpp) starts the starter on a course with a web
 // player and writes the address it opened; scripts/bench.sh web runs both.
 //
 //   web_bench READY-FILE [lookup|load [N]|media]   (default: all three, N = 10000)

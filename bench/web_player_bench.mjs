@@ -10,11 +10,11 @@
 //
 //   node bench/web_player_bench.mjs --harness wine-harness.sh --state WINE_STATE
 //                                   --starter-side web_player_gui_tests.exe [--runs N]
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
+import { openThroughRedirect, StarterSide } from '../web/tests/browser-helpers.mjs';
 import { launch } from '../web/tests/browsers.mjs';
 
 const { values: args } = parseArgs({
@@ -37,30 +37,10 @@ fs.writeFileSync(floorPage, `<!DOCTYPE html>
 </body></html>
 `);
 
-const starterSide = spawn(args.harness, ['run', args.state, args['starter-side'],
-  '--gtest_filter=WebPlayerWorld.ServesTheBrowserUntilItIsDone'], {
-  env: { ...process.env, QRVL_WEB_EXCHANGE: exchange, QRVL_WEB_EXTRA_PAGE: floorPage },
-  stdio: ['ignore', 'pipe', 'pipe'],
+const starter = new StarterSide({
+  harness: args.harness, state: args.state, program: args['starter-side'],
+  testCase: 'ServesTheBrowserUntilItIsDone', exchange, env: { QRVL_WEB_EXTRA_PAGE: floorPage },
 });
-let starterOutput = '';
-starterSide.stdout.on('data', (d) => (starterOutput += d));
-starterSide.stderr.on('data', (d) => (starterOutput += d));
-const starterEnded = new Promise((resolve) => starterSide.on('exit', resolve));
-
-async function awaitSignal(name, timeout = 150000) {
-  const end = Date.now() + timeout;
-  const file = path.join(exchange, name);
-  while (!fs.existsSync(file)) {
-    if (starterSide.exitCode !== null || Date.now() > end) throw new Error(`no "${name}" from the starter's side`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  return fs.readFileSync(file, 'latin1');
-}
-function unixPath(windowsPath) {
-  const [, letter, rest] = /^([A-Za-z]):\\(.*)$/.exec(windowsPath);
-  const drive = fs.realpathSync(path.join(args.state, 'prefix', 'dosdevices', `${letter.toLowerCase()}:`));
-  return path.join(drive, ...rest.split('\\'));
-}
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   const mid = sorted.length >> 1;
@@ -100,16 +80,11 @@ async function timeToTexts(page, address, parts) {
 let status = 0;
 let browser;
 try {
-  const redirect = unixPath((await awaitSignal('open')).split('\n')[0]);
-  const floorName = await awaitSignal('extra-page');
+  const redirect = starter.unixPath((await starter.awaitSignal('open')).split('\n')[0]);
+  const floorName = await starter.awaitSignal('extra-page');
   browser = await launch('chromium');
   const page = await browser.newPage();
-  await page.goto(`file://${redirect}`);
-  const deadline = Date.now() + 30000;
-  while (!/\/Web\/practice\.html$/.test(page.url())) {
-    if (Date.now() > deadline) throw new Error(`the token redirect did not reach the page (${page.url()})`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
+  await openThroughRedirect(page, redirect);
   const origin = new URL(page.url()).origin;
   const player = `${origin}/Web/practice.html?word=huis`;
   const floor = `${origin}/Web/${floorName}`;
@@ -155,13 +130,11 @@ try {
   console.log(`ratio player / floor: ${(p / f).toFixed(2)} (goal: at most 1.2)`);
 } catch (error) {
   status = 1;
-  console.error(`web_player_bench: ${error.stack}\n${starterOutput}`);
+  console.error(`web_player_bench: ${error.stack}\n${starter.output}`);
 } finally {
   if (browser) await browser.close();
-  fs.writeFileSync(path.join(exchange, 'tabs-closed'), '');
-  const timer = setTimeout(() => starterSide.kill(), 60000);
-  await starterEnded;
-  clearTimeout(timer);
+  starter.signal('tabs-closed');
+  await starter.finish();
   fs.rmSync(exchange, { recursive: true, force: true });
 }
 process.exit(status);

@@ -80,7 +80,7 @@ class ClosingWorld : public StarterWorld {
  protected:
   // Start.exe on a test-only course: the end area of its start screen ends the session.
   HWND StartStarter() { return StartAtStartScreen("QRVL_DEMO_COURSE_TESTONLY"); }
-  void ClickEndArea(HWND main) { ClickAt(main, 340, 433); }
+  void ClickEndArea(HWND main) { ClickAt(main, SpotMiddle(qrvl::menu::StartTarget::End)); }
 
   // A report as the player leaves it: opened, one rehearsal entry, one
   // result stored. Keeps the archive's bytes; its path.
@@ -98,23 +98,7 @@ class ClosingWorld : public StarterWorld {
   }
   bool ArchiveExists() const { return ::GetFileAttributesA(archive_.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-  // Dialogs of the system (the save dialog, its overwrite prompt), newest first.
-  HWND WaitForSystemDialog(HWND besides = nullptr) {
-    HWND found = nullptr;
-    WaitUntil([&] {
-      for (HWND h : TopLevelWindows(start_->Id(), kDialogClass, true))
-        if (h != besides) found = h;
-      return found != nullptr;
-    });
-    EXPECT_NE(found, nullptr) << "no dialog";
-    return found;
-  }
   HWND SaveDialog() { return WaitForSystemDialog(); }
-  void ChooseFile(HWND dialog, const std::string& path) {
-    ASSERT_NE(dialog, nullptr);
-    ::SendMessageA(::GetDlgItem(dialog, kFileNameBox), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
-    ClickButton(::GetDlgItem(dialog, IDOK));
-  }
   void CancelDialog(HWND dialog) {
     ASSERT_NE(dialog, nullptr);
     ClickButton(::GetDlgItem(dialog, IDCANCEL));
@@ -333,12 +317,8 @@ TEST_F(ClosingWorld, WholeSessionIsSavedAsAReport) {
 
   // The end item of the menu, as a user reaches it.
   ASSERT_TRUE(ShowsPicture(main, 0, 0, startup::kMainStartPicture));
-  ClickAt(main, 460, 295);
-  ASSERT_TRUE(ShowsPicture(main, 0, 0, startup::kMainPicture));
-  MovePointer(main, 295, 428);
-  ASSERT_TRUE(ShowsPicture(main, 290, 423, startup::kEndOverPicture));
-  PressButton(true);
-  PressButton(false);
+  ASSERT_TRUE(ShowMenu(main));
+  ASSERT_TRUE(ClickItem(main, kEndItem));
   AnswerQuestion(kSaveQuestion, true);
   ChooseFile(SaveDialog(), saved);
   ASSERT_TRUE(Ended());

@@ -10,39 +10,18 @@
 
 using namespace qrvl::test;
 namespace startup = qrvl::startup;
+using qrvl::menu::StartTarget;
 
 namespace {
 
 const std::string kInternetExplorerServer(qrvl::install::kInternetExplorerServerKey);
 
-// Item places on the menu picture and a point inside each.
-struct ItemOnScreen {
-  const char* name;
-  int left, top;
-  std::string_view over;
-  std::string_view pressed;
-};
-constexpr ItemOnScreen kPractice{"practice", 65, 313, startup::kPracticeOverPicture, startup::kPracticePressedPicture};
-constexpr ItemOnScreen kTest{"test", 456, 313, startup::kTestOverPicture, startup::kTestPressedPicture};
-constexpr ItemOnScreen kEnd{"end", 290, 423, startup::kEndOverPicture, startup::kEndPressedPicture};
-
 class MenuWorld : public StarterWorld {
  protected:
-  // The stand-in browser in this world; what it was started with lands in its log.
-  std::string InstallBrowser() {
-    browser_ = world_ / "browser\\fake_browser.exe";
-    ::CreateDirectoryA((world_ / "browser").c_str(), nullptr);
-    EXPECT_TRUE(::CopyFileA(PathFromEnvironment("QRVL_FAKE_BROWSER").c_str(), browser_.c_str(), FALSE));
-    return browser_;
-  }
   // The stand-in browser registered as Internet Explorer, its path quoted, for
   // as long as the result lives.
   [[nodiscard]] ScopedRegistryDefault BrowserAsInternetExplorer() {
     return {HKEY_CLASSES_ROOT, kInternetExplorerServer, "\"" + InstallBrowser() + "\""};
-  }
-  std::vector<std::string> BrowserStarts() const { return ReadLines(browser_ + ".log"); }
-  bool WaitForBrowserStarts(size_t n) {
-    return WaitUntil([&] { return BrowserStarts().size() >= n; });
   }
   // The parameters the browser got, after its own (possibly quoted) path.
   static std::string ParametersOf(const std::string& commandLine) {
@@ -56,39 +35,7 @@ class MenuWorld : public StarterWorld {
     return first == std::string::npos ? std::string() : commandLine.substr(first);
   }
 
-  // Whole screen: the menu picture with the item picture laid over at its place.
-  bool ShowsMenuWith(HWND main, const ItemOnScreen* item, bool pressed) {
-    Pixels expected = LoadPicture(InCourse(startup::kMainPicture));
-    if (item) Overlay(expected, item->left, item->top, LoadPicture(InCourse(pressed ? item->pressed : item->over)));
-    return WaitUntil([&] { return CountDifferentPixels(CaptureClient(main), 0, 0, expected) == 0; });
-  }
-  HWND GoToMenu() {
-    HWND main = StartAtStartScreen();
-    if (!main) return nullptr;
-    ClickAt(main, 460, 295);  // the start area of the default layout
-    EXPECT_TRUE(ShowsMenuWith(main, nullptr, false)) << "start did not lead to the menu";
-    return main;
-  }
-  // The pointer onto the bare menu picture, and the highlight gone. Moves over
-  // the highlight reach the menu picture not at all, so the next move must not
-  // be sent before this one was seen.
-  void MoveOffTheItems(HWND main) {
-    MovePointer(main, 320, 100);
-    EXPECT_TRUE(ShowsMenuWith(main, nullptr, false));
-  }
-  // A click on an item, pressed once its highlight shows (pressed before, the
-  // button would go down on the bare menu picture). False, and no click, when
-  // the highlight does not show.
-  bool ClickItem(HWND main, const ItemOnScreen& item) {
-    MovePointer(main, item.left + 10, item.top + 10);
-    if (!ShowsMenuWith(main, &item, false)) return false;
-    PressButton(true);
-    PressButton(false);
-    return true;
-  }
   HWND WaitForMessage() { return WaitForWindow(start_->Id(), kDialogClass); }
-
-  std::string browser_;
 };
 
 }  // namespace
@@ -97,17 +44,16 @@ TEST_F(MenuWorld, HighlightFollowsThePointerOverEachItem) {
   const ScopedRegistryDefault ie = BrowserAsInternetExplorer();
   HWND main = GoToMenu();
   ASSERT_NE(main, nullptr);
-  for (const ItemOnScreen* item : {&kTest, &kPractice, &kEnd}) {
-    MovePointer(main, item->left + 5, item->top + 5);
+  for (const MenuItemOnScreen* item : {&kTestItem, &kPracticeItem, &kEndItem}) {
+    MovePointer(main, InsideItem(*item));
     EXPECT_TRUE(ShowsMenuWith(main, item, false)) << item->name;
-    MovePointer(main, 320, 100);  // nowhere: the highlight goes
-    EXPECT_TRUE(ShowsMenuWith(main, nullptr, false)) << item->name;
+    EXPECT_TRUE(MoveOffTheItems(main)) << item->name << ": the highlight stays";
   }
   // The far edges count: one pixel beyond the test picture still highlights it.
-  const Pixels over = LoadPicture(InCourse(kTest.over));
-  MovePointer(main, kTest.left + over.width, kTest.top + over.height);
-  EXPECT_TRUE(ShowsMenuWith(main, &kTest, false));
-  MovePointer(main, kTest.left + over.width + 1, kTest.top + 5);
+  const Pixels over = LoadPicture(InCourse(kTestItem.over));
+  MovePointer(main, kTestItem.Left() + over.width, kTestItem.Top() + over.height);
+  EXPECT_TRUE(ShowsMenuWith(main, &kTestItem, false));
+  MovePointer(main, kTestItem.Left() + over.width + 1, InsideItem(kTestItem).y);
   EXPECT_TRUE(ShowsMenuWith(main, nullptr, false));
   EXPECT_TRUE(BrowserStarts().empty());
 }
@@ -116,11 +62,14 @@ TEST_F(MenuWorld, PressDragOffAndReleaseOpensPracticeOnce) {
   const ScopedRegistryDefault ie = BrowserAsInternetExplorer();
   HWND main = GoToMenu();
   ASSERT_NE(main, nullptr);
-  MovePointer(main, kPractice.left + 10, kPractice.top + 10);
-  ASSERT_TRUE(ShowsMenuWith(main, &kPractice, false));
+  MovePointer(main, InsideItem(kPracticeItem));
+  ASSERT_TRUE(ShowsMenuWith(main, &kPracticeItem, false));
   PressButton(true);
-  EXPECT_TRUE(ShowsMenuWith(main, &kPractice, true)) << "pressed picture while the button is down";
-  MovePointer(main, 600, 40);  // dragged off the item
+  EXPECT_TRUE(ShowsMenuWith(main, &kPracticeItem, true)) << "pressed picture while the button is down";
+  // Dragged off the item, one pixel past its left edge: no item is there, it
+  // is the leftmost. (Not OffTheItems(): the move off the items below must
+  // be a real move, or the pressed picture would stay.)
+  MovePointer(main, kPracticeItem.Left() - 1, InsideItem(kPracticeItem).y);
   PressButton(false);
   ASSERT_TRUE(WaitForBrowserStarts(1)) << "the release after dragging off did not open practice";
   const auto starts = BrowserStarts();
@@ -128,9 +77,8 @@ TEST_F(MenuWorld, PressDragOffAndReleaseOpensPracticeOnce) {
   EXPECT_EQ(starts[0].find("\"" + browser_ + "\""), 0u) << "the registered Internet Explorer is used";
 
   // Practice or test a second time: the message of lines 13 and 14, no start.
-  for (const ItemOnScreen* item : {&kPractice, &kTest}) {
-    MoveOffTheItems(main);
-    ASSERT_TRUE(ClickItem(main, *item)) << item->name;
+  for (const MenuItemOnScreen* item : {&kPracticeItem, &kTestItem}) {
+    ASSERT_TRUE(ClickItemFromTheMenu(main, *item)) << item->name;
     HWND box = WaitForMessage();
     ASSERT_NE(box, nullptr) << item->name;
     auto [caption, texts] = AnswerMessageBox(box);
@@ -146,18 +94,16 @@ TEST_F(MenuWorld, PressDragOffAndReleaseOpensPracticeOnce) {
 TEST_F(MenuWorld, RightButtonOnTheStartAreaActsLikeTheLeft) {
   HWND main = StartAtStartScreen();
   ASSERT_NE(main, nullptr);
-  ClickAt(main, 460, 295, /*right=*/true);
+  ClickAt(main, SpotMiddle(StartTarget::Start), /*right=*/true);
   EXPECT_TRUE(ShowsMenuWith(main, nullptr, false));
 }
 
 TEST_F(MenuWorld, WithoutInternetExplorerTheAssociatedProgramOpensHelp) {
-  const std::string browser = InstallBrowser();
   ScopedRegistryDefault ie(HKEY_CLASSES_ROOT, kInternetExplorerServer, std::nullopt);
-  ScopedRegistryDefault html(HKEY_CLASSES_ROOT, ".html", "QrvlTest.Page");
-  ScopedRegistryDefault open(HKEY_CLASSES_ROOT, "QrvlTest.Page\\shell\\open\\command", "\"" + browser + "\" \"%1\"");
+  const BrowserForPages browser = InstallBrowserForPages();
   HWND main = StartAtStartScreen();
   ASSERT_NE(main, nullptr);
-  ClickAt(main, 30, 15);  // help
+  ClickAt(main, SpotMiddle(StartTarget::Help));
   ASSERT_TRUE(WaitForBrowserStarts(1));
   const std::string line = BrowserStarts()[0];
   EXPECT_EQ(ParametersOf(line), "\"" + InCourse(startup::kHelpPage) + "\"") << line;
@@ -168,9 +114,9 @@ TEST_F(MenuWorld, WebSitesOpenWithTheAddressAlone) {
   ScopedRegistryDefault ie(HKEY_CLASSES_ROOT, kInternetExplorerServer, browser);
   HWND main = StartAtStartScreen();
   ASSERT_NE(main, nullptr);
-  ClickAt(main, 50, 462);  // publisher
+  ClickAt(main, SpotMiddle(StartTarget::Publisher));
   ASSERT_TRUE(WaitForBrowserStarts(1));
-  ClickAt(main, 500, 462);  // maker
+  ClickAt(main, SpotMiddle(StartTarget::Maker));
   ASSERT_TRUE(WaitForBrowserStarts(2));
   const auto starts = BrowserStarts();
   EXPECT_EQ(ParametersOf(starts[0]), "http://www.quorvel.example/");
@@ -183,7 +129,7 @@ TEST_F(MenuWorld, BrowserThatCannotStartShowsLine12AndPracticeCanBeTriedAgain) {
                                                     "\"" + world_.Path() + "\\missing\\iexplore.exe\"");
   HWND main = GoToMenu();
   ASSERT_NE(main, nullptr);
-  ASSERT_TRUE(ClickItem(main, kPractice));
+  ASSERT_TRUE(ClickItem(main, kPracticeItem));
   HWND box = WaitForMessage();
   ASSERT_NE(box, nullptr);
   auto [caption, texts] = AnswerMessageBox(box);
@@ -193,15 +139,14 @@ TEST_F(MenuWorld, BrowserThatCannotStartShowsLine12AndPracticeCanBeTriedAgain) {
   // A failed start does not use up the one start of practice.
   ie.reset();
   ScopedRegistryDefault working(HKEY_CLASSES_ROOT, kInternetExplorerServer, browser);
-  MoveOffTheItems(main);
-  ASSERT_TRUE(ClickItem(main, kPractice));
+  ASSERT_TRUE(ClickItemFromTheMenu(main, kPracticeItem));
   EXPECT_TRUE(WaitForBrowserStarts(1));
 }
 
 TEST_F(MenuWorld, AboutWindowOpensCentredAndClosesOnAClick) {
   HWND main = StartAtStartScreen();
   ASSERT_NE(main, nullptr);
-  ClickAt(main, 580, 15);  // about
+  ClickAt(main, SpotMiddle(StartTarget::About));
   HWND about = WaitForWindow(start_->Id(), "TRealisatieForm");
   ASSERT_NE(about, nullptr);
   const Pixels picture = LoadPicture(InCourse(startup::kAboutPicture));
@@ -215,12 +160,10 @@ TEST_F(MenuWorld, AboutWindowOpensCentredAndClosesOnAClick) {
   EXPECT_NEAR(o.y, (::GetSystemMetrics(SM_CYSCREEN) - picture.height) / 2.0, 1);
   EXPECT_TRUE(WaitUntil([&] { return CountDifferentPixels(CaptureClient(about), 0, 0, picture) == 0; }));
 
-  ClickAt(about, 100, 100);
+  ClickAt(about, picture.width / 2, picture.height / 2);  // anywhere on it
   EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(about) || !::IsWindowVisible(about); }));
   EXPECT_TRUE(ShowsPicture(main, 0, 0, startup::kMainStartPicture));
-  // The start screen answers again.
-  ClickAt(main, 460, 295);
-  EXPECT_TRUE(ShowsMenuWith(main, nullptr, false));
+  EXPECT_TRUE(ShowMenu(main)) << "the start screen does not answer again";
 }
 
 TEST_F(MenuWorld, TestOnlyDiscOpensTheTestFromStartAndTheEndAreaCloses) {
@@ -228,27 +171,26 @@ TEST_F(MenuWorld, TestOnlyDiscOpensTheTestFromStartAndTheEndAreaCloses) {
   ScopedRegistryDefault ie(HKEY_CLASSES_ROOT, kInternetExplorerServer, browser);
   HWND main = StartAtStartScreen("QRVL_DEMO_COURSE_TESTONLY");
   ASSERT_NE(main, nullptr);
-  ClickAt(main, 460, 295);
+  ClickAt(main, SpotMiddle(StartTarget::Start));
   ASSERT_TRUE(WaitForBrowserStarts(1));
   EXPECT_EQ(ParametersOf(BrowserStarts()[0]), "\"" + InCourse(startup::kTestStartPage) + "\"");
   EXPECT_TRUE(ShowsPicture(main, 0, 0, startup::kMainStartPicture)) << "the menu is never shown";
-  ClickAt(main, 340, 433);  // the end area
+  ClickAt(main, SpotMiddle(StartTarget::End));
   EXPECT_EQ(start_->WaitForExit(kWindowTimeout), 0u);
 }
 
 TEST_F(MenuWorld, EndAreaDoesNothingWhenThereIsAPracticePart) {
   HWND main = StartAtStartScreen();
   ASSERT_NE(main, nullptr);
-  ClickAt(main, 340, 433);
-  ClickAt(main, 460, 295);  // the start area still works afterwards
-  EXPECT_TRUE(ShowsMenuWith(main, nullptr, false));
+  ClickAt(main, SpotMiddle(StartTarget::End));
+  EXPECT_TRUE(ShowMenu(main)) << "the start area does not work afterwards";
   EXPECT_TRUE(start_->Running());
 }
 
 TEST_F(MenuWorld, EndItemClosesTheStarter) {
   HWND main = GoToMenu();
   ASSERT_NE(main, nullptr);
-  ASSERT_TRUE(ClickItem(main, kEnd));
+  ASSERT_TRUE(ClickItem(main, kEndItem));
   EXPECT_EQ(start_->WaitForExit(kWindowTimeout), 0u);
 }
 
@@ -321,7 +263,7 @@ class KeyboardMenuWorld : public MenuWorld {
   HWND StartWithFocus(const char* course = "QRVL_DEMO_COURSE") {
     HWND main = StartAtStartScreen(course);
     if (!main) return nullptr;
-    MovePointer(main, 320, 100);
+    MovePointer(main, OffTheItems());
     EXPECT_TRUE(MakeForeground(main));
     return main;
   }
@@ -349,14 +291,16 @@ TEST_F(KeyboardMenuWorld, TabAndArrowsMoveTheHighlightInReadingOrder) {
   struct Step {
     UINT key;
     bool shift;
-    const ItemOnScreen* item;
+    const MenuItemOnScreen* item;
     const char* announced;  // what a screen reader reads
   };
   // Reading order: practice and test on one row, end below; round at both ends.
   const Step steps[] = {
-      {VK_TAB, false, &kPractice, "Oefen"}, {VK_TAB, false, &kTest, "Test"},   {VK_TAB, false, &kEnd, "Einde"},
-      {VK_TAB, false, &kPractice, "Oefen"}, {VK_TAB, true, &kEnd, "Einde"},    {VK_LEFT, false, &kTest, "Test"},
-      {VK_UP, false, &kPractice, "Oefen"},  {VK_RIGHT, false, &kTest, "Test"}, {VK_DOWN, false, &kEnd, "Einde"},
+      {VK_TAB, false, &kPracticeItem, "Oefen"}, {VK_TAB, false, &kTestItem, "Test"},
+      {VK_TAB, false, &kEndItem, "Einde"},      {VK_TAB, false, &kPracticeItem, "Oefen"},
+      {VK_TAB, true, &kEndItem, "Einde"},       {VK_LEFT, false, &kTestItem, "Test"},
+      {VK_UP, false, &kPracticeItem, "Oefen"},  {VK_RIGHT, false, &kTestItem, "Test"},
+      {VK_DOWN, false, &kEndItem, "Einde"},
   };
   NameChanges announced(start_->Id(), main);
   ASSERT_TRUE(announced.Hooked());
@@ -370,10 +314,10 @@ TEST_F(KeyboardMenuWorld, TabAndArrowsMoveTheHighlightInReadingOrder) {
   }
   EXPECT_EQ(WindowText(main), "Quorvel") << "the taskbar text stays the title";
   // One highlight for both: the pointer takes it to test, Tab goes on from there.
-  MovePointer(main, kTest.left + 5, kTest.top + 5);
-  ASSERT_TRUE(ShowsMenuWith(main, &kTest, false));
+  MovePointer(main, InsideItem(kTestItem));
+  ASSERT_TRUE(ShowsMenuWith(main, &kTestItem, false));
   PressKey(VK_TAB);
-  EXPECT_TRUE(ShowsMenuWith(main, &kEnd, false)) << "Tab did not go on from the pointer's item";
+  EXPECT_TRUE(ShowsMenuWith(main, &kEndItem, false)) << "Tab did not go on from the pointer's item";
 }
 
 TEST_F(KeyboardMenuWorld, EnterOnPracticeOpensTheBrowserOnce) {
@@ -381,11 +325,11 @@ TEST_F(KeyboardMenuWorld, EnterOnPracticeOpensTheBrowserOnce) {
   HWND main = MenuByKeyboard();
   ASSERT_NE(main, nullptr);
   PressKey(VK_TAB);
-  ASSERT_TRUE(ShowsMenuWith(main, &kPractice, false));
+  ASSERT_TRUE(ShowsMenuWith(main, &kPracticeItem, false));
   PressKey(VK_RETURN);
   ASSERT_TRUE(WaitForBrowserStarts(1));
   EXPECT_EQ(ParametersOf(BrowserStarts()[0]), "\"" + InCourse(startup::kPracticeStartPage) + "\"");
-  EXPECT_TRUE(ShowsMenuWith(main, &kPractice, true)) << "the pressed picture stays after the activation";
+  EXPECT_TRUE(ShowsMenuWith(main, &kPracticeItem, true)) << "the pressed picture stays after the activation";
   // Space on practice again: "already open", and no second start.
   ASSERT_TRUE(MakeForeground(main));
   PressKey(VK_SPACE);

@@ -4,14 +4,26 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "StarterWorld.h"
+#include "Volumes.h"
 #include "install/InstallRules.h"
 
 using namespace qrvl::test;
 namespace startup = qrvl::startup;
+namespace menu = qrvl::menu;
 
 namespace {
+
+// The layout profile the starter must apply to the course of a file on a
+// harness drive: the row of the drive's label. Every label with a row is an
+// accepted one, so the label alone decides; a label without a row gets row 0.
+const menu::LayoutProfile& ProfileOfVolume(const std::string& path) {
+  const qrvl::win::VolumeLabel read = qrvl::win::ReadVolumeLabel(path.substr(0, 2));
+  EXPECT_TRUE(read.Label.has_value()) << "no label on " << path << ": error " << read.Error;
+  return menu::SelectLayoutProfile(true, read.Label);
+}
 
 class CdWorld : public StarterWorld {
  protected:
@@ -34,47 +46,46 @@ class CdWorld : public StarterWorld {
 };
 
 struct ProfileCase {
-  const char* driveVar;
-  const char* folder;
   const char* title;
-  POINT startOnlyInDefault;  // in row 0's start area, outside the disc's own
+  bool ownStartArea;  // the disc's row has a start area other than row 0's
 };
 
 void CheckProfile(CdWorld& w, const std::string& exe, const ProfileCase& c) {
   ChildProcess start(exe, "", "");
   HWND main = WaitForWindow(start.Id(), kMainClass);
   ASSERT_NE(main, nullptr);
-  EXPECT_EQ(WindowText(main), c.title) << c.driveVar << c.folder;
+  EXPECT_EQ(WindowText(main), c.title) << exe;
   EXPECT_TRUE(TopLevelWindows(start.Id(), kDialogClass, true).empty()) << "no error box";
-  const Pixels menu = LoadPicture(startup::ContentPath(exe.substr(0, exe.rfind('\\')), startup::kMainPicture));
-  if (c.startOnlyInDefault.x >= 0) {
+  const Pixels menuPicture = LoadPicture(startup::ContentPath(exe.substr(0, exe.rfind('\\')), startup::kMainPicture));
+  const menu::LayoutProfile& profile = ProfileOfVolume(exe);
+  const std::optional<POINT> onlyInDefault = InDefaultStartAreaOnly(profile);
+  ASSERT_EQ(onlyInDefault.has_value(), c.ownStartArea) << exe;
+  if (onlyInDefault) {
     // Outside the disc's start area nothing happens ...
-    ClickAt(main, c.startOnlyInDefault.x, c.startOnlyInDefault.y);
-    ClickAt(main, 200, 150);
-    EXPECT_GT(CountDifferentPixels(CaptureClient(main), 0, 0, menu), 1000u) << "the default start area answered";
+    ClickAt(main, *onlyInDefault);
+    ClickAt(main, OffEverySpot(profile));
+    EXPECT_GT(CountDifferentPixels(CaptureClient(main), 0, 0, menuPicture), 1000u) << "the default start area answered";
   }
   // ... inside it the menu comes.
-  ClickAt(main, 400, 292);
-  EXPECT_TRUE(WaitUntil([&] { return CountDifferentPixels(CaptureClient(main), 0, 0, menu) == 0; }));
+  ClickAt(main, SpotMiddle(menu::StartTarget::Start, profile));
+  EXPECT_TRUE(WaitUntil([&] { return CountDifferentPixels(CaptureClient(main), 0, 0, menuPicture) == 0; }));
 }
 
 }  // namespace
 
 TEST_F(CdWorld, KnownCdAtTheRootGetsItsProfile) {
-  CheckProfile(*this, OnDisc("QRVL_CD_KNOWN", ""), {"", "", "Quorvel CD-Start", {580, 280}});
+  CheckProfile(*this, OnDisc("QRVL_CD_KNOWN", ""), {"Quorvel CD-Start", true});
 }
 
 TEST_F(CdWorld, KnownCdSubFolderGetsTheProfileOfItsVolume) {
-  CheckProfile(*this, OnDisc("QRVL_CD_KNOWN", "\\course"), {"", "", "Quorvel CD-Start", {580, 280}});
+  CheckProfile(*this, OnDisc("QRVL_CD_KNOWN", "\\course"), {"Quorvel CD-Start", true});
 }
 
 TEST_F(CdWorld, AcceptedLabelWithoutARowGetsTheDefault) {
-  CheckProfile(*this, OnDisc("QRVL_CD_KNOWN_NO_PROFILE", ""), {"", "", "Quorvel", {-1, -1}});
+  CheckProfile(*this, OnDisc("QRVL_CD_KNOWN_NO_PROFILE", ""), {"Quorvel", false});
 }
 
-TEST_F(CdWorld, ForeignDiscGetsTheDefault) {
-  CheckProfile(*this, OnDisc("QRVL_CD_OTHER", ""), {"", "", "Quorvel", {-1, -1}});
-}
+TEST_F(CdWorld, ForeignDiscGetsTheDefault) { CheckProfile(*this, OnDisc("QRVL_CD_OTHER", ""), {"Quorvel", false}); }
 
 // Plug-in discovery that fails as the menu window is created (a browser's
 // install folder stored as a number) is reported, and the rest of the creation
@@ -104,12 +115,12 @@ TEST_F(CdWorld, FailedComponentCheckIsReportedAndTheMenuStillWorks) {
   EXPECT_TRUE(WaitUntil([&] { return WindowText(main) == "Quorvel CD-Start"; })) << "no profile: " << WindowText(main);
 
   const std::string root = exe.substr(0, exe.rfind('\\'));
-  Pixels expected = LoadPicture(startup::ContentPath(root, startup::kMainPicture));
-  ClickAt(main, 400, 292);  // the disc's start area
-  ASSERT_TRUE(WaitUntil([&] { return CountDifferentPixels(CaptureClient(main), 0, 0, expected) == 0; }));
-  Overlay(expected, 65, 313, LoadPicture(startup::ContentPath(root, startup::kPracticeOverPicture)));
-  MovePointer(main, 75, 323);
-  ASSERT_TRUE(WaitUntil([&] { return CountDifferentPixels(CaptureClient(main), 0, 0, expected) == 0; }));
+  ClickAt(main, SpotMiddle(menu::StartTarget::Start, ProfileOfVolume(exe)));  // the disc's start area
+  const Pixels bare = MenuPicture(root, nullptr, false);
+  ASSERT_TRUE(WaitUntil([&] { return CountDifferentPixels(CaptureClient(main), 0, 0, bare) == 0; }));
+  const Pixels lit = MenuPicture(root, &kPracticeItem, false);
+  MovePointer(main, InsideItem(kPracticeItem));
+  ASSERT_TRUE(WaitUntil([&] { return CountDifferentPixels(CaptureClient(main), 0, 0, lit) == 0; }));
   PressButton(true);
   PressButton(false);
   EXPECT_TRUE(WaitUntil([&] { return !ReadLines(browser + ".log").empty(); })) << "practice did not open";

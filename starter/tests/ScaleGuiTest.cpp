@@ -23,6 +23,9 @@ constexpr Scale kScales[] = {{144, 960, 720}, {192, 1280, 960}};
 // whose left edge is at or beyond p scaled.
 int ScreenStart(int p, int dpi) { return (p * dpi + 95) / 96; }
 
+// The start area of row 0, which the demo course gets, in picture pixels.
+const qrvl::menu::SpotRect& kStartArea = qrvl::menu::DefaultLayoutProfile().Start;
+
 class ScaledMenu : public StarterWorld {
  protected:
   void SetUp() override {
@@ -53,8 +56,8 @@ class ScaledMenu : public StarterWorld {
   HWND GoToMenu() {
     HWND main = StartMenu();
     if (!main || !Shows(main, Scaled(startup::kMainStartPicture))) return nullptr;
-    // Just inside the top left corner of the default layout's start area (331-589 x 275-316).
-    ClickAt(main, ScreenStart(331, scale_.dpi), ScreenStart(275, scale_.dpi));
+    // Just inside the top left corner of the default layout's start area.
+    ClickAt(main, ScreenStart(kStartArea.Left, scale_.dpi), ScreenStart(kStartArea.Top, scale_.dpi));
     return Shows(main, Scaled(startup::kMainPicture)) ? main : nullptr;
   }
 
@@ -74,33 +77,27 @@ TEST_F(ScaledMenu, WindowAndStartPictureFollowTheDisplayScale) {
 }
 
 TEST_F(ScaledMenu, ClickAtTheScaledStartAreaShowsTheMenu) {
-  // The area's far corner too: the last screen pixels of picture pixel 589, 316.
+  // The area's far corner too: the last screen pixels of its last picture pixel.
   HWND main = StartMenu();
   ASSERT_NE(main, nullptr);
   ASSERT_TRUE(Shows(main, Scaled(startup::kMainStartPicture)));
-  ClickAt(main, ScreenStart(590, scale_.dpi) - 1, ScreenStart(317, scale_.dpi) - 1);
+  ClickAt(main, ScreenStart(kStartArea.Right + 1, scale_.dpi) - 1, ScreenStart(kStartArea.Bottom + 1, scale_.dpi) - 1);
   EXPECT_TRUE(Shows(main, Scaled(startup::kMainPicture))) << "the click at the scaled start area was missed";
 }
 
 TEST_F(ScaledMenu, HighlightAppearsAtTheScaledItemPlace) {
   HWND main = GoToMenu();
   ASSERT_NE(main, nullptr);
-  struct Item {
-    const char* name;
-    int left, top;
-    std::string_view over;
-  };
-  const Item items[] = {{"practice", 65, 313, startup::kPracticeOverPicture},
-                        {"test", 456, 313, startup::kTestOverPicture},
-                        {"end", 290, 423, startup::kEndOverPicture}};
-  for (const Item& item : items) {
-    const Pixels over = Scaled(item.over);
+  for (const MenuItemOnScreen* item : {&kPracticeItem, &kTestItem, &kEndItem}) {
+    const Pixels over = Scaled(item->over);
     // The pointer on the screen pixel of the item's first picture pixel.
-    MovePointer(main, ScreenStart(item.left, scale_.dpi), ScreenStart(item.top, scale_.dpi));
+    const POINT corner{ScreenStart(item->Left(), scale_.dpi), ScreenStart(item->Top(), scale_.dpi)};
+    MovePointer(main, corner);
     Pixels expected = Scaled(startup::kMainPicture);
-    Overlay(expected, ScreenStart(item.left, scale_.dpi), ScreenStart(item.top, scale_.dpi), over);
-    EXPECT_TRUE(Shows(main, expected)) << item.name;
-    MovePointer(main, Length(320), Length(100));  // off the items: the highlight goes
-    EXPECT_TRUE(Shows(main, Scaled(startup::kMainPicture))) << item.name;
+    Overlay(expected, corner.x, corner.y, over);
+    EXPECT_TRUE(Shows(main, expected)) << item->name;
+    const POINT off = OffTheItems();  // the highlight goes
+    MovePointer(main, ScreenStart(off.x, scale_.dpi), ScreenStart(off.y, scale_.dpi));
+    EXPECT_TRUE(Shows(main, Scaled(startup::kMainPicture))) << item->name;
   }
 }

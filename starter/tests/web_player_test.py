@@ -142,7 +142,7 @@ def main():
     wine = Wine(args)
     work = os.path.abspath(args.work)
     os.makedirs(work, exist_ok=True)
-    for name in ("ready.txt", "ready.tmp", "done.txt"):
+    for name in ("ready.txt", "ready.txt.part", "done.txt"):
         if os.path.exists(os.path.join(work, name)):
             os.remove(os.path.join(work, name))
 

@@ -123,6 +123,8 @@ void PostKey(HWND hwnd, UINT virtualKey);
 void MovePointer(HWND hwnd, int x, int y);
 void PressButton(bool down, bool right = false);
 void ClickAt(HWND hwnd, int x, int y, bool right = false);
+inline void MovePointer(HWND hwnd, POINT at) { MovePointer(hwnd, at.x, at.y); }
+inline void ClickAt(HWND hwnd, POINT at, bool right = false) { ClickAt(hwnd, at.x, at.y, right); }
 // A key held down around another one: Shift, or Alt (the menu key).
 enum class HeldKey : UINT { None = 0, Shift = VK_SHIFT, Alt = VK_MENU };
 // A key pressed and released through the system's input, reaching the window

@@ -4,6 +4,7 @@
 // report, and saves a screenshot of the page.
 //
 //   node demo-player.mjs REDIRECT_FILE SCREENSHOT.png
+import { lookUp, openThroughRedirect, waitForReady } from './browser-helpers.mjs';
 import { launch } from './browsers.mjs';
 
 const [redirect, screenshot] = process.argv.slice(2);
@@ -13,22 +14,15 @@ const browser = await launch('chromium');
 try {
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 900 });
-  await page.goto(`file://${redirect}`);
-  const deadline = Date.now() + 30000;
-  while (!/\/Web\/practice\.html$/.test(page.url())) {
-    if (Date.now() > deadline) throw new Error(`the token redirect did not reach the page (${page.url()})`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  await page.waitForSelector('body[data-state="ready"]', { timeout: 30000 });
+  await openThroughRedirect(page, redirect);
+  await waitForReady(page);
   const step = async (what, action, done) => {
     await action();
     await page.waitForFunction(done, { timeout: 20000 });
     console.log(`demo-player: ${what}`);
   };
-  await step('looked up "huis"', async () => {
-    await page.type('#word', 'huis');
-    await page.keyboard.press('Enter');
-  }, () => document.getElementById('answer-2').textContent !== '' && !document.getElementById('lookup-button').disabled);
+  await step('looked up "huis"', () => lookUp(page, 'huis'),
+    () => document.getElementById('answer-2').textContent !== '' && !document.getElementById('lookup-button').disabled);
   await step('added it to the rehearsal list', () => page.click('#add-rehearsal'),
     () => document.querySelectorAll('#rehearsal-list li').length > 0);
   await step('did the exercise', async () => {

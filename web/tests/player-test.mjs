@@ -15,6 +15,7 @@ import os from 'node:os';
 import http from 'node:http';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
+import { lookUp, openThroughRedirect, StarterSide, until, waitForReady } from './browser-helpers.mjs';
 import { launch } from './browsers.mjs';
 
 const { values: args } = parseArgs({
@@ -60,45 +61,11 @@ async function must(name, action) {
   }
 }
 
-async function until(what, predicate, timeout = 30000) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    const value = await predicate();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-}
-
-function signal(name, text = '') {
-  fs.writeFileSync(path.join(exchange, `${name}.part`), text);
-  fs.renameSync(path.join(exchange, `${name}.part`), path.join(exchange, name));
-}
-// The signal's text (a signal may carry none).
-const awaitSignal = async (name, timeout) =>
-  (await until(`the starter's side to say "${name}"`, () => {
-    if (starterSide.exitCode !== null) throw new Error(`the starter's side ended (${starterSide.exitCode})`);
-    const file = path.join(exchange, name);
-    return fs.existsSync(file) && { text: fs.readFileSync(file, 'latin1') };
-  }, timeout)).text;
-
-// A path of the Wine prefix (C:\...) as a path of this system.
-function unixPath(windowsPath) {
-  const match = /^([A-Za-z]):\\(.*)$/.exec(windowsPath);
-  if (!match) throw new Error(`not a Windows path: ${windowsPath}`);
-  const drive = fs.realpathSync(path.join(args.state, 'prefix', 'dosdevices', `${match[1].toLowerCase()}:`));
-  return path.join(drive, ...match[2].split('\\'));
-}
-
 // The starter's side: Start.exe and its windows, under Wine.
-const starterSide = spawn(args.harness, ['run', args.state, args['starter-side'], '--gtest_filter=WebPlayerWorld.PracticeInTheBrowserAndLeaving'], {
-  env: { ...process.env, QRVL_WEB_EXCHANGE: exchange },
-  stdio: ['ignore', 'pipe', 'pipe'],
+const starter = new StarterSide({
+  harness: args.harness, state: args.state, program: args['starter-side'],
+  testCase: 'PracticeInTheBrowserAndLeaving', exchange,
 });
-let starterOutput = '';
-starterSide.stdout.on('data', (d) => (starterOutput += d));
-starterSide.stderr.on('data', (d) => (starterOutput += d));
-const starterEnded = new Promise((resolve) => starterSide.on('exit', (code) => resolve(code)));
 
 // The foreign site: a server on another loopback port that records what it receives.
 const foreignRecord = path.join(exchange, 'foreign-record.jsonl');
@@ -110,25 +77,6 @@ foreignServer.stdout.on('data', (d) => (foreignOutput += d));
 const text = (page, selector) => page.$eval(selector, (e) => e.textContent);
 const listItems = (page, selector) =>
   page.$$eval(`${selector} > li`, (items) => items.map((li) => li.querySelector('span, button').textContent));
-
-async function waitForReady(page) {
-  await page.waitForSelector('body[data-state="ready"]', { timeout: 30000 });
-  assert.equal(await text(page, '#status'), '', 'the page reported an error');
-}
-
-// A word typed into the lookup field and sent with Enter, as a learner does.
-async function lookUp(page, word) {
-  await page.$eval('#word', (input) => {
-    input.value = '';
-    input.focus();
-  });
-  await page.keyboard.type(word);
-  await page.keyboard.press('Enter');
-  await page.waitForFunction(
-    (w) => !document.getElementById('lookup-button').disabled &&
-      (document.getElementById('entry-word').textContent === w || document.getElementById('status').textContent),
-    { timeout: 20000 }, word.trim());
-}
 const answers = (page) => page.$$eval('.answers bdi', (items) => items.map((e) => e.textContent));
 
 async function waitForList(page, selector, expected) {
@@ -173,9 +121,7 @@ async function learnerState(page, mediaFolder, courseFolder) {
 async function learnerSession(browser, redirect) {
   const page = await browser.newPage();
   const origin = await must('the page loads through the token redirect, the token gone from the address bar', async () => {
-    // The redirect moves on by itself; its own load may be cut short by that.
-    await page.goto(`file://${redirect}`).catch(() => {});
-    await until(`the practice page (at ${page.url()})`, () => /^http:\/\/127\.0\.0\.1:\d+\/Web\/practice\.html$/.test(page.url()));
+    await openThroughRedirect(page, redirect);
     await waitForReady(page);
     const address = await page.evaluate(() => location.href);
     assert.doesNotMatch(page.url() + address, /token/);
@@ -492,10 +438,10 @@ function checkReport(report) {
 }
 
 async function main() {
-  const [redirectWin, courseWin] = (await must('practice is opened from the menu', () => awaitSignal('open', 150000)))
+  const [redirectWin, courseWin] = (await must('practice is opened from the menu', () => starter.awaitSignal('open')))
     .split('\n');
-  const redirect = unixPath(redirectWin);
-  const courseFolder = unixPath(courseWin);
+  const redirect = starter.unixPath(redirectWin);
+  const courseFolder = starter.unixPath(courseWin);
   const mediaFolder = path.dirname(redirect);
   const browser = await launch(args.browser);
   console.log(`# ${args.browser}: ${await browser.version()}`);
@@ -508,17 +454,17 @@ async function main() {
     const foreign = await foreignPage(browser, origin, page, mediaFolder, courseFolder);
     await visitedServer(browser, origin, page, mediaFolder, courseFolder);
     const tabs = await manyTabs(browser, origin);
-    signal('tabs-open');
+    starter.signal('tabs-open');
     await must('leaving with the pages open saves the report and asks before closing',
-      () => awaitSignal('close-asked', 120000));
+      () => starter.awaitSignal('close-asked', 120000));
     for (const p of [...tabs, foreign, second, page]) await p.close();
-    signal('tabs-closed');
+    starter.signal('tabs-closed');
   } finally {
     await browser.close();
   }
-  const code = await starterEnded;
+  const code = await starter.ended;
   await check("closing the tabs lets the starter's end close without asking", () => {
-    assert.equal(code, 0, starterOutput);
+    assert.equal(code, 0, starter.output);
   });
   await check('the saved report holds the rehearsal list and the result (read with unzip)', () =>
     checkReport(path.join(exchange, 'report.qrvlrpt')));
@@ -535,14 +481,12 @@ try {
     console.log(`not ok - ${error.stack}`);
   }
   // The starter's side gives up at once and ends Start.exe on its way out.
-  signal('abort');
-  const timer = setTimeout(() => starterSide.kill(), 60000);
-  await starterEnded;
-  clearTimeout(timer);
-  console.log(`# the starter's side said:\n${starterOutput}`);
+  starter.signal('abort');
+  await starter.finish();
+  console.log(`# the starter's side said:\n${starter.output}`);
 } finally {
   foreignServer.kill();
-  await starterEnded;
+  await starter.ended;
   fs.rmSync(exchange, { recursive: true, force: true });
 }
 console.log(failures ? `web player in ${args.browser}: ${failures} failed` : `web player in ${args.browser}: all passed`);
