@@ -183,12 +183,12 @@ bool SignIn(Address& a) {
 // --- 1. "T" over HTTP against WM_COPYDATA -------------------------------------
 
 bool CompareLookup(const Address& a) {
-  HWND lexicon = qrvl::test::WaitForLexiconWindow();
+  HWND lexicon = qrvl::simulator::WaitForLexiconWindow();
   if (!lexicon) {
     std::printf("lookup: no lexicon window\n");
     return false;
   }
-  qrvl::test::PlayerClient player;
+  qrvl::simulator::PlayerClient player;
   HttpConnection http(a.Port, a.Secret);
   const std::string request = "0\tT\t \thuis";
   const std::optional<std::string> classicReply = player.Ask(lexicon, request);
@@ -359,7 +359,7 @@ bool BigFile(const Address& a) {
     if (!out) return false;
   }
   DWORD pid = 0;
-  ::GetWindowThreadProcessId(qrvl::test::FindLexiconWindow(), &pid);
+  ::GetWindowThreadProcessId(qrvl::simulator::FindLexiconWindow(), &pid);
   HANDLE process = ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
   if (!process) {
     std::printf("media: cannot open the starter's process\n");

@@ -16,6 +16,7 @@
 #include "zip/ZipReader.h"
 
 using namespace qrvl::test;
+using namespace qrvl::simulator;
 using qrvl::lexiconbuilder::LexiconEntry;
 
 namespace {

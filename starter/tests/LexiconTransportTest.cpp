@@ -22,7 +22,7 @@
 using namespace qrvl;
 using namespace qrvl::starter;
 using namespace std::chrono_literals;
-using qrvl::test::PlayerClient;
+using qrvl::simulator::PlayerClient;
 using qrvl::test::TempFolder;
 using qrvl::test::WriteFile;
 

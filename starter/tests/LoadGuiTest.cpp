@@ -19,6 +19,7 @@
 #include "lexicon/RequestTiming.h"
 
 using namespace qrvl::test;
+using namespace qrvl::simulator;
 using qrvl::lexicon::LatencyFigures;
 using qrvl::lexicon::RequestTiming;
 

@@ -15,6 +15,7 @@
 #include "StarterWorld.h"
 
 using namespace qrvl::test;
+using namespace qrvl::simulator;
 
 namespace {
 

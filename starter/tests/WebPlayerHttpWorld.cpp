@@ -23,6 +23,7 @@
 #include "WebPlayerWorld.h"
 
 using namespace qrvl::test;
+using namespace qrvl::simulator;
 
 namespace {
 

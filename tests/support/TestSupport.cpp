@@ -214,6 +214,12 @@ void ChildProcess::Kill() {
   }
 }
 
+std::string PlayerTempFolder() {
+  char temp[MAX_PATH] = {};
+  ::GetTempPathA(MAX_PATH, temp);
+  return std::string(temp) + "Quorvel";
+}
+
 bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {

@@ -39,6 +39,10 @@ void CopyTree(const std::string& from, const std::string& to);
 void RemoveTree(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 // The whole file as it is now; empty when it cannot be read.
+// The player's temporary folder (%TEMP%\Quorvel), where media answers and the
+// report archive go.
+std::string PlayerTempFolder();
+
 std::string ReadFileText(const std::string& path);
 bool DeleteFileIfExists(const std::string& path);
 // The text with its backslashes doubled, as the player simulator's scripts

@@ -1,9 +1,8 @@
 #include "PlayerClient.h"
 
 #include "lexicon/LexiconProtocol.h"
-#include "TestSupport.h"
 
-namespace qrvl::test {
+namespace qrvl::simulator {
 
 namespace {
 constexpr const char* kClientClass = "QrvlTestPlayerClient";
@@ -102,18 +101,15 @@ bool PlayerClient::PumpUntil(const std::function<bool()>& pred, std::chrono::mil
   }
 }
 
-std::string PlayerTempFolder() {
-  char temp[MAX_PATH] = {};
-  ::GetTempPathA(MAX_PATH, temp);
-  return std::string(temp) + "Quorvel";
-}
-
 HWND FindLexiconWindow() { return ::FindWindowA(lexicon::kLexiconWindowClass, lexicon::LexiconCaption().c_str()); }
 
 HWND WaitForLexiconWindow(std::chrono::milliseconds timeout) {
-  HWND found = nullptr;
-  WaitUntil([&] { return (found = FindLexiconWindow()) != nullptr; }, timeout);
-  return found;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (HWND found = FindLexiconWindow()) return found;
+    if (std::chrono::steady_clock::now() >= deadline) return nullptr;
+    ::Sleep(20);  // the starter is still starting: look again
+  }
 }
 
-}  // namespace qrvl::test
+}  // namespace qrvl::simulator

@@ -1,6 +1,7 @@
-// The test's side of the lexicon protocol: a hidden top-level window that
-// sends requests to the starter's lexicon window and collects what comes back,
-// as the course player in the browser does.
+// The player's side of the lexicon protocol as a program drives it: a hidden
+// top-level window that sends requests to the starter's lexicon window and
+// collects what comes back, as the course player in the browser does. The
+// starter's tests and the web bench talk to the starter through it.
 #pragma once
 
 #include <windows.h>
@@ -12,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qrvl::test {
+namespace qrvl::simulator {
 
 class PlayerClient {
  public:
@@ -51,12 +52,8 @@ class PlayerClient {
   std::vector<std::string> late_;
 };
 
-// The player's temporary folder (%TEMP%\Quorvel), where media answers and the
-// report archive go.
-std::string PlayerTempFolder();
-
 // The starter's lexicon window, found as the player finds it.
 HWND FindLexiconWindow();
 HWND WaitForLexiconWindow(std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
-}  // namespace qrvl::test
+}  // namespace qrvl::simulator
