@@ -110,7 +110,7 @@ std::string EntryPath(std::string_view name) {
   return path.empty() ? "\\" : path;
 }
 
-std::string ImageDiscFiles::List() {
+tools::Outcome<> ImageDiscFiles::List() {
   ImageArchive archive(source_, most_);
   ++passes_;
   ImageEntry entry;
@@ -119,9 +119,9 @@ std::string ImageDiscFiles::List() {
     if (byKey_.emplace(Key(entry.Path), entries_.size()).second) entries_.push_back(entry);
     if (entry.File) paths_.push_back(entry.Path);
   }
-  if (!archive.Why().empty()) return archive.Why();
+  if (!archive.Why().empty()) return tools::Fail(archive.Why());
   std::sort(paths_.begin(), paths_.end());
-  return "";
+  return tools::Done();
 }
 
 const ImageEntry* ImageDiscFiles::Find(const std::string& path) const {

@@ -16,6 +16,7 @@
 #include "DiscFiles.h"
 #include "ImageBytes.h"
 #include "ImageSurvey.h"
+#include "Outcome.h"
 
 struct archive;
 struct archive_entry;
@@ -71,8 +72,8 @@ class ImageDiscFiles : public DiscFiles {
   // `mostEntries`: the files and folders the image's survey counted.
   ImageDiscFiles(ImageSource source, uint64_t mostEntries) : source_(std::move(source)), most_(mostEntries) {}
 
-  // Lists the entries (one pass); "" when done, else libarchive's reason.
-  std::string List();
+  // Lists the entries (one pass); fails with libarchive's reason.
+  tools::Outcome<> List();
   const DiscPaths& Paths() const { return paths_; }
   uint64_t Passes() const { return passes_; }
 

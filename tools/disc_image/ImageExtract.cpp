@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "ByteSize.h"
 #include "ImageArchive.h"
 #include "text/AnsiText.h"
 
@@ -96,8 +97,8 @@ class Writer {
   ExtractOutcome SystemFail(const std::string& what) {
     const int error = errno;
     if (IsFull(error))
-      return Fail(ExtractOutcome::NoRoom, "the disk is full after " + ByteSize(result_.Bytes) + " (" + what + ": " +
-                                              std::strerror(error) + ")");
+      return Fail(ExtractOutcome::NoRoom, "the disk is full after " + tools::ByteSize(result_.Bytes) + " (" + what +
+                                              ": " + std::strerror(error) + ")");
     return Fail(ExtractOutcome::Failed, what + ": " + std::strerror(error));
   }
 
@@ -123,9 +124,9 @@ class Writer {
 
   ExtractOutcome WriteFile(ImageArchive& archive, const ImageEntry& entry, int folder, const std::string& name) {
     if (entry.Size > budget_ - result_.Bytes) {
-      return Fail(ExtractOutcome::NoRoom, "the files would take more than the budget of " + ByteSize(budget_) +
+      return Fail(ExtractOutcome::NoRoom, "the files would take more than the budget of " + tools::ByteSize(budget_) +
                                               " (the image's size and a margin) at " + Shown(entry.Path) + " (" +
-                                              ByteSize(entry.Size) + "): nothing more is written");
+                                              tools::ByteSize(entry.Size) + "): nothing more is written");
     }
     // O_EXCL: a file of the same name (twice on the image) is not written over.
     Fd out(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
@@ -140,7 +141,7 @@ class Writer {
         return false;
       }
       if (piece.size() > budget_ - result_.Bytes) {
-        outcome = Fail(ExtractOutcome::NoRoom, "the files take more than the budget of " + ByteSize(budget_));
+        outcome = Fail(ExtractOutcome::NoRoom, "the files take more than the budget of " + tools::ByteSize(budget_));
         return false;
       }
       if (!WriteAll(out.Get(), piece)) {
@@ -212,15 +213,17 @@ void RemoveFolder(const std::string& folder) {
 ExtractOutcome ExtractImage(const ImageSource& image, const std::string& into, const volatile std::sig_atomic_t* stop,
                             Extraction& result) {
   result = Extraction();
-  const ImageBytes bytes(image);
-  if (!bytes.Opened()) {
-    result.Why = bytes.Why();
+  const tools::Outcome<ImageBytes> bytes = ImageBytes::Open(image);
+  if (!bytes) {
+    result.Why = bytes.Message();
     return ExtractOutcome::NotAnImage;
   }
-  if (std::string why = SurveyImage(bytes, result.Survey, result.Found); !why.empty()) {
-    result.Why = std::move(why);
+  tools::Outcome<ImageSurvey> survey = SurveyImage(*bytes, result.Found);
+  if (!survey) {
+    result.Why = survey.Message();
     return ExtractOutcome::NotAnImage;
   }
+  result.Survey = std::move(survey).Value();
   if (!result.Survey.Sound || !result.Found.Good()) {
     result.Why = "its records cannot be trusted (see the errors above): nothing was extracted";
     return ExtractOutcome::Untrusted;
