@@ -135,7 +135,7 @@ class Writer {
       return SystemFail("cannot make " + Shown(entry.Path));
     }
     ExtractOutcome outcome = ExtractOutcome::Done;
-    const bool read = archive.ReadData(entry.Size, [&](std::span<const uint8_t> piece) {
+    const tools::Outcome<> read = archive.ReadData(entry.Size, [&](std::span<const uint8_t> piece) {
       if (Stopped()) {
         outcome = ExtractOutcome::Interrupted;
         return false;
@@ -152,7 +152,7 @@ class Writer {
       return true;
     });
     if (outcome != ExtractOutcome::Done) return outcome;
-    if (!read) return Fail(ExtractOutcome::Failed, "cannot read " + Shown(entry.Path) + ": " + archive.Why());
+    if (!read) return Fail(ExtractOutcome::Failed, "cannot read " + Shown(entry.Path) + ": " + read.Message());
     if (!out.Close()) return SystemFail("cannot write " + Shown(entry.Path));
     ++result_.Files;
     return ExtractOutcome::Done;
@@ -181,23 +181,23 @@ class Writer {
 ExtractOutcome ExtractInto(const ImageSource& image, int root, const volatile std::sig_atomic_t* stop,
                            Extraction& result) {
   Writer writer(root, result.Survey.ImageSize + kExtractMargin, stop, result);
-  ImageArchive archive(image, MostEntries(result.Survey));
-  if (!archive.Opened()) {
-    result.Why = "libarchive cannot open it: " + archive.Why();
+  tools::Outcome<ImageArchive> archive = ImageArchive::Open(image, MostEntries(result.Survey));
+  if (!archive) {
+    result.Why = "libarchive cannot open it: " + archive.Message();
     return ExtractOutcome::Failed;
   }
   ImageEntry entry;
-  while (archive.Next(entry)) {
+  while (archive->Next(entry)) {
     if (writer.Stopped()) return ExtractOutcome::Interrupted;
     if (entry.Path.empty()) {
       result.Why = "libarchive gives a name that leaves the disc";
       return ExtractOutcome::Untrusted;
     }
     if (entry.Path == "\\") continue;
-    if (const ExtractOutcome o = writer.Entry(archive, entry); o != ExtractOutcome::Done) return o;
+    if (const ExtractOutcome o = writer.Entry(*archive, entry); o != ExtractOutcome::Done) return o;
   }
-  if (!archive.Why().empty()) {
-    result.Why = "libarchive cannot read it: " + archive.Why();
+  if (const tools::Outcome<> end = archive->Ended(); !end) {
+    result.Why = "libarchive cannot read it: " + end.Message();
     return ExtractOutcome::Failed;
   }
   return ExtractOutcome::Done;
