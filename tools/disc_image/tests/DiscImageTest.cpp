@@ -119,7 +119,7 @@ TEST(ImageBytes, OpensOnlyAFileAndReadsNothingBeyondItsEnd) {
 // A disc mounted here may show its names in other letter case than the
 // starter asks for them; Windows finds them all the same.
 TEST(FolderDiscFiles, FindsNamesWhateverTheirLetterCase) {
-  const fs::path root = fs::temp_directory_path() / ("disc_validator_test_" + std::to_string(::getpid()));
+  const fs::path root = fs::temp_directory_path() / ("disc_image_folder_test_" + std::to_string(::getpid()));
   fs::create_directories(root / "ui" / "TEXTS");
   std::ofstream(root / "ui" / "TEXTS" / "ui.TXT") << "line 0\r\n";
   fs::create_directories(root / "ui" / "Images" / "Main.jpg");  // a folder, not a file
