@@ -1,6 +1,6 @@
 """Seeds of fuzz_disc_image: small images made byte by byte, from sector 16
 on (the fuzz target puts the system area before them), and the inputs the
-fuzzer once found faults with (tools/disc_validator/tests/fuzzed), which the
+fuzzer once found faults with (tools/disc_image/tests/fuzzed), which the
 hostile-image test also runs.
 
     disc_image_seeds.py FOLDER
@@ -10,7 +10,7 @@ import os
 import shutil
 import sys
 
-TESTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools', 'disc_validator', 'tests')
+TESTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools', 'disc_image', 'tests')
 sys.path.insert(0, TESTS)
 from iso_writer import D, F, rock_ridge_link, write_image  # noqa: E402
 

@@ -35,15 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> image(kSystemArea, 0);
   image.insert(image.end(), data, data + size);
   const ImageSource source{"", std::span<const uint8_t>(image)};
-  const ImageBytes bytes(source);
-  ImageSurvey survey;
+  const qrvl::tools::Outcome<ImageBytes> bytes = ImageBytes::Open(source);
+  Check(bytes.Ok());  // bytes in memory always open
   Findings found;
+  const qrvl::tools::Outcome<ImageSurvey> survey = SurveyImage(*bytes, found);
   // As the validator and the extractor: libarchive reads only images
   // whose records hold no error.
-  if (!SurveyImage(bytes, survey, found).empty() || !survey.Sound || !found.Good()) return 0;
-  Check(survey.DeclaredBytes <= image.size());
-  ImageDiscFiles files(source, MostEntries(survey));
-  if (!files.List().empty()) return 0;
+  if (!survey || !survey->Sound || !found.Good()) return 0;
+  Check(survey->DeclaredBytes <= image.size());
+  ImageDiscFiles files(source, MostEntries(*survey));
+  if (!files.List()) return 0;
   size_t read = 0;
   for (const std::string& path : files.Paths()) {
     Check(!path.empty() && path[0] == '\\' && path.find("\\..\\") == std::string::npos);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 
+#include "ByteSize.h"
 #include "OverviewStyle.h"
 #include "OverviewText.h"
 
@@ -236,7 +237,8 @@ void LearnerDetails(const ClassOverview& overview, const Learner& l, BufferedOut
         << "<th class=\"num\">Size</th><th>First line of the newest</th></tr></thead><tbody>\n";
     for (const StoredExercise& e : l.Exercises) {
       out << "<tr><td>" << HtmlText(overview.Text(e.Base)) << "</td><td>" << Dots(e.Results) << " " << N(e.Results)
-          << "</td><td>" << StampText(e.Newest) << "</td><td class=\"num\">" << SizeText(e.NewestSize) << "</td><td>";
+          << "</td><td>" << StampText(e.Newest) << "</td><td class=\"num\">" << tools::ShortByteSize(e.NewestSize)
+          << "</td><td>";
       if (!e.NewestIsText)
         out << "<span class=\"none\">not text</span>";
       else if (e.LineLength == 0)

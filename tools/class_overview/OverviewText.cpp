@@ -103,15 +103,4 @@ std::string StampText(DosStampValue stamp) {
   return buffer;
 }
 
-std::string SizeText(uint64_t bytes) {
-  if (bytes < 1024) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
-  char buffer[32];
-  const double kb = static_cast<double>(bytes) / 1024;
-  if (kb < 1024)
-    std::snprintf(buffer, sizeof buffer, "%.1f KB", kb);
-  else
-    std::snprintf(buffer, sizeof buffer, "%.1f MB", kb / 1024);
-  return buffer;
-}
-
 }  // namespace qrvl::classoverview

@@ -36,7 +36,4 @@ std::string CsvField(std::string_view utf8, bool guardFormula = true);
 // "2026-12-13 14:05" for a zip time stamp; empty for none (zero).
 std::string StampText(DosStampValue stamp);
 
-// "812 bytes", "4.1 KB", "2.3 MB" (1 KB = 1024 bytes).
-std::string SizeText(uint64_t bytes);
-
 }  // namespace qrvl::classoverview

@@ -14,6 +14,8 @@
 #include <unistd.h>
 #endif
 
+#include "ByteSize.h"
+
 namespace qrvl::tools {
 
 namespace {
@@ -123,8 +125,6 @@ void CloseDescriptor(int fd) { ::close(fd); }
 
 #endif
 
-std::string Bytes(uint64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
-
 }  // namespace
 
 ReadFailure ReadRegularFile(const std::string& path, uint64_t limit, std::vector<uint8_t>& bytes, std::string& why) {
@@ -171,7 +171,7 @@ ReadFailure ReadRegularFile(const std::string& path, uint64_t limit, std::vector
       result = ReadFailure::Unreadable;
     }
   }
-  if (result == ReadFailure::TooLarge) why = "is larger than the " + Bytes(limit) + " read here";
+  if (result == ReadFailure::TooLarge) why = "is larger than the " + ByteCount(limit) + " read here";
   if (f != nullptr) {
     std::fclose(f);
   } else {

@@ -25,24 +25,20 @@ std::string Row(const menu::LayoutProfile& profile) {
 
 }  // namespace
 
-DiscLabel CheckDiscLabel(std::string_view given) {
-  DiscLabel result;
-  result.Label = text::UpperAscii(given);
-  result.UpperCased = result.Label != given;
-  if (given.empty()) {
-    result.Error = "the label is empty";
-  } else if (given.size() > kLongestLabel) {
-    result.Error = "the label \"" + text::EscapeControlBytes(given) + "\" has " + std::to_string(given.size()) +
-                   " characters: Windows shows at most " + std::to_string(kLongestLabel);
-  } else {
-    for (char c : result.Label) {
-      if (LabelCharacter(c)) continue;
-      result.Error = "the label \"" + text::EscapeControlBytes(given) + "\" holds " + Shown(c) +
-                     ": a label is made of A to Z, 0 to 9 and \"_\"";
-      break;
-    }
+tools::Outcome<DiscLabel> CheckDiscLabel(std::string_view given) {
+  if (given.empty()) return tools::Fail("the label is empty");
+  const std::string shown = "the label \"" + text::EscapeControlBytes(given) + "\"";
+  if (given.size() > kLongestLabel) {
+    return tools::Fail(shown + " has " + std::to_string(given.size()) + " characters: Windows shows at most " +
+                       std::to_string(kLongestLabel));
   }
-  return result;
+  DiscLabel label{text::UpperAscii(given), false};
+  label.UpperCased = label.Label != given;
+  for (char c : label.Label) {
+    if (!LabelCharacter(c))
+      return tools::Fail(shown + " holds " + Shown(c) + ": a label is made of A to Z, 0 to 9 and \"_\"");
+  }
+  return label;
 }
 
 const menu::LayoutProfile& ProfileOfLabel(const std::string& label) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "Findings.h"
+#include "Outcome.h"
 #include "menu/ProductConfig.h"
 
 namespace qrvl::discbuilder {
@@ -16,11 +17,11 @@ inline constexpr size_t kLongestLabel = 16;
 
 struct DiscLabel {
   std::string Label;        // as it goes on the disc
-  std::string Error;        // why the given label cannot be one
   bool UpperCased = false;  // the given label had lower-case letters
 };
 
-DiscLabel CheckDiscLabel(std::string_view given);
+// The label that goes on the disc; fails with why the given one cannot be one.
+tools::Outcome<DiscLabel> CheckDiscLabel(std::string_view given);
 
 // The layout profile the starter applies to a disc with this label (it
 // reads it from a CD-ROM drive).

@@ -15,35 +15,36 @@ namespace {
 // No course file comes near this; the checks do not read a larger one.
 constexpr uintmax_t kLargestRead = uintmax_t{1} << 30;
 
-// Why a name from the course cannot stand on the disc, or "".
-std::string WhyNotOnDisc(const std::string& name) {
+// Done when a name from the course can stand on the disc; else why not.
+tools::Outcome<> FitsOnDisc(const std::string& name) {
   for (char c : name) {
-    if (c == '\\') return "a backslash separates folders on Windows";
-    if (c == '\n' || c == '\r') return "a line break cannot stand in a name on Windows";
+    if (c == '\\') return tools::Fail("a backslash separates folders on Windows");
+    if (c == '\n' || c == '\r') return tools::Fail("a line break cannot stand in a name on Windows");
   }
-  return "";
+  return tools::Done();
 }
 
 }  // namespace
 
-std::string DiscLayout::AddCourse(const fs::path& course, discvalidator::Findings& out) {
+tools::Outcome<> DiscLayout::AddCourse(const fs::path& course, discvalidator::Findings& out) {
   std::error_code ec;
-  if (!fs::is_directory(course, ec)) return fs::exists(course, ec) ? "it is not a folder" : "there is no such folder";
+  if (!fs::is_directory(course, ec))
+    return tools::Fail(fs::exists(course, ec) ? "it is not a folder" : "there is no such folder");
   fs::recursive_directory_iterator it(course, ec), end;
-  if (ec) return ec.message();
+  if (ec) return tools::Fail(ec.message());
   for (; it != end; it.increment(ec)) {
-    if (ec) return ec.message();
+    if (ec) return tools::Fail(ec.message());
     // Lexically: relative() would follow links and give a link the name of its target.
     const fs::path rel = it->path().lexically_relative(course);
     std::string discPath;
-    std::string why;
+    tools::Outcome<> fits = tools::Done();
     for (const fs::path& part : rel) {
-      why = WhyNotOnDisc(part.string());
-      if (!why.empty()) break;
+      fits = FitsOnDisc(part.string());
+      if (!fits) break;
       discPath += "\\" + part.string();
     }
-    if (!why.empty()) {
-      out.Error(text::EscapeControlBytes(rel.string()) + " cannot go on the disc: " + why);
+    if (!fits) {
+      out.Error(text::EscapeControlBytes(rel.string()) + " cannot go on the disc: " + fits.Message());
       if (it->is_directory(ec)) it.disable_recursion_pending();
       continue;
     }
@@ -62,7 +63,7 @@ std::string DiscLayout::AddCourse(const fs::path& course, discvalidator::Finding
       out.Warning(text::EscapeControlBytes(discPath) + " is not a file (a broken link or a special file): left out");
     }
   }
-  return "";
+  return tools::Done();
 }
 
 void DiscLayout::Add(DiscEntry entry) {

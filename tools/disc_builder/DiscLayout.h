@@ -14,6 +14,7 @@
 #include "DiscChecks.h"
 #include "DiscFiles.h"
 #include "Findings.h"
+#include "Outcome.h"
 
 namespace qrvl::discbuilder {
 
@@ -28,9 +29,9 @@ class DiscLayout : public discvalidator::DiscFiles {
  public:
   // The course folder's files and folders, symbolic links to files taken as
   // the files. What cannot go on a disc (other special files, names with a
-  // backslash or a line break) is left out with a finding. "" when the
-  // folder could be read, else why not.
-  std::string AddCourse(const std::filesystem::path& course, discvalidator::Findings& out);
+  // backslash or a line break) is left out with a finding. Fails, saying
+  // why, when the folder cannot be read.
+  tools::Outcome<> AddCourse(const std::filesystem::path& course, discvalidator::Findings& out);
 
   // A file at `discPath`, in place of one the course has there under any
   // letter case (which is then named in `replaced`).

@@ -15,9 +15,9 @@
 namespace qrvl::discbuilder {
 
 namespace fs = std::filesystem;
-using discvalidator::ProgramOptions;
-using discvalidator::ProgramRun;
-using discvalidator::RunProgram;
+using tools::ProgramOptions;
+using tools::ProgramRun;
+using tools::RunProgram;
 
 namespace {
 
@@ -80,7 +80,7 @@ IsoImage::IsoImage(const DiscLayout& layout, ImageSettings settings, const fs::p
     : settings_(std::move(settings)), list_(scratch / "pathspecs.txt") {
   std::ofstream out(list_, std::ios::binary);
   for (const DiscEntry& e : layout.Entries()) out << OnDisc(e) << '=' << Escaped(e.Source.string()) << '\n';
-  if (!out.flush()) listError_ = "cannot write the list of files for xorriso in " + scratch.string();
+  if (!out.flush()) listWritten_ = tools::Fail("cannot write the list of files for xorriso in " + scratch.string());
 }
 
 std::string IsoImage::TimeString(int64_t epoch) {
@@ -121,29 +121,23 @@ std::vector<std::string> IsoImage::Arguments(const fs::path& output, bool sizeOn
   return args;
 }
 
-bool IsoImage::PredictSize(uint64_t& bytes, std::string& why) const {
-  if (!listError_.empty()) {
-    why = listError_;
-    return false;
-  }
+tools::Outcome<uint64_t> IsoImage::PredictSize() const {
+  if (!listWritten_) return listWritten_.Failure();
   ProgramOptions options;
   options.Environment = {{"SOURCE_DATE_EPOCH", std::to_string(settings_.Epoch)}, {"TZ", "UTC"}};
-  const ProgramRun run = RunProgram(Arguments(list_.parent_path() / "size-only.iso", true), options);
+  const tools::Outcome<ProgramRun> run = RunProgram(Arguments(list_.parent_path() / "size-only.iso", true), options);
+  if (!run) return tools::Fail("xorriso: " + run.Message());
   char* end = nullptr;
-  const unsigned long long sectors = std::strtoull(run.Out.c_str(), &end, 10);
-  if (!run.Succeeded() || end == run.Out.c_str()) {
-    why = "xorriso: " + run.Failure();
-    return false;
-  }
-  bytes = sectors * kSectorBytes;
-  return true;
+  const unsigned long long sectors = std::strtoull(run->Out.c_str(), &end, 10);
+  if (!run->Succeeded() || end == run->Out.c_str()) return tools::Fail("xorriso: " + run->Ending());
+  return static_cast<uint64_t>(sectors) * kSectorBytes;
 }
 
 IsoImage::WriteResult IsoImage::Write(const fs::path& output, bool overwrite, const volatile std::sig_atomic_t* stop,
                                       const std::function<void(double)>& progress) const {
   WriteResult result;
-  if (!listError_.empty()) {
-    result.Why = listError_;
+  if (!listWritten_) {
+    result.Why = listWritten_.Message();
     return result;
   }
   const fs::path part = output.string() + ".part";
@@ -154,28 +148,29 @@ IsoImage::WriteResult IsoImage::Write(const fs::path& output, bool overwrite, co
   ProgressLines lines(progress);
   options.OnErrorOutput = [&lines](std::string_view chunk) { lines(chunk); };
   options.Stop = stop;
-  const ProgramRun run = RunProgram(Arguments(part, false), options);
-  const auto giveUp = [&](Outcome outcome, std::string why) {
+  const tools::Outcome<ProgramRun> run = RunProgram(Arguments(part, false), options);
+  const auto giveUp = [&](WriteEnd end, std::string why) {
     fs::remove(part, ec);
-    result.Result = outcome;
+    result.Result = end;
     result.Why = std::move(why);
     return result;
   };
-  if (run.Stopped || (stop != nullptr && *stop != 0)) return giveUp(Outcome::Interrupted, "interrupted");
-  if (!run.Succeeded()) return giveUp(Outcome::Failed, "xorriso: " + run.Failure());
+  if ((run && run->Stopped) || (stop != nullptr && *stop != 0)) return giveUp(WriteEnd::Interrupted, "interrupted");
+  if (!run) return giveUp(WriteEnd::Failed, "xorriso: " + run.Message());
+  if (!run->Succeeded()) return giveUp(WriteEnd::Failed, "xorriso: " + run->Ending());
   if (!Sync(part, O_RDONLY))
-    return giveUp(Outcome::Failed, "cannot sync " + part.string() + ": " + std::strerror(errno));
+    return giveUp(WriteEnd::Failed, "cannot sync " + part.string() + ": " + std::strerror(errno));
   result.Bytes = fs::file_size(part, ec);
-  if (stop != nullptr && *stop != 0) return giveUp(Outcome::Interrupted, "interrupted");
+  if (stop != nullptr && *stop != 0) return giveUp(WriteEnd::Interrupted, "interrupted");
   const bool renamed = overwrite ? ::rename(part.c_str(), output.c_str()) == 0 : RenameNoReplace(part, output);
   if (!renamed) {
     const std::string why = errno == EEXIST ? output.string() + " appeared meanwhile; it stays as it is"
                                             : "cannot rename " + part.string() + ": " + std::strerror(errno);
-    return giveUp(Outcome::Failed, why);
+    return giveUp(WriteEnd::Failed, why);
   }
   // The rename itself is made durable with the folder.
   Sync(output.parent_path().empty() ? fs::path(".") : output.parent_path(), O_RDONLY | O_DIRECTORY);
-  result.Result = Outcome::Written;
+  result.Result = WriteEnd::Written;
   return result;
 }
 

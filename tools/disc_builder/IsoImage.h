@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DiscLayout.h"
+#include "Outcome.h"
 
 namespace qrvl::discbuilder {
 
@@ -32,12 +33,12 @@ class IsoImage {
   IsoImage(const DiscLayout& layout, ImageSettings settings, const std::filesystem::path& scratch);
 
   // The image's size in bytes, as xorriso foresees it (nothing is written).
-  // False, with why, when xorriso cannot tell.
-  bool PredictSize(uint64_t& bytes, std::string& why) const;
+  // Fails, saying why, when xorriso cannot tell.
+  tools::Outcome<uint64_t> PredictSize() const;
 
-  enum class Outcome { Written, Failed, Interrupted };
+  enum class WriteEnd { Written, Failed, Interrupted };
   struct WriteResult {
-    Outcome Result = Outcome::Failed;
+    WriteEnd Result = WriteEnd::Failed;
     std::string Why;
     uint64_t Bytes = 0;
   };
@@ -57,7 +58,7 @@ class IsoImage {
 
   ImageSettings settings_;
   std::filesystem::path list_;
-  std::string listError_;
+  tools::Outcome<> listWritten_;
 };
 
 }  // namespace qrvl::discbuilder

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -17,6 +16,7 @@
 #include "DiscLayout.h"
 #include "DiscValidator.h"
 #include "HostProgram.h"
+#include "StopSignal.h"
 #include "IsoImage.h"
 #include "ToolCommandLine.h"
 #include "ToolFiles.h"
@@ -143,30 +143,19 @@ tools::Outcome<> ParseOptions(tools::Arguments& args, Options& o) {
   return tools::Done();
 }
 
-// Set by SIGINT, SIGTERM and SIGHUP: the write stops and cleans up.
-volatile std::sig_atomic_t gStopSignal = 0;
-
-void OnStopSignal(int signal) { gStopSignal = signal; }
-
-void CatchStopSignals() {
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(s, &action, nullptr);
-}
-
-// "" when the output may be written, else why not.
-std::string WhyNotOutput(const Options& o) {
+// Done when the output may be written; else why not.
+tools::Outcome<> OutputAllowed(const Options& o) {
   std::error_code ec;
   const fs::path course = fs::weakly_canonical(o.Course, ec);
   const fs::path output = fs::weakly_canonical(o.Output, ec);
   // A path below the course folder would put the image on its own disc.
   const auto mismatch = std::mismatch(course.begin(), course.end(), output.begin(), output.end());
-  if (mismatch.first == course.end()) return "the image " + o.Output + " would lie inside the course folder";
-  if (fs::is_directory(o.Output, ec)) return o.Output + " is a folder";
+  if (mismatch.first == course.end())
+    return tools::Fail("the image " + o.Output + " would lie inside the course folder");
+  if (fs::is_directory(o.Output, ec)) return tools::Fail(o.Output + " is a folder");
   if (!o.Overwrite && fs::exists(fs::symlink_status(o.Output, ec)))
-    return o.Output + " exists (--overwrite replaces it)";
-  return "";
+    return tools::Fail(o.Output + " exists (--overwrite replaces it)");
+  return tools::Done();
 }
 
 int64_t TimeStamps(const Options& o, std::string& from) {
@@ -185,13 +174,13 @@ int64_t TimeStamps(const Options& o, std::string& from) {
   return static_cast<int64_t>(std::time(nullptr));
 }
 
-// False, with the message, when the program given cannot be read.
-bool ProgramReadable(const std::string& path, const char* what) {
+// Done when the program given (`what`) is a file that can be read; else
+// the line that says why not.
+tools::Outcome<> ProgramReadable(const std::string& path, const char* what) {
   std::error_code ec;
-  if (fs::is_regular_file(path, ec)) return true;
-  kTool.Fail(kCannotReadOrWrite, std::string("cannot read ") + what + " " + path +
-                                     (fs::exists(path, ec) ? ": it is not a file" : ": there is no such file"));
-  return false;
+  if (fs::is_regular_file(path, ec)) return tools::Done();
+  return tools::Fail(std::string("cannot read ") + what + " " + path +
+                     (fs::exists(path, ec) ? ": it is not a file" : ": there is no such file"));
 }
 
 // The starter, the installer and the autorun file at the root.
@@ -257,13 +246,13 @@ int WriteImage(const Options& o, const IsoImage& image) {
     std::fprintf(stderr, "\rdisc_builder: writing %s: %3d%%", o.Output.c_str(), shown);
   };
   const auto started = std::chrono::steady_clock::now();
-  const IsoImage::WriteResult r = image.Write(o.Output, o.Overwrite, &gStopSignal, progress);
+  const IsoImage::WriteResult r = image.Write(o.Output, o.Overwrite, &tools::gStopSignal, progress);
   if (terminal && shown >= 0) std::fprintf(stderr, "\n");
-  if (r.Result == IsoImage::Outcome::Interrupted) {
+  if (r.Result == IsoImage::WriteEnd::Interrupted) {
     kTool.Fail(0, "interrupted: no image written");
-    return 128 + (gStopSignal != 0 ? gStopSignal : SIGINT);
+    return tools::StopExitCode();
   }
-  if (r.Result == IsoImage::Outcome::Failed)
+  if (r.Result == IsoImage::WriteEnd::Failed)
     return kTool.Fail(kCannotReadOrWrite, "cannot write " + o.Output + ": " + r.Why + " (no image written)");
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::printf("disc_builder: wrote %s: %llu bytes in %.1f s\n", o.Output.c_str(),
@@ -272,13 +261,16 @@ int WriteImage(const Options& o, const IsoImage& image) {
 }
 
 int Build(const Options& o) {
-  CatchStopSignals();
-  const DiscLabel label = CheckDiscLabel(o.Label);
-  if (!label.Error.empty()) return kTool.Fail(tools::kExitUsage, label.Error);
-  if (const std::string why = WhyNotOutput(o); !why.empty()) return kTool.Fail(tools::kExitUsage, why);
-  if (!ProgramReadable(o.Start, "the starter") || (o.Installer && !ProgramReadable(*o.Installer, "the installer")))
-    return kCannotReadOrWrite;
-  dv::ScratchFolder scratch;
+  tools::CatchStopSignals();
+  const tools::Outcome<DiscLabel> checked = CheckDiscLabel(o.Label);
+  if (!checked) return kTool.Fail(tools::kExitUsage, checked.Message());
+  const DiscLabel& label = *checked;
+  if (const tools::Outcome<> allowed = OutputAllowed(o); !allowed)
+    return kTool.Fail(tools::kExitUsage, allowed.Message());
+  tools::Outcome<> programs = ProgramReadable(o.Start, "the starter");
+  if (programs && o.Installer) programs = ProgramReadable(*o.Installer, "the installer");
+  if (!programs) return kTool.Fail(kCannotReadOrWrite, programs.Message());
+  tools::ScratchFolder scratch;
   if (!scratch.Made()) return kTool.Fail(kCannotReadOrWrite, "no temporary folder");
 
   dv::Findings found;
@@ -288,8 +280,8 @@ int Build(const Options& o) {
   const int64_t epoch = TimeStamps(o, dateFrom);
   found.Info("time stamps: " + IsoImage::TimeString(epoch).substr(0, 14) + " UTC, from " + dateFrom);
   DiscLayout layout;
-  if (const std::string why = layout.AddCourse(o.Course, found); !why.empty())
-    return kTool.Fail(kCannotReadOrWrite, "cannot read the course folder " + o.Course + ": " + why);
+  if (const tools::Outcome<> added = layout.AddCourse(o.Course, found); !added)
+    return kTool.Fail(kCannotReadOrWrite, "cannot read the course folder " + o.Course + ": " + added.Message());
   PutRootFiles(o, layout, scratch.Path(), std::string(ProfileOfLabel(label.Label).Title), found);
 
   dv::VolumeInfo volume;
@@ -300,10 +292,9 @@ int Build(const Options& o) {
   dv::CheckNamesForJoliet(layout.Paths(), report.Found);
 
   const IsoImage image(layout, {label.Label, epoch}, scratch.Path());
-  uint64_t predicted = 0;
-  std::string why;
-  if (!image.PredictSize(predicted, why)) return kTool.Fail(kCannotReadOrWrite, "cannot lay out the image: " + why);
-  CheckSize(predicted, report.Found);
+  const tools::Outcome<uint64_t> predicted = image.PredictSize();
+  if (!predicted) return kTool.Fail(kCannotReadOrWrite, "cannot lay out the image: " + predicted.Message());
+  CheckSize(*predicted, report.Found);
   Print(report.Found, o.Quiet);
   std::printf("%s\n", dv::SummaryLine(report.Found, report.StarterRefuses).c_str());
   if (!report.Found.Good() && !o.Force) {

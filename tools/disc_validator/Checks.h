@@ -49,6 +49,9 @@ struct PictureSize {
   bool operator==(const PictureSize&) const = default;
 };
 
+// "640x480", as every finding gives a picture's size.
+std::string SizeText(PictureSize size);
+
 // One picture: decoded by `decoder`, or its JPEG structure checked when there
 // is none. Its size when the starter can show it; nothing for a missing file
 // (the required files tell of it).

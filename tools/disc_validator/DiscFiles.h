@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Outcome.h"
+
 namespace qrvl::discvalidator {
 
 // (clang-format misreads an attribute on an enum)
@@ -56,16 +58,15 @@ class DiscFiles {
 // A picture decoded as the starter decodes it. Where no decoder is at hand
 // (natively) the validator checks the JPEG structure instead.
 struct DecodedPicture {
-  bool Decoded = false;
   int Width = 0;
   int Height = 0;
-  std::string Error;  // why it did not decode
 };
 
 class PictureDecoder {
  public:
   virtual ~PictureDecoder() = default;
-  virtual DecodedPicture Decode(const std::string& path) = 0;
+  // Fails with the decoder's reason.
+  virtual tools::Outcome<DecodedPicture> Decode(const std::string& path) = 0;
   // For the output: how pictures were checked.
   virtual std::string Description() const = 0;
 };

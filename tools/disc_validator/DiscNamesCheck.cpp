@@ -3,10 +3,12 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Autorun.h"
 #include "DiscChecks.h"
+#include "Outcome.h"
 #include "startup/ContentPaths.h"
 #include "text/AnsiText.h"
 #include "text/Hex.h"
@@ -20,46 +22,27 @@ namespace {
 constexpr size_t kJolietLength = 64;
 constexpr size_t kIsoLevel2Length = 31;
 
-// The code points of UTF-8 text; an invalid sequence gives U+FFFD.
-std::vector<char32_t> CodePoints(const std::string& s) {
+// The code points of UTF-8 text, each byte that starts no character read as
+// one U+FFFD, as a file system that writes UCS-2 names replaces it.
+std::vector<char32_t> CodePoints(std::string_view s) {
   std::vector<char32_t> out;
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    size_t extra = 0;
-    char32_t c = b;
-    if (b >= 0x80) {
-      if ((b >> 5) == 6) {
-        extra = 1, c = b & 0x1F;
-      } else if ((b >> 4) == 14) {
-        extra = 2, c = b & 0x0F;
-      } else if ((b >> 3) == 30) {
-        extra = 3, c = b & 0x07;
-      } else {
-        extra = 99;
-      }
-    }
-    bool ok = extra < 4 && i + extra < s.size();
-    for (size_t k = 1; ok && k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(s[i + k]);
-      ok = (next & 0xC0) == 0x80;
-      c = (c << 6) | (next & 0x3F);
-    }
-    out.push_back(ok ? c : U'\uFFFD');
-    i += ok ? extra + 1 : 1;
+  for (size_t i = 0; i < s.size();) {
+    const text::Utf8Char c = text::ReadUtf8(s, i);
+    out.push_back(c.Code);
+    i += c.Length == 0 ? 1 : c.Length;
   }
   return out;
 }
-
 
 bool JolietCannotHold(char32_t c) {
   return c < 0x20 || c == '*' || c == '/' || c == ':' || c == ';' || c == '?' || c == '\\' || c == 0xFFFD ||
          c > 0xFFFF;  // UCS-2: one 16-bit unit per character
 }
 
-// Why Joliet would store `name` otherwise, or "". How it then shortens a
-// name is its own affair: we tell that it does.
-std::string WhyJolietChanges(const std::string& name) {
+// Done when Joliet stores `name` as it is; else why it would store it
+// otherwise. How it then shortens a name is its own affair: we tell that it
+// does.
+tools::Outcome<> JolietKeeps(const std::string& name) {
   const std::vector<char32_t> points = CodePoints(name);
   for (char32_t c : points) {
     if (!JolietCannotHold(c)) continue;
@@ -71,10 +54,10 @@ std::string WhyJolietChanges(const std::string& name) {
     } else {
       shown = "U+" + text::Hex(static_cast<uint32_t>(c), 4);
     }
-    return "Joliet cannot hold " + shown + " in a name (it writes \"_\")";
+    return tools::Fail("Joliet cannot hold " + shown + " in a name (it writes \"_\")");
   }
-  if (points.size() > kJolietLength) return "Joliet keeps at most 64 characters of a name";
-  return "";
+  if (points.size() > kJolietLength) return tools::Fail("Joliet keeps at most 64 characters of a name");
+  return tools::Done();
 }
 
 // "\UI\texts\UI.txt" as its parts.
@@ -159,11 +142,11 @@ void CheckNamesForJoliet(const DiscPaths& paths, Findings& out) {
       prefix += "\\" + part;
       if (!seen.insert(prefix).second) continue;
       byUpper[text::UpperAscii(prefix)].insert(prefix);
-      const std::string why = WhyJolietChanges(part);
-      if (why.empty()) continue;
+      const tools::Outcome<> kept = JolietKeeps(part);
+      if (kept) continue;
       // The starter's own names are short and plain: only the course's
       // pages and media can meet this, and links to them would break.
-      out.Warning(text::EscapeControlBytes(prefix) + ": " + why + ": links to it will not find it");
+      out.Warning(text::EscapeControlBytes(prefix) + ": " + kept.Message() + ": links to it will not find it");
     }
   }
   for (const auto& [upper, spellings] : byUpper) {

@@ -37,12 +37,12 @@ bool ReadDiscFile(DiscFiles& files, const std::string& path, std::vector<uint8_t
   return false;
 }
 
-// "" when the program can run on a 32-bit Windows, else why not.
-std::string Why32BitProgramFails(const ProgramFile& program) {
+// Done when the program can run on a 32-bit Windows; else why not.
+tools::Outcome<> RunsOn32BitWindows(const ProgramFile& program) {
   if (program.Machine != kMachineI386)
-    return "a " + MachineName(program.Machine) + " program, which 32-bit Windows cannot start";
-  if (program.IsDll) return "a DLL, not a program";
-  return "";
+    return tools::Fail("a " + MachineName(program.Machine) + " program, which 32-bit Windows cannot start");
+  if (program.IsDll) return tools::Fail("a DLL, not a program");
+  return tools::Done();
 }
 
 // One carried component: its version, or nothing (with the finding).
@@ -62,17 +62,17 @@ std::optional<std::string> CarriedVersion(const ProgramFile& program, const std:
     out.Error(where + " does not give the component: " + zip::ZipErrorText(e));
     return std::nullopt;
   }
-  ProgramFile component;
-  if (const std::string why = ReadProgramFile(member, component); !why.empty()) {
-    out.Error(where + " is " + why);
+  const tools::Outcome<ProgramFile> component = ReadProgramFile(member);
+  if (!component) {
+    out.Error(where + " is " + component.Message());
     return std::nullopt;
   }
-  if (component.Machine != kMachineI386 || !component.IsDll) {
-    out.Error(where + " is not a 32-bit DLL (" + MachineName(component.Machine) +
+  if (component->Machine != kMachineI386 || !component->IsDll) {
+    out.Error(where + " is not a 32-bit DLL (" + MachineName(component->Machine) +
               "): the browsers of a 32-bit Windows cannot load it");
     return std::nullopt;
   }
-  const auto block = component.Resource(kResourceVersion, 1);
+  const auto block = component->Resource(kResourceVersion, 1);
   const auto version = block ? VersionString(*block, "ProductVersion") : std::nullopt;
   if (!version || version->empty()) {
     out.Error(where + " has no ProductVersion: installed copies cannot be compared with it");
@@ -90,13 +90,14 @@ void CheckProgram(DiscFiles& files, const std::string& path, bool required, Find
   const std::string missing =
       required ? path + " is not at the disc's root: the disc cannot start the course" : std::string();
   if (!ReadDiscFile(files, path, bytes, out, missing)) return;
-  ProgramFile program;
-  if (const std::string why = ReadProgramFile(bytes, program); !why.empty()) {
-    out.Error(path + " is " + why);
+  const tools::Outcome<ProgramFile> read = ReadProgramFile(bytes);
+  if (!read) {
+    out.Error(path + " is " + read.Message());
     return;
   }
-  if (const std::string why = Why32BitProgramFails(program); !why.empty()) {
-    out.Error(path + " is " + why + ": the disc needs the 32-bit release build");
+  const ProgramFile& program = *read;
+  if (const tools::Outcome<> runs = RunsOn32BitWindows(program); !runs) {
+    out.Error(path + " is " + runs.Message() + ": the disc needs the 32-bit release build");
     return;
   }
   if (program.Subsystem != kSubsystemGui) out.Warning(path + " is not a windowed program: a console opens with it");
@@ -140,11 +141,9 @@ void CheckAutorun(DiscFiles& files, Findings& out) {
   std::vector<uint8_t> programBytes;
   const std::string starts = std::string(kDiscAutorun) + " starts " + text::EscapeControlBytes(program);
   if (!ReadDiscFile(files, program, programBytes, out, starts + ", which is not on the disc")) return;
-  ProgramFile pe;
-  std::string why = ReadProgramFile(programBytes, pe);
-  if (why.empty()) why = Why32BitProgramFails(pe);
-  if (!why.empty()) {
-    out.Error(starts + ", which is " + why);
+  const tools::Outcome<ProgramFile> pe = ReadProgramFile(programBytes);
+  if (const tools::Outcome<> runs = pe ? RunsOn32BitWindows(*pe) : pe.Failure(); !runs) {
+    out.Error(starts + ", which is " + runs.Message());
     return;
   }
   if (!text::EqualsIgnoreAsciiCase(program, kDiscStarter)) {

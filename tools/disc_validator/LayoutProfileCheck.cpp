@@ -16,12 +16,12 @@ std::string Describe(const menu::LayoutProfile& profile) {
   return "layout profile row " + std::to_string(RowNumber(profile)) + ", title " + Quoted(profile.Title);
 }
 
-// Why the starter does not take the disc for a known product CD, or empty when it does.
-std::string WhyUnknown(const VolumeInfo& v) {
-  if (!v.Label) return "the volume label is not known" + (v.Problem.empty() ? "" : " (" + v.Problem + ")");
-  if (!v.OnCdRom) return "the folder is not on a CD-ROM drive";
-  if (!startup::IsAcceptedCdLabel(*v.Label)) return "the label is not one of the accepted product labels";
-  return {};
+// Done when the starter takes the disc for a known product CD; else why it does not.
+tools::Outcome<> KnownProductCd(const VolumeInfo& v) {
+  if (!v.Label) return tools::Fail("the volume label is not known" + (v.Problem.empty() ? "" : " (" + v.Problem + ")"));
+  if (!v.OnCdRom) return tools::Fail("the folder is not on a CD-ROM drive");
+  if (!startup::IsAcceptedCdLabel(*v.Label)) return tools::Fail("the label is not one of the accepted product labels");
+  return tools::Done();
 }
 
 }  // namespace
@@ -41,12 +41,11 @@ const menu::LayoutProfile& CheckLayoutProfile(const VolumeInfo& volume, bool& te
       out.Warning("the volume label has blanks around it: it matches no accepted label, though " + Quoted(trimmed) +
                   " would");
   }
-  const std::string why = WhyUnknown(volume);
-  const bool known = why.empty();
-  const menu::LayoutProfile& profile = menu::SelectLayoutProfile(known, volume.Label);
+  const tools::Outcome<> known = KnownProductCd(volume);
+  const menu::LayoutProfile& profile = menu::SelectLayoutProfile(known.Ok(), volume.Label);
   if (!known) {
-    out.Info(why + ": the starter takes the disc for an unknown disc and applies the default " + Describe(profile) +
-             (volume.Label ? "" : " (give the disc's label with --label)"));
+    out.Info(known.Message() + ": the starter takes the disc for an unknown disc and applies the default " +
+             Describe(profile) + (volume.Label ? "" : " (give the disc's label with --label)"));
   } else if (RowNumber(profile) == 0) {
     out.Info("an accepted label without a layout of its own: the default " + Describe(profile));
   } else {

@@ -19,7 +19,6 @@ const MenuItemPictures kMenuItemPictures[3] = {
 
 namespace {
 
-std::string Size(PictureSize s) { return std::to_string(s.Width) + "x" + std::to_string(s.Height); }
 
 std::string Bounds(const SpotRect& r) {
   return "x " + std::to_string(r.Left) + " to " + std::to_string(r.Right) + ", y " + std::to_string(r.Top) + " to " +
@@ -31,10 +30,10 @@ std::string Bounds(const SpotRect& r) {
 void CheckSpot(const char* name, const SpotRect& spot, PictureSize shown, Findings& out) {
   const std::string where = std::string(name) + " (" + Bounds(spot) + ")";
   if (spot.Left >= shown.Width || spot.Top >= shown.Height) {
-    out.Error(where + " lies outside the start picture as the window shows it (" + Size(shown) +
+    out.Error(where + " lies outside the start picture as the window shows it (" + SizeText(shown) +
               "): it cannot be clicked");
   } else if (spot.Right >= shown.Width || spot.Bottom >= shown.Height) {
-    out.Warning(where + " runs past the start picture as the window shows it (" + Size(shown) + ")");
+    out.Warning(where + " runs past the start picture as the window shows it (" + SizeText(shown) + ")");
   }
 }
 
@@ -44,8 +43,8 @@ void CheckStartPicture(const MenuPictureSizes& sizes, const menu::LayoutProfile&
   PictureSize shown = *sizes.MainStart;
   if (sizes.Main) {
     if (*sizes.Main != *sizes.MainStart) {
-      out.Warning(std::string(startup::kMainStartPicture) + " is " + Size(*sizes.MainStart) +
-                  " but the window takes the " + "menu picture's size, " + Size(*sizes.Main) +
+      out.Warning(std::string(startup::kMainStartPicture) + " is " + SizeText(*sizes.MainStart) +
+                  " but the window takes the " + "menu picture's size, " + SizeText(*sizes.Main) +
                   ": the start picture is cut or leaves a bare strip");
     }
     shown.Width = std::min(shown.Width, sizes.Main->Width);
@@ -70,13 +69,13 @@ void CheckItem(const PlacedItem& item, const std::optional<PictureSize>& pressed
   const std::string name =
       std::string("the ") + item.Pictures->Name + " item's picture " + std::string(item.Pictures->OverPath);
   if (item.Left + item.Width > menu.Width || item.Top + item.Height > menu.Height) {
-    out.Add(level, name + " (" + Size({item.Width, item.Height}) + " at " + std::to_string(item.Left) + "," +
-                       std::to_string(item.Top) + ") runs past the menu picture (" + Size(menu) + ")");
+    out.Add(level, name + " (" + SizeText({item.Width, item.Height}) + " at " + std::to_string(item.Left) + "," +
+                       std::to_string(item.Top) + ") runs past the menu picture (" + SizeText(menu) + ")");
   }
   if (pressed && (pressed->Width != item.Width || pressed->Height != item.Height)) {
     out.Add(level, std::string("the ") + item.Pictures->Name + " item's pressed picture " +
-                       std::string(item.Pictures->PressedPath) + " is " + Size(*pressed) +
-                       ", its pointer-over picture " + Size({item.Width, item.Height}) +
+                       std::string(item.Pictures->PressedPath) + " is " + SizeText(*pressed) +
+                       ", its pointer-over picture " + SizeText({item.Width, item.Height}) +
                        ": the highlight changes size under the pressed button");
   }
 }

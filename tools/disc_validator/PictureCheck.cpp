@@ -10,17 +10,15 @@ namespace qrvl::discvalidator {
 
 namespace {
 
-std::string Size(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
-
 std::string FrameName(uint8_t marker) { return "FF" + text::Hex(marker, 2); }
 
 // With a decoder the decoder decides; the structure adds what it hides (a
 // cut-off file that decodes with a grey part, a picture that is no JPEG).
 std::optional<PictureSize> Decoded(PictureDecoder& decoder, const std::string& path, const JpegStructure& s,
                                    Findings& out) {
-  const DecodedPicture d = decoder.Decode(path);
-  if (!d.Decoded) {
-    out.Error(path + " cannot be decoded: " + d.Error);
+  const tools::Outcome<DecodedPicture> d = decoder.Decode(path);
+  if (!d) {
+    out.Error(path + " cannot be decoded: " + d.Message());
     return std::nullopt;
   }
   if (s.Format != PictureFormat::Jpeg) {
@@ -28,7 +26,7 @@ std::optional<PictureSize> Decoded(PictureDecoder& decoder, const std::string& p
   } else if (!s.Sound) {
     out.Error(path + " decodes, but is damaged: " + s.Problem + "; part of the picture may be missing");
   }
-  return PictureSize{d.Width, d.Height};
+  return PictureSize{d->Width, d->Height};
 }
 
 std::optional<PictureSize> Structural(const std::string& path, const JpegStructure& s, Findings& out) {
@@ -40,6 +38,8 @@ std::optional<PictureSize> Structural(const std::string& path, const JpegStructu
 }
 
 }  // namespace
+
+std::string SizeText(PictureSize size) { return std::to_string(size.Width) + "x" + std::to_string(size.Height); }
 
 std::optional<PictureSize> CheckPicture(DiscFiles& files, PictureDecoder* decoder, const std::string& path,
                                         Findings& out) {
@@ -57,11 +57,11 @@ std::optional<PictureSize> CheckPicture(DiscFiles& files, PictureDecoder* decode
                 ": lossless, hierarchical or arithmetic-coded) that many decoders do not read");
   }
   if (size->Width > kLargestPictureSide || size->Height > kLargestPictureSide) {
-    out.Error(path + " is " + Size(size->Width, size->Height) + ": the starter loads no picture larger than " +
+    out.Error(path + " is " + SizeText(*size) + ": the starter loads no picture larger than " +
               std::to_string(kLargestPictureSide) + " pixels a side");
     return std::nullopt;
   }
-  out.Info(path + ": " + Size(size->Width, size->Height));
+  out.Info(path + ": " + SizeText(*size));
   return size;
 }
 

@@ -35,35 +35,38 @@ class PeReader {
  public:
   explicit PeReader(std::span<const uint8_t> b) : b_(b) {}
 
-  std::string Read(ProgramFile& out) {
-    if (!Fits(b_.size(), 0, 0x40) || b_[0] != 'M' || b_[1] != 'Z') return "not a Windows program (no MZ header)";
+  tools::Outcome<ProgramFile> Read() {
+    ProgramFile out;
+    if (!Fits(b_.size(), 0, 0x40) || b_[0] != 'M' || b_[1] != 'Z')
+      return tools::Fail("not a Windows program (no MZ header)");
     const size_t pe = ReadLe32(b_, 0x3C);
     if (!Fits(b_.size(), pe, 4 + kCoffHeaderSize) || b_[pe] != 'P' || b_[pe + 1] != 'E' || b_[pe + 2] != 0 ||
         b_[pe + 3] != 0)
-      return "not a Windows program (no PE header; a DOS program or a damaged file)";
+      return tools::Fail("not a Windows program (no PE header; a DOS program or a damaged file)");
     out.Machine = ReadLe16(b_, pe + 4);
     const size_t sectionCount = ReadLe16(b_, pe + 6);
     const size_t optionalSize = ReadLe16(b_, pe + 20);
     out.IsDll = (ReadLe16(b_, pe + 22) & kCharacteristicDll) != 0;
     const size_t opt = pe + 4 + kCoffHeaderSize;
-    if (!Fits(b_.size(), opt, optionalSize) || optionalSize < 72) return "the optional header is cut off";
+    if (!Fits(b_.size(), opt, optionalSize) || optionalSize < 72) return tools::Fail("the optional header is cut off");
     const uint16_t magic = ReadLe16(b_, opt);
-    if (magic != kMagicPe32 && magic != kMagicPe32Plus) return "the optional header is of an unknown kind";
+    if (magic != kMagicPe32 && magic != kMagicPe32Plus) return tools::Fail("the optional header is of an unknown kind");
     out.Subsystem = ReadLe16(b_, opt + 68);
     const size_t countAt = opt + (magic == kMagicPe32 ? 92 : 108);
     const size_t directories = countAt + 4;
-    if (countAt + 4 > opt + optionalSize) return "the optional header is cut off";
+    if (countAt + 4 > opt + optionalSize) return tools::Fail("the optional header is cut off");
     const size_t directoryCount = ReadLe32(b_, countAt);
-    if (!ReadSections(opt + optionalSize, sectionCount)) return "the section table is cut off";
-    if (directoryCount <= kResourceDirectoryIndex) return "";
+    if (!ReadSections(opt + optionalSize, sectionCount)) return tools::Fail("the section table is cut off");
+    if (directoryCount <= kResourceDirectoryIndex) return out;
     const size_t entry = directories + 8 * kResourceDirectoryIndex;
-    if (entry + 8 > opt + optionalSize) return "the optional header is cut off";
+    if (entry + 8 > opt + optionalSize) return tools::Fail("the optional header is cut off");
     const uint32_t rva = ReadLe32(b_, entry);
-    if (rva == 0) return "";
+    if (rva == 0) return out;
     size_t base = 0;
-    if (!Offset(rva, 16, base)) return "the resources lie outside the file";
+    if (!Offset(rva, 16, base)) return tools::Fail("the resources lie outside the file");
     visited_.insert(base);
-    return ReadDirectory(base, base, 0, 0, 0, out) ? "" : "the resources are damaged";
+    if (!ReadDirectory(base, base, 0, 0, 0, out)) return tools::Fail("the resources are damaged");
+    return out;
   }
 
  private:
@@ -182,13 +185,7 @@ std::optional<std::span<const uint8_t>> ProgramFile::Resource(uint32_t type, uin
   return it->second;
 }
 
-std::string ReadProgramFile(std::span<const uint8_t> bytes, ProgramFile& out) {
-  out = ProgramFile();
-  PeReader reader(bytes);
-  const std::string why = reader.Read(out);
-  if (!why.empty()) out.Resources.clear();
-  return why;
-}
+tools::Outcome<ProgramFile> ReadProgramFile(std::span<const uint8_t> bytes) { return PeReader(bytes).Read(); }
 
 std::string MachineName(uint16_t machine) {
   switch (machine) {

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <utility>
 
+#include "Outcome.h"
+
 namespace qrvl::discvalidator {
 
 inline constexpr uint16_t kMachineI386 = 0x014C;
@@ -32,9 +34,10 @@ struct ProgramFile {
   std::optional<std::span<const uint8_t>> Resource(uint32_t type, uint32_t id) const;
 };
 
-// "" when `bytes` are a program file of the PE format (its headers, sections
-// and resource tree whole), else what is wrong with them.
-std::string ReadProgramFile(std::span<const uint8_t> bytes, ProgramFile& out);
+// The program file `bytes` hold, when they are one of the PE format (its
+// headers, sections and resource tree whole); else fails with what is wrong
+// with them.
+tools::Outcome<ProgramFile> ReadProgramFile(std::span<const uint8_t> bytes);
 
 // "32-bit x86", "64-bit x64" or the number in hexadecimal.
 std::string MachineName(uint16_t machine);

@@ -46,33 +46,28 @@ ReadResult WinDiscFiles::ReadPieces(const std::string& path,
   }
 }
 
-DecodedPicture WicPictureDecoder::Decode(const std::string& path) {
-  DecodedPicture d;
+tools::Outcome<DecodedPicture> WicPictureDecoder::Decode(const std::string& path) {
   try {
     win::Picture picture;
     picture.LoadFromFile(root_ + path);
-    d.Decoded = true;
-    d.Width = picture.Width();
-    d.Height = picture.Height();
+    return DecodedPicture{picture.Width(), picture.Height()};
   } catch (const win::PlatformError& e) {
-    d.Error = e.what();
+    return tools::Fail(e.what());
   }
-  return d;
 }
 
 std::string WicPictureDecoder::Description() const {
   return "decoded with the Windows Imaging Component, as the starter decodes them";
 }
 
-bool CanReadFolder(const std::string& root, std::string& why) {
+tools::Outcome<> CanReadFolder(const std::string& root) {
   WIN32_FIND_DATAA data;
   win::UniqueFind find(::FindFirstFileA((root + "\\*").c_str(), &data));
-  if (find) return true;
+  if (find) return tools::Done();
   const DWORD error = ::GetLastError();
   // An empty folder has no entries, not even on a root: that is no failure.
-  if (error == ERROR_FILE_NOT_FOUND && win::DirectoryExists(root + "\\")) return true;
-  why = win::SystemErrorText(error);
-  return false;
+  if (error == ERROR_FILE_NOT_FOUND && win::DirectoryExists(root + "\\")) return tools::Done();
+  return tools::Fail(win::SystemErrorText(error));
 }
 
 VolumeInfo ReadVolumeInfo(const std::string& root) {

@@ -7,6 +7,7 @@
 
 #include "Checks.h"
 #include "DiscFiles.h"
+#include "Outcome.h"
 #include "Picture.h"
 
 namespace qrvl::discvalidator {
@@ -28,7 +29,7 @@ class WinDiscFiles : public DiscFiles {
 class WicPictureDecoder : public PictureDecoder {
  public:
   explicit WicPictureDecoder(std::string root) : root_(std::move(root)) {}
-  DecodedPicture Decode(const std::string& path) override;
+  tools::Outcome<DecodedPicture> Decode(const std::string& path) override;
   std::string Description() const override;
 
  private:
@@ -36,8 +37,9 @@ class WicPictureDecoder : public PictureDecoder {
   std::string root_;
 };
 
-// True when `root` is a folder whose content can be listed.
-bool CanReadFolder(const std::string& root, std::string& why);
+// Done when `root` is a folder whose content can be listed; else the
+// system's reason.
+tools::Outcome<> CanReadFolder(const std::string& root);
 
 // The label and drive type of the volume that holds `root`.
 VolumeInfo ReadVolumeInfo(const std::string& root);

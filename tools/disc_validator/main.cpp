@@ -172,9 +172,9 @@ VolumeInfo GivenLabel(const std::string& label) {
 
 int Validate(const Options& options) {
   const std::string root = ContentRoot(options.Folder);
-  std::string why;
 #ifdef _WIN32
-  if (!CanReadFolder(root, why)) return kTool.Fail(kCannotRead, "cannot read " + options.Folder + ": " + why);
+  if (const tools::Outcome<> readable = CanReadFolder(root); !readable)
+    return kTool.Fail(kCannotRead, "cannot read " + options.Folder + ": " + readable.Message());
   WinDiscFiles files(root);
   WicPictureDecoder decoder(root);
   const VolumeInfo volume = options.Label ? GivenLabel(*options.Label) : ReadVolumeInfo(root);
@@ -182,14 +182,15 @@ int Validate(const Options& options) {
 #else
   std::error_code ec;
   if (std::filesystem::is_regular_file(options.Folder, ec)) {
-    DiscReport report;
-    if (const std::string why = ValidateDiscImage(ImageSource{options.Folder, {}}, report); !why.empty())
-      return kTool.Fail(kCannotRead, "cannot read the disc image " + options.Folder + ": " + why);
+    const tools::Outcome<DiscReport> report = ValidateDiscImage(ImageSource{options.Folder, {}});
+    if (!report)
+      return kTool.Fail(kCannotRead, "cannot read the disc image " + options.Folder + ": " + report.Message());
     std::printf("disc_validator: checking the disc image %s\n", options.Folder.c_str());
-    return Report(report, options.Quiet);
+    return Report(*report, options.Quiet);
   }
   FolderDiscFiles files(root.empty() ? std::filesystem::path("/") : std::filesystem::path(root));
-  if (!files.CanRead(why)) return kTool.Fail(kCannotRead, "cannot read " + options.Folder + ": " + why);
+  if (const tools::Outcome<> readable = files.CanRead(); !readable)
+    return kTool.Fail(kCannotRead, "cannot read " + options.Folder + ": " + readable.Message());
   // A folder here has no volume label the starter would see: --label tells it.
   const VolumeInfo volume = options.Label ? GivenLabel(*options.Label) : VolumeInfo();
   PictureDecoder* pictures = nullptr;

@@ -53,13 +53,14 @@ TEST(DiscLabel, WhatWindowsCanShowAsGiven) {
       {"ESPA\xC3\x91OL", "", false, "holds the byte 0xC3"},
   };
   for (const Case& c : cases) {
-    const DiscLabel l = CheckDiscLabel(c.given);
+    const tools::Outcome<DiscLabel> l = CheckDiscLabel(c.given);
     if (*c.error == '\0') {
-      EXPECT_EQ(l.Error, "") << c.given;
-      EXPECT_EQ(l.Label, c.label) << c.given;
-      EXPECT_EQ(l.UpperCased, c.upperCased) << c.given;
+      ASSERT_TRUE(l) << c.given << ": " << l.Message();
+      EXPECT_EQ(l->Label, c.label) << c.given;
+      EXPECT_EQ(l->UpperCased, c.upperCased) << c.given;
     } else {
-      EXPECT_NE(l.Error.find(c.error), std::string::npos) << c.given << ": " << l.Error;
+      EXPECT_FALSE(l) << c.given;
+      EXPECT_NE(l.Message().find(c.error), std::string::npos) << c.given << ": " << l.Message();
     }
   }
 }
@@ -92,7 +93,7 @@ TEST(DiscLabel, TheProfileRowTheDiscGets) {
 
 class CourseFolder : public ::testing::Test {
  protected:
-  dv::ScratchFolder scratch_;
+  tools::ScratchFolder scratch_;
   fs::path Course() const { return scratch_.Path() / "course"; }
 };
 
@@ -107,7 +108,7 @@ TEST_F(CourseFolder, TheCourseAsItStandsWithTheRootFilesInPlaceOfItsOwn) {
 
   DiscLayout layout;
   dv::Findings out;
-  ASSERT_EQ(layout.AddCourse(Course(), out), "");
+  ASSERT_TRUE(layout.AddCourse(Course(), out));
   EXPECT_TRUE(out.List().empty()) << Lines(out, dv::Severity::Warning);
   std::string replaced;
   layout.Put(dv::kDiscStarter, scratch_.Path() / "Start.exe", &replaced);
@@ -147,7 +148,7 @@ TEST_F(CourseFolder, WhatCannotGoOnADiscIsLeftOutAndSaid) {
 
   DiscLayout layout;
   dv::Findings out;
-  ASSERT_EQ(layout.AddCourse(Course(), out), "");
+  ASSERT_TRUE(layout.AddCourse(Course(), out));
   EXPECT_EQ(layout.Paths(), dv::DiscPaths{"\\help\\help.html"});
   const std::string errors = Lines(out, dv::Severity::Error), warnings = Lines(out, dv::Severity::Warning);
   EXPECT_NE(errors.find("back\\slash.html cannot go on the disc: a backslash separates folders on Windows"),
@@ -165,9 +166,9 @@ TEST_F(CourseFolder, WhatCannotGoOnADiscIsLeftOutAndSaid) {
 TEST_F(CourseFolder, AFolderThatIsNotThereOrNoFolder) {
   DiscLayout layout;
   dv::Findings out;
-  EXPECT_EQ(layout.AddCourse(Course(), out), "there is no such folder");
+  EXPECT_EQ(layout.AddCourse(Course(), out).Message(), "there is no such folder");
   WriteText(Course(), "a file");
-  EXPECT_EQ(layout.AddCourse(Course(), out), "it is not a folder");
+  EXPECT_EQ(layout.AddCourse(Course(), out).Message(), "it is not a folder");
 }
 
 TEST(IsoImage, TimeStampsInTheFormXorrisoTakes) {

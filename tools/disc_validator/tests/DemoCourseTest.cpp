@@ -1,11 +1,9 @@
 // The demo course the build generates, and damaged copies of it: the real
 // files, read from their folder, with single files replaced or removed.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -132,28 +130,4 @@ TEST(DemoCourse, DamagedCopiesAreNotGood) {
     EXPECT_FALSE(r.Found.Good()) << c.what;
     EXPECT_TRUE(Has(Lines(r.Found, Severity::Error), c.error)) << c.what << ":\n" << Lines(r.Found, Severity::Error);
   }
-}
-
-// A disc mounted here may show its names in other letter case than the
-// starter asks for them; Windows finds them all the same.
-TEST(FolderDiscFiles, FindsNamesWhateverTheirLetterCase) {
-  const fs::path root = fs::temp_directory_path() / ("disc_validator_test_" + std::to_string(::getpid()));
-  fs::create_directories(root / "ui" / "TEXTS");
-  std::ofstream(root / "ui" / "TEXTS" / "ui.TXT") << "line 0\r\n";
-  fs::create_directories(root / "ui" / "Images" / "Main.jpg");  // a folder, not a file
-  FolderDiscFiles files(root);
-  std::string why;
-  EXPECT_TRUE(files.CanRead(why));
-  std::vector<uint8_t> bytes;
-  EXPECT_EQ(files.Read("\\UI\\texts\\UI.txt", bytes), ReadResult::Ok);
-  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "line 0\r\n");
-  EXPECT_TRUE(files.FileExists("\\UI\\TEXTS\\UI.TXT"));
-  EXPECT_FALSE(files.FileExists("\\UI\\images\\Main.jpg"));
-  EXPECT_EQ(files.Read("\\UI\\images\\Main.jpg", bytes), ReadResult::Missing);
-  EXPECT_EQ(files.Read("\\UI\\texts\\other.txt", bytes), ReadResult::Missing);
-  EXPECT_FALSE(FolderDiscFiles(root / "nothing").CanRead(why));
-  EXPECT_EQ(why, "there is no such folder");
-  EXPECT_FALSE(FolderDiscFiles(root / "ui" / "TEXTS" / "ui.TXT").CanRead(why));
-  EXPECT_EQ(why, "it is not a folder");
-  fs::remove_all(root);
 }

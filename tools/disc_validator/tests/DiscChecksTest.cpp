@@ -20,8 +20,9 @@ TEST(ProgramFile, ReadsMachineKindAndResourcesOfBothFormats) {
     ProgramSpec spec = StarterSpec();
     spec.Machine = machine;
     const std::vector<uint8_t> bytes = Program(spec);
-    ProgramFile p;
-    ASSERT_EQ(ReadProgramFile(bytes, p), "") << machine;
+    const tools::Outcome<ProgramFile> read = ReadProgramFile(bytes);
+    ASSERT_TRUE(read) << machine << ": " << read.Message();
+    const ProgramFile& p = *read;
     EXPECT_EQ(p.Machine, machine);
     EXPECT_FALSE(p.IsDll);
     EXPECT_EQ(p.Subsystem, kSubsystemGui);
@@ -42,18 +43,18 @@ TEST(ProgramFile, ACutOffOrForeignFileIsAnErrorNotACrash) {
   ProgramSpec spec = StarterSpec();
   spec.Extra.clear();  // the file ends with the last resource's data
   const std::vector<uint8_t> whole = Program(spec);
-  ProgramFile p;
   // Cut anywhere: headers, directories, data. A file cut inside what it
   // describes is refused; the bytes are never read past their end.
   for (size_t n = 0; n < whole.size(); ++n) {
     const std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n));
-    EXPECT_NE(ReadProgramFile(cut, p), "") << n;
-    EXPECT_TRUE(p.Resources.empty()) << n;
+    const tools::Outcome<ProgramFile> read = ReadProgramFile(cut);
+    EXPECT_FALSE(read) << n;
+    EXPECT_NE(read.Message(), "") << n;
   }
-  EXPECT_EQ(ReadProgramFile(std::vector<uint8_t>(100, 'x'), p), "not a Windows program (no MZ header)");
+  EXPECT_EQ(ReadProgramFile(std::vector<uint8_t>(100, 'x')).Message(), "not a Windows program (no MZ header)");
   std::vector<uint8_t> dos = whole;
   dos[0x40] = 'N';  // a DOS program's "NE"/no PE header
-  EXPECT_EQ(ReadProgramFile(dos, p), "not a Windows program (no PE header; a DOS program or a damaged file)");
+  EXPECT_EQ(ReadProgramFile(dos).Message(), "not a Windows program (no PE header; a DOS program or a damaged file)");
 }
 
 TEST(ProgramFile, AResourceTreeThatLoopsIsRefused) {
@@ -63,8 +64,7 @@ TEST(ProgramFile, AResourceTreeThatLoopsIsRefused) {
   // The type entry of the root points back at the root itself.
   const size_t rootEntryTarget = 0x200 + 16 + 4;
   bytes::PutLe32(b, rootEntryTarget, 0x80000000u);
-  ProgramFile p;
-  EXPECT_EQ(ReadProgramFile(b, p), "the resources are damaged");
+  EXPECT_EQ(ReadProgramFile(b).Message(), "the resources are damaged");
 }
 
 TEST(ProgramFile, VersionStringsOfADamagedBlockAreNotThere) {
@@ -224,6 +224,12 @@ TEST(DiscNames, TheNamesFileSystemsMake) {
       {"a.b.c.txt", "a.b.c.txt", "A_B_C.TXT", "A_B_C.TXT"},
       {"Lexicon", "Lexicon", "LEXICON", "LEXICON"},
       {"caf\xC3\xA9.html", "caf\xC3\xA9.html", "CAF_.HTM", "CAF_.HTML"},
+      // Bytes that are no UTF-8: one "_" for each byte refused (a cut-off
+      // sequence, an overlong "/", a surrogate), never a character they
+      // seem to encode.
+      {"end\xE2\x82", "end__", "END__", "END__"},
+      {"x\xC0\xAF.txt", "x__.txt", "X__.TXT", "X__.TXT"},
+      {"s\xED\xA0\x80.txt", "s___.txt", "S___.TXT", "S___.TXT"},
       {"a-very-long-name-for-a-page-of-the-course-that-goes-on-and-on-and-on.html",
        "a-very-long-name-for-a-page-of-the-course-that-goes-on-and-on-an", "A_VERY_L.HTM",
        "A_VERY_LONG_NAME_FOR_A_PAG.HTML"},
@@ -252,6 +258,7 @@ TEST(DiscNames, BeforeWritingNamesJolietWouldChangeOrWindowsCannotTellApart) {
       {"\\media;1\\x.wav", "\\media;1: Joliet cannot hold \";\" in a name"},
       {"\\content\\line\x01.html", "\\content\\line\\x01.html: Joliet cannot hold U+0001 in a name"},
       {"\\content\\bad\xC3.html", "Joliet cannot hold bytes that are no UTF-8 in a name"},
+      {"\\content\\slash\xC0\xAF.html", "Joliet cannot hold bytes that are no UTF-8 in a name"},
       {"\\content\\emoji\xF0\x9F\x98\x80.html", "Joliet cannot hold U+1F600 in a name"},
       {"\\UI\\IMAGES\\extra.jpg",
        "names that differ only in letter case: \\UI\\IMAGES, \\UI\\images: Windows finds "

@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace qrvl::discvalidator {
+namespace qrvl::tools {
 
 namespace fs = std::filesystem;
 
@@ -70,8 +70,7 @@ int Reap(pid_t pid, bool askedToStop) {
 
 }  // namespace
 
-std::string ProgramRun::Failure() const {
-  if (!Started) return "cannot start it: " + StartError;
+std::string ProgramRun::Ending() const {
   if (Stopped) return "stopped";
   std::string what =
       Signal != 0 ? "ended by signal " + std::to_string(Signal) : "exit code " + std::to_string(ExitCode);
@@ -83,14 +82,13 @@ std::string ProgramRun::Failure() const {
   return what;
 }
 
-ProgramRun RunProgram(const std::vector<std::string>& argv, const ProgramOptions& options) {
-  ProgramRun run;
+Outcome<ProgramRun> RunProgram(const std::vector<std::string>& argv, const ProgramOptions& options) {
   int out[2] = {-1, -1}, err[2] = {-1, -1};
   if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
-    run.StartError = std::strerror(errno);
+    const int error = errno;
     for (int fd : {out[0], out[1], err[0], err[1]})
       if (fd >= 0) ::close(fd);
-    return run;
+    return Fail(std::string("cannot start it: ") + std::strerror(error));
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -106,12 +104,11 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const ProgramOptions
   ::close(out[1]);
   ::close(err[1]);
   if (spawned != 0) {
-    run.StartError = argv[0] + ": " + std::strerror(spawned);
     ::close(out[0]);
     ::close(err[0]);
-    return run;
+    return Fail("cannot start it: " + argv[0] + ": " + std::strerror(spawned));
   }
-  run.Started = true;
+  ProgramRun run;
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   bool open[2] = {true, true};
   while (open[0] || open[1]) {
@@ -152,4 +149,4 @@ ScratchFolder::~ScratchFolder() {
   fs::remove_all(path_, ec);
 }
 
-}  // namespace qrvl::discvalidator
+}  // namespace qrvl::tools

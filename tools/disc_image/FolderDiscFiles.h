@@ -10,6 +10,7 @@
 #include <string>
 
 #include "DiscFiles.h"
+#include "Outcome.h"
 
 namespace qrvl::discvalidator {
 
@@ -17,8 +18,8 @@ class FolderDiscFiles : public DiscFiles {
  public:
   explicit FolderDiscFiles(std::filesystem::path root) : root_(std::move(root)) {}
 
-  // False, with the reason, when the root is no folder whose content can be listed.
-  bool CanRead(std::string& why) const;
+  // Fails, with the reason, when the root is no folder whose content can be listed.
+  tools::Outcome<> CanRead() const;
 
   bool FileExists(const std::string& path) override;
   ReadResult Read(const std::string& path, std::vector<uint8_t>& bytes) override;

@@ -96,17 +96,10 @@ class StubDecoder : public PictureDecoder {
   std::map<std::string, PictureSize> Sizes;
   std::string Fallback;  // error text for a path not in Sizes
 
-  DecodedPicture Decode(const std::string& path) override {
-    DecodedPicture d;
+  tools::Outcome<DecodedPicture> Decode(const std::string& path) override {
     auto it = Sizes.find(path);
-    if (it == Sizes.end()) {
-      d.Error = Fallback;
-      return d;
-    }
-    d.Decoded = true;
-    d.Width = it->second.Width;
-    d.Height = it->second.Height;
-    return d;
+    if (it == Sizes.end()) return tools::Fail(Fallback);
+    return DecodedPicture{it->second.Width, it->second.Height};
   }
   std::string Description() const override { return "stub decoder"; }
 };

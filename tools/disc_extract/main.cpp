@@ -1,10 +1,11 @@
 // disc_extract: a disc image's files into a new folder, for the disc preview.
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <string>
 
+#include "ByteSize.h"
 #include "ImageExtract.h"
+#include "StopSignal.h"
 #include "ToolCommandLine.h"
 #include "text/AnsiText.h"
 
@@ -43,17 +44,6 @@ const char kHelp[] =
 
 constexpr tools::Tool kTool{"disc_extract", kHelp};
 
-volatile std::sig_atomic_t gStopSignal = 0;
-
-extern "C" void OnStopSignal(int signal) { gStopSignal = signal; }
-
-void CatchStopSignals() {
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(s, &action, nullptr);
-}
-
 struct Options {
   bool Label = false;
   std::string Image;
@@ -88,21 +78,20 @@ void PrintFindings(const Findings& found) {
 }
 
 int PrintLabel(const Options& o) {
-  const ImageBytes bytes(ImageSource{o.Image, {}});
-  if (!bytes.Opened()) return kTool.Fail(kCannotRead, "cannot read the disc image " + o.Image + ": " + bytes.Why());
-  ImageSurvey survey;
+  const tools::Outcome<ImageBytes> bytes = ImageBytes::Open(ImageSource{o.Image, {}});
+  if (!bytes) return kTool.Fail(kCannotRead, "cannot read the disc image " + o.Image + ": " + bytes.Message());
   Findings found;
-  if (const std::string why = SurveyImage(bytes, survey, found); !why.empty())
-    return kTool.Fail(kCannotRead, "cannot read the disc image " + o.Image + ": " + why);
-  std::printf("%s\n", qrvl::text::EscapeControlBytes(survey.Label()).c_str());
+  const tools::Outcome<ImageSurvey> survey = SurveyImage(*bytes, found);
+  if (!survey) return kTool.Fail(kCannotRead, "cannot read the disc image " + o.Image + ": " + survey.Message());
+  std::printf("%s\n", qrvl::text::EscapeControlBytes(survey->Label()).c_str());
   return kDone;
 }
 
 int Extract(const Options& o) {
   if (o.Label) return PrintLabel(o);
-  CatchStopSignals();
+  tools::CatchStopSignals();
   Extraction x;
-  const ExtractOutcome outcome = ExtractImage(ImageSource{o.Image, {}}, o.Folder, &gStopSignal, x);
+  const ExtractOutcome outcome = ExtractImage(ImageSource{o.Image, {}}, o.Folder, &tools::gStopSignal, x);
   PrintFindings(x.Found);
   const std::string image = "the disc image " + o.Image;
   switch (outcome) {
@@ -113,10 +102,10 @@ int Extract(const Options& o) {
     case ExtractOutcome::Failed: return kTool.Fail(kFailed, "cannot extract " + image + ": " + x.Why);
     case ExtractOutcome::Interrupted:
       kTool.Fail(0, "interrupted: " + o.Folder + " removed");
-      return 128 + (gStopSignal != 0 ? gStopSignal : SIGINT);
+      return tools::StopExitCode();
   }
   std::printf("disc_extract: %llu files in %llu folders, %s, into %s", static_cast<unsigned long long>(x.Files),
-              static_cast<unsigned long long>(x.Folders), ByteSize(x.Bytes).c_str(), o.Folder.c_str());
+              static_cast<unsigned long long>(x.Folders), tools::ByteSize(x.Bytes).c_str(), o.Folder.c_str());
   if (x.LeftOut > 0) std::printf(" (%llu links or special files left out)", static_cast<unsigned long long>(x.LeftOut));
   std::printf("\n");
   return kDone;

@@ -11,20 +11,21 @@
 #include <utility>
 #include <vector>
 
-namespace qrvl::discvalidator {
+#include "Outcome.h"
 
+namespace qrvl::tools {
+
+// A program that ran: how it ended and what it wrote.
 struct ProgramRun {
-  bool Started = false;
-  std::string StartError;  // why it did not start
-  int ExitCode = -1;       // when it exited
-  int Signal = 0;          // the signal that ended it
-  bool Stopped = false;    // ended by us because `Stop` was set
+  int ExitCode = -1;     // when it exited
+  int Signal = 0;        // the signal that ended it
+  bool Stopped = false;  // ended by us because `Stop` was set
   std::string Out;
   std::string Err;
 
-  bool Succeeded() const { return Started && Signal == 0 && ExitCode == 0 && !Stopped; }
+  bool Succeeded() const { return Signal == 0 && ExitCode == 0 && !Stopped; }
   // For a message: "exit code 5: <last line of its errors>" and the like.
-  std::string Failure() const;
+  std::string Ending() const;
 };
 
 struct ProgramOptions {
@@ -37,8 +38,9 @@ struct ProgramOptions {
   const volatile std::sig_atomic_t* Stop = nullptr;
 };
 
-// Runs argv[0] (found on PATH) with its standard input empty, and waits for it.
-ProgramRun RunProgram(const std::vector<std::string>& argv, const ProgramOptions& options = {});
+// Runs argv[0] (found on PATH) with its standard input empty, and waits for
+// it. Fails with "cannot start it: <reason>" when it cannot be started.
+Outcome<ProgramRun> RunProgram(const std::vector<std::string>& argv, const ProgramOptions& options = {});
 
 // A fresh folder under the temporary folder, removed with all it holds, also
 // what a program left read-only (files extracted from a disc are).
@@ -56,4 +58,4 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
-}  // namespace qrvl::discvalidator
+}  // namespace qrvl::tools

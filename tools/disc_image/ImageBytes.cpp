@@ -11,25 +11,22 @@
 
 namespace qrvl::discvalidator {
 
-ImageBytes::ImageBytes(const ImageSource& source) {
-  if (source.Path.empty()) {
-    memory_ = source.Memory;
-    size_ = memory_.size();
-    opened_ = true;
-    return;
-  }
-  fd_ = ::open(source.Path.c_str(), O_RDONLY | O_CLOEXEC);
+tools::Outcome<ImageBytes> ImageBytes::Open(const ImageSource& source) {
+  if (source.Path.empty()) return ImageBytes(-1, source.Memory, source.Memory.size());
+  const int fd = ::open(source.Path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st {};
-  if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
-    why_ = std::strerror(errno);
-    return;
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    return tools::Fail(std::strerror(error));
   }
-  if (!S_ISREG(st.st_mode)) {
-    why_ = "it is not a file";
-    return;
-  }
-  size_ = static_cast<uint64_t>(st.st_size);
-  opened_ = true;
+  ImageBytes opened(fd, {}, static_cast<uint64_t>(st.st_size));
+  if (!S_ISREG(st.st_mode)) return tools::Fail("it is not a file");
+  return opened;
+}
+
+ImageBytes::ImageBytes(ImageBytes&& other) noexcept : fd_(other.fd_), memory_(other.memory_), size_(other.size_) {
+  other.fd_ = -1;
 }
 
 ImageBytes::~ImageBytes() {
@@ -37,7 +34,7 @@ ImageBytes::~ImageBytes() {
 }
 
 bool ImageBytes::ReadAt(uint64_t offset, std::span<uint8_t> out) const {
-  if (!opened_ || !bytes::Fits(size_, offset, out.size())) return false;
+  if (!bytes::Fits(size_, offset, out.size())) return false;
   if (fd_ < 0) {
     std::memcpy(out.data(), memory_.data() + offset, out.size());
     return true;

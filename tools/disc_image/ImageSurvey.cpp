@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <map>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "ByteSize.h"
 #include "bytes/ByteReader.h"
 #include "text/AnsiText.h"
 #include "text/Utf8.h"
@@ -275,8 +275,8 @@ class TreeWalk {
         if (own && (r.Extent != f.Extent || r.Size != f.Size)) {
           Unsound("folders whose own record disagrees",
                   "the folder " + PathOf(index) + Where() + " declares itself at sector " + std::to_string(r.Extent) +
-                      ", " + ByteSize(r.Size) + " (its entry: sector " + std::to_string(f.Extent) + ", " +
-                      ByteSize(f.Size) + "): its records are false");
+                      ", " + tools::ByteSize(r.Size) + " (its entry: sector " + std::to_string(f.Extent) + ", " +
+                      tools::ByteSize(f.Size) + "): its records are false");
         }
         if (stopped_) return;
       }
@@ -388,7 +388,7 @@ class TreeWalk {
     if (r.Size == 0) return;
     if (!InImage(r.Extent, r.Size)) {
       Unsound("files beyond the end of the image",
-              "the file " + Child(folder, name) + Where() + " (" + ByteSize(r.Size) +
+              "the file " + Child(folder, name) + Where() + " (" + tools::ByteSize(r.Size) +
                   ") lies beyond the end of the image: the image is cut short or its records are false");
       return;
     }
@@ -408,8 +408,9 @@ class TreeWalk {
     }
     const std::string shared =
         shared_ > 0 ? " (" + std::to_string(shared_) + " files share their data with others)" : std::string();
-    Unsound("bombs", "the files" + Where() + " declare " + ByteSize(fitting_) + " in all, more than the image's " +
-                         ByteSize(bytes_.Size()) + shared + ": extracting it would fill a disk");
+    Unsound("bombs", "the files" + Where() + " declare " + tools::ByteSize(fitting_) +
+                         " in all, more than the image's " + tools::ByteSize(bytes_.Size()) + shared +
+                         ": extracting it would fill a disk");
   }
 
   const ImageBytes& bytes_;
@@ -439,10 +440,12 @@ std::string TrimmedRight(std::string s) {
   return s;
 }
 
-// "" when a primary descriptor was found, else why the image is none.
-std::string ReadDescriptors(const ImageBytes& bytes, ImageSurvey& survey, Descriptors& d) {
+// The descriptors found, the labels put in `survey`; fails with why the
+// image is none when there is no primary descriptor.
+tools::Outcome<Descriptors> ReadDescriptors(const ImageBytes& bytes, ImageSurvey& survey) {
   if (bytes.Size() < uint64_t{kFirstDescriptor + 1} * kSector)
-    return "it is not an ISO 9660 image (" + ByteSize(bytes.Size()) + ", too short for one)";
+    return tools::Fail("it is not an ISO 9660 image (" + tools::ByteSize(bytes.Size()) + ", too short for one)");
+  Descriptors d;
   Sector s;
   for (uint32_t n = 0; n < kMostDescriptors; ++n) {
     if (!bytes.ReadAt(uint64_t{kFirstDescriptor + n} * kSector, s)) break;
@@ -451,7 +454,8 @@ std::string ReadDescriptors(const ImageBytes& bytes, ImageSurvey& survey, Descri
     if (type == 255) break;
     if (type == 1 && !d.Primary) {
       if (bytes::ReadLe16(s, 128) != kSector)
-        return "its logical blocks are of " + std::to_string(bytes::ReadLe16(s, 128)) + " bytes, not 2048: no CD image";
+        return tools::Fail("its logical blocks are of " + std::to_string(bytes::ReadLe16(s, 128)) +
+                           " bytes, not 2048: no CD image");
       d.Primary = true;
       d.DeclaredSectors = bytes::ReadLe32(s, 80);
       survey.PrimaryVolumeId = TrimmedRight(FromLatin1(s.data() + 40, 32));
@@ -463,53 +467,41 @@ std::string ReadDescriptors(const ImageBytes& bytes, ImageSurvey& survey, Descri
       d.JolietRoot = std::make_pair(bytes::ReadLe32(s, kRootRecord + 2), bytes::ReadLe32(s, kRootRecord + 10));
     }
   }
-  return d.Primary ? "" : "it is not an ISO 9660 image";
+  if (!d.Primary) return tools::Fail("it is not an ISO 9660 image");
+  return d;
 }
 
 }  // namespace
 
-std::string ByteSize(uint64_t bytes) {
-  char text[32];
-  if (bytes < 1024) {
-    std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
-  } else {
-    const char* units[] = {"KiB", "MiB", "GiB", "TiB"};
-    double value = static_cast<double>(bytes) / 1024;
-    int unit = 0;
-    while (value >= 1024 && unit < 3) value /= 1024, ++unit;
-    std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
-  }
-  return text;
-}
-
-std::string SurveyImage(const ImageBytes& bytes, ImageSurvey& survey, Findings& out) {
-  survey = ImageSurvey();
+tools::Outcome<ImageSurvey> SurveyImage(const ImageBytes& bytes, Findings& out) {
+  ImageSurvey survey;
   survey.ImageSize = bytes.Size();
-  Descriptors d;
-  if (std::string why = ReadDescriptors(bytes, survey, d); !why.empty()) return why;
+  const tools::Outcome<Descriptors> found = ReadDescriptors(bytes, survey);
+  if (!found) return found.Failure();
+  const Descriptors& d = *found;
   survey.Tree = d.JolietRoot ? NameTree::Joliet : NameTree::Iso9660;
-  KindCounter found(out);
+  KindCounter faults(out);
   if (uint64_t{d.DeclaredSectors} * kSector > bytes.Size()) {
-    out.Warning("the image declares " + ByteSize(uint64_t{d.DeclaredSectors} * kSector) + " but holds " +
-                ByteSize(bytes.Size()) + ": it is cut short, or its descriptor is false");
+    out.Warning("the image declares " + tools::ByteSize(uint64_t{d.DeclaredSectors} * kSector) + " but holds " +
+                tools::ByteSize(bytes.Size()) + ": it is cut short, or its descriptor is false");
   }
   survey.Sound = true;
   if (d.JolietRoot) {
-    TreeWalk joliet(bytes, true, true, found);
+    TreeWalk joliet(bytes, true, true, faults);
     survey.Sound = joliet.Walk(d.JolietRoot->first, d.JolietRoot->second);
     survey.Files = joliet.Files();
     survey.Folders = joliet.Folders();
     survey.DeclaredBytes = joliet.Declared();
   }
-  TreeWalk primary(bytes, false, !d.JolietRoot, found);
+  TreeWalk primary(bytes, false, !d.JolietRoot, faults);
   survey.Sound = primary.Walk(d.PrimaryRoot, d.PrimaryRootSize) && survey.Sound;
   if (!d.JolietRoot) {
     survey.Files = primary.Files();
     survey.Folders = primary.Folders();
     survey.DeclaredBytes = primary.Declared();
   }
-  found.Close();
-  return "";
+  faults.Close();
+  return survey;
 }
 
 }  // namespace qrvl::discvalidator

@@ -16,6 +16,7 @@
 #include "DiscFiles.h"
 #include "ImageBytes.h"
 #include "ImageSurvey.h"
+#include "Outcome.h"
 
 struct archive;
 struct archive_entry;
@@ -36,26 +37,32 @@ struct ImageEntry {
 // fuzzed image made libarchive give entries without end.
 class ImageArchive {
  public:
-  ImageArchive(const ImageSource& source, uint64_t mostEntries);
+  // Ready for one pass; fails with libarchive's own words.
+  static tools::Outcome<ImageArchive> Open(const ImageSource& source, uint64_t mostEntries);
   ~ImageArchive();
+  ImageArchive(ImageArchive&& other) noexcept;
   ImageArchive(const ImageArchive&) = delete;
   ImageArchive& operator=(const ImageArchive&) = delete;
+  ImageArchive& operator=(ImageArchive&&) = delete;
 
-  bool Opened() const { return opened_; }
-  // Why the last step failed: libarchive's own words.
-  const std::string& Why() const { return why_; }
-
-  // The next entry; false at the end, or on a failure (then Why() is set).
+  // The next entry; false at the end, or on a failure (Ended() tells which).
   [[nodiscard]] bool Next(ImageEntry& entry);
+  // Done when the pass came to the end of the entries; else why it stopped,
+  // in libarchive's own words.
+  tools::Outcome<> Ended() const { return state_; }
   // The current entry's data, a piece at a time, never more than `most`
-  // bytes in all; false when it cannot be read (Why()) or holds more.
-  [[nodiscard]] bool ReadData(uint64_t most, const std::function<bool(std::span<const uint8_t>)>& piece);
+  // bytes in all. Fails when it cannot be read (libarchive's words), holds
+  // more, or `piece` asks to stop.
+  [[nodiscard]] tools::Outcome<> ReadData(uint64_t most, const std::function<bool(std::span<const uint8_t>)>& piece);
 
  private:
-  ::archive* a_ = nullptr;
+  ImageArchive(::archive* a, uint64_t mostEntries) : a_(a), left_(mostEntries) {}
+  // libarchive's words for what failed last, or `otherwise` when it has none.
+  std::string LastError(const char* otherwise) const;
+
+  ::archive* a_;
   uint64_t left_;
-  bool opened_ = false;
-  std::string why_;
+  tools::Outcome<> state_;
 };
 
 // The path of a libarchive name ("UI/texts/UI.txt" -> "\UI\texts\UI.txt");
@@ -71,8 +78,8 @@ class ImageDiscFiles : public DiscFiles {
   // `mostEntries`: the files and folders the image's survey counted.
   ImageDiscFiles(ImageSource source, uint64_t mostEntries) : source_(std::move(source)), most_(mostEntries) {}
 
-  // Lists the entries (one pass); "" when done, else libarchive's reason.
-  std::string List();
+  // Lists the entries (one pass); fails with libarchive's reason.
+  tools::Outcome<> List();
   const DiscPaths& Paths() const { return paths_; }
   uint64_t Passes() const { return passes_; }
 

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "ByteSize.h"
 #include "ImageArchive.h"
 #include "text/AnsiText.h"
 
@@ -96,8 +97,8 @@ class Writer {
   ExtractOutcome SystemFail(const std::string& what) {
     const int error = errno;
     if (IsFull(error))
-      return Fail(ExtractOutcome::NoRoom, "the disk is full after " + ByteSize(result_.Bytes) + " (" + what + ": " +
-                                              std::strerror(error) + ")");
+      return Fail(ExtractOutcome::NoRoom, "the disk is full after " + tools::ByteSize(result_.Bytes) + " (" + what +
+                                              ": " + std::strerror(error) + ")");
     return Fail(ExtractOutcome::Failed, what + ": " + std::strerror(error));
   }
 
@@ -123,9 +124,9 @@ class Writer {
 
   ExtractOutcome WriteFile(ImageArchive& archive, const ImageEntry& entry, int folder, const std::string& name) {
     if (entry.Size > budget_ - result_.Bytes) {
-      return Fail(ExtractOutcome::NoRoom, "the files would take more than the budget of " + ByteSize(budget_) +
+      return Fail(ExtractOutcome::NoRoom, "the files would take more than the budget of " + tools::ByteSize(budget_) +
                                               " (the image's size and a margin) at " + Shown(entry.Path) + " (" +
-                                              ByteSize(entry.Size) + "): nothing more is written");
+                                              tools::ByteSize(entry.Size) + "): nothing more is written");
     }
     // O_EXCL: a file of the same name (twice on the image) is not written over.
     Fd out(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
@@ -134,13 +135,13 @@ class Writer {
       return SystemFail("cannot make " + Shown(entry.Path));
     }
     ExtractOutcome outcome = ExtractOutcome::Done;
-    const bool read = archive.ReadData(entry.Size, [&](std::span<const uint8_t> piece) {
+    const tools::Outcome<> read = archive.ReadData(entry.Size, [&](std::span<const uint8_t> piece) {
       if (Stopped()) {
         outcome = ExtractOutcome::Interrupted;
         return false;
       }
       if (piece.size() > budget_ - result_.Bytes) {
-        outcome = Fail(ExtractOutcome::NoRoom, "the files take more than the budget of " + ByteSize(budget_));
+        outcome = Fail(ExtractOutcome::NoRoom, "the files take more than the budget of " + tools::ByteSize(budget_));
         return false;
       }
       if (!WriteAll(out.Get(), piece)) {
@@ -151,7 +152,7 @@ class Writer {
       return true;
     });
     if (outcome != ExtractOutcome::Done) return outcome;
-    if (!read) return Fail(ExtractOutcome::Failed, "cannot read " + Shown(entry.Path) + ": " + archive.Why());
+    if (!read) return Fail(ExtractOutcome::Failed, "cannot read " + Shown(entry.Path) + ": " + read.Message());
     if (!out.Close()) return SystemFail("cannot write " + Shown(entry.Path));
     ++result_.Files;
     return ExtractOutcome::Done;
@@ -180,23 +181,23 @@ class Writer {
 ExtractOutcome ExtractInto(const ImageSource& image, int root, const volatile std::sig_atomic_t* stop,
                            Extraction& result) {
   Writer writer(root, result.Survey.ImageSize + kExtractMargin, stop, result);
-  ImageArchive archive(image, MostEntries(result.Survey));
-  if (!archive.Opened()) {
-    result.Why = "libarchive cannot open it: " + archive.Why();
+  tools::Outcome<ImageArchive> archive = ImageArchive::Open(image, MostEntries(result.Survey));
+  if (!archive) {
+    result.Why = "libarchive cannot open it: " + archive.Message();
     return ExtractOutcome::Failed;
   }
   ImageEntry entry;
-  while (archive.Next(entry)) {
+  while (archive->Next(entry)) {
     if (writer.Stopped()) return ExtractOutcome::Interrupted;
     if (entry.Path.empty()) {
       result.Why = "libarchive gives a name that leaves the disc";
       return ExtractOutcome::Untrusted;
     }
     if (entry.Path == "\\") continue;
-    if (const ExtractOutcome o = writer.Entry(archive, entry); o != ExtractOutcome::Done) return o;
+    if (const ExtractOutcome o = writer.Entry(*archive, entry); o != ExtractOutcome::Done) return o;
   }
-  if (!archive.Why().empty()) {
-    result.Why = "libarchive cannot read it: " + archive.Why();
+  if (const tools::Outcome<> end = archive->Ended(); !end) {
+    result.Why = "libarchive cannot read it: " + end.Message();
     return ExtractOutcome::Failed;
   }
   return ExtractOutcome::Done;
@@ -212,15 +213,17 @@ void RemoveFolder(const std::string& folder) {
 ExtractOutcome ExtractImage(const ImageSource& image, const std::string& into, const volatile std::sig_atomic_t* stop,
                             Extraction& result) {
   result = Extraction();
-  const ImageBytes bytes(image);
-  if (!bytes.Opened()) {
-    result.Why = bytes.Why();
+  const tools::Outcome<ImageBytes> bytes = ImageBytes::Open(image);
+  if (!bytes) {
+    result.Why = bytes.Message();
     return ExtractOutcome::NotAnImage;
   }
-  if (std::string why = SurveyImage(bytes, result.Survey, result.Found); !why.empty()) {
-    result.Why = std::move(why);
+  tools::Outcome<ImageSurvey> survey = SurveyImage(*bytes, result.Found);
+  if (!survey) {
+    result.Why = survey.Message();
     return ExtractOutcome::NotAnImage;
   }
+  result.Survey = std::move(survey).Value();
   if (!result.Survey.Sound || !result.Found.Good()) {
     result.Why = "its records cannot be trusted (see the errors above): nothing was extracted";
     return ExtractOutcome::Untrusted;

@@ -1,5 +1,6 @@
 #include "DiscImage.h"
 
+#include "ByteSize.h"
 #include "ImageArchive.h"
 #include "text/AnsiText.h"
 
@@ -21,29 +22,30 @@ void CheckImageLabels(const ImageSurvey& survey, Findings& out) {
   if (survey.Label().empty()) out.Warning("the image has no volume label: the starter takes it for an unknown disc");
 }
 
-std::string ValidateDiscImage(const ImageSource& image, DiscReport& report) {
-  report = DiscReport();
-  const ImageBytes bytes(image);
-  if (!bytes.Opened()) return bytes.Why();
-  ImageSurvey survey;
+tools::Outcome<DiscReport> ValidateDiscImage(const ImageSource& image) {
+  const tools::Outcome<ImageBytes> bytes = ImageBytes::Open(image);
+  if (!bytes) return bytes.Failure();
   Findings records;
-  if (std::string why = SurveyImage(bytes, survey, records); !why.empty()) return why;
+  const tools::Outcome<ImageSurvey> surveyed = SurveyImage(*bytes, records);
+  if (!surveyed) return surveyed.Failure();
+  const ImageSurvey& survey = *surveyed;
+  DiscReport report;
   CheckImageLabels(survey, report.Found);
-  report.Found.Info("the image (" + ByteSize(survey.ImageSize) + ") holds " + std::to_string(survey.Files) +
-                    " files in " + std::to_string(survey.Folders) + " folders, " + ByteSize(survey.DeclaredBytes) +
-                    " in all");
+  report.Found.Info("the image (" + tools::ByteSize(survey.ImageSize) + ") holds " + std::to_string(survey.Files) +
+                    " files in " + std::to_string(survey.Folders) + " folders, " +
+                    tools::ByteSize(survey.DeclaredBytes) + " in all");
   for (const Finding& f : records.List()) report.Found.Add(f.Level, f.Text);
   // Any error in the records keeps libarchive away from them: it resolves
   // names such as ".." its own way, and a fuzzed image with one made it take
   // a gigabyte and a minute.
   if (!survey.Sound || !records.Good()) {
     report.Found.Error("the image's files were not read or checked: its records cannot be trusted (see above)");
-    return "";
+    return report;
   }
   ImageDiscFiles files(image, MostEntries(survey));
-  if (const std::string why = files.List(); !why.empty()) {
-    report.Found.Error("the image's files cannot be listed: " + why + ": they were not checked");
-    return "";
+  if (const tools::Outcome<> listed = files.List(); !listed) {
+    report.Found.Error("the image's files cannot be listed: " + listed.Message() + ": they were not checked");
+    return report;
   }
   if (files.Paths().size() != survey.Files) {
     report.Found.Warning("libarchive lists " + std::to_string(files.Paths().size()) + " files where the folders hold " +
@@ -55,7 +57,7 @@ std::string ValidateDiscImage(const ImageSource& image, DiscReport& report) {
   volume.Source = survey.JolietVolumeId ? "the image's Joliet volume id" : "the image's ISO 9660 volume id";
   report = ValidateWholeDisc(files, nullptr, volume, std::move(report.Found));
   CheckNeededNames(files.Paths(), survey.Tree, report.Found);
-  return "";
+  return report;
 }
 
 }  // namespace qrvl::discvalidator

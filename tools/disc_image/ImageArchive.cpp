@@ -26,44 +26,45 @@ std::string Key(const std::string& path) { return text::UpperAscii(path); }
 
 uint64_t MostEntries(const ImageSurvey& survey) { return survey.Files + survey.Folders + 16; }
 
-ImageArchive::ImageArchive(const ImageSource& source, uint64_t mostEntries) : left_(mostEntries) {
-  a_ = archive_read_new();
-  if (a_ == nullptr) {
-    why_ = "out of memory";
-    return;
-  }
-  archive_read_support_format_iso9660(a_);
+tools::Outcome<ImageArchive> ImageArchive::Open(const ImageSource& source, uint64_t mostEntries) {
+  ::archive* a = archive_read_new();
+  if (a == nullptr) return tools::Fail("out of memory");
+  ImageArchive opened(a, mostEntries);  // frees it on every way out
+  archive_read_support_format_iso9660(a);
   // Windows reads the Joliet names and knows nothing of Rock Ridge.
-  if (archive_read_set_options(a_, "iso9660:!rockridge") != ARCHIVE_OK) {
-    why_ = archive_error_string(a_) != nullptr ? archive_error_string(a_) : "libarchive takes no iso9660 options";
-    return;
-  }
-  const int r = source.Path.empty() ? archive_read_open_memory(a_, source.Memory.data(), source.Memory.size())
-                                    : archive_read_open_filename(a_, source.Path.c_str(), kBlock);
-  if (r != ARCHIVE_OK) {
-    why_ = archive_error_string(a_) != nullptr ? archive_error_string(a_) : "libarchive cannot open it";
-    return;
-  }
-  opened_ = true;
+  if (archive_read_set_options(a, "iso9660:!rockridge") != ARCHIVE_OK)
+    return tools::Fail(opened.LastError("libarchive takes no iso9660 options"));
+  const int r = source.Path.empty() ? archive_read_open_memory(a, source.Memory.data(), source.Memory.size())
+                                    : archive_read_open_filename(a, source.Path.c_str(), kBlock);
+  if (r != ARCHIVE_OK) return tools::Fail(opened.LastError("libarchive cannot open it"));
+  return opened;
+}
+
+ImageArchive::ImageArchive(ImageArchive&& other) noexcept
+    : a_(other.a_), left_(other.left_), state_(std::move(other.state_)) {
+  other.a_ = nullptr;
 }
 
 ImageArchive::~ImageArchive() {
   if (a_ != nullptr) archive_read_free(a_);
 }
 
+std::string ImageArchive::LastError(const char* otherwise) const {
+  const char* error = archive_error_string(a_);
+  return error != nullptr ? error : otherwise;
+}
+
 bool ImageArchive::Next(ImageEntry& entry) {
-  if (!opened_) return false;
+  if (!state_) return false;
   if (left_-- == 0) {
-    why_ = "it gives more entries than the image's folders hold";
-    opened_ = false;
+    state_ = tools::Fail("it gives more entries than the image's folders hold");
     return false;
   }
   archive_entry* e = nullptr;
   const int r = archive_read_next_header(a_, &e);
   if (r == ARCHIVE_EOF) return false;
   if (r < ARCHIVE_WARN) {
-    why_ = archive_error_string(a_) != nullptr ? archive_error_string(a_) : "libarchive cannot read an entry";
-    opened_ = false;
+    state_ = tools::Fail(LastError("libarchive cannot read an entry"));
     return false;
   }
   const char* name = archive_entry_pathname_utf8(e);
@@ -76,22 +77,17 @@ bool ImageArchive::Next(ImageEntry& entry) {
   return true;
 }
 
-bool ImageArchive::ReadData(uint64_t most, const std::function<bool(std::span<const uint8_t>)>& piece) {
+tools::Outcome<> ImageArchive::ReadData(uint64_t most, const std::function<bool(std::span<const uint8_t>)>& piece) {
   std::array<uint8_t, kBlock> buffer;
   uint64_t total = 0;
   while (true) {
     const la_ssize_t n = archive_read_data(a_, buffer.data(), buffer.size());
-    if (n == 0) return true;
-    if (n < 0) {
-      why_ = archive_error_string(a_) != nullptr ? archive_error_string(a_) : "libarchive cannot read its data";
-      return false;
-    }
+    if (n == 0) return tools::Done();
+    if (n < 0) return tools::Fail(LastError("libarchive cannot read its data"));
     total += static_cast<uint64_t>(n);
-    if (total > most) {
-      why_ = "it holds more than " + std::to_string(most) + " bytes";
-      return false;
-    }
-    if (!piece(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(n)))) return false;
+    if (total > most) return tools::Fail("it holds more than " + std::to_string(most) + " bytes");
+    if (!piece(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(n))))
+      return tools::Fail("its reader stopped");
   }
 }
 
@@ -110,18 +106,19 @@ std::string EntryPath(std::string_view name) {
   return path.empty() ? "\\" : path;
 }
 
-std::string ImageDiscFiles::List() {
-  ImageArchive archive(source_, most_);
+tools::Outcome<> ImageDiscFiles::List() {
+  tools::Outcome<ImageArchive> archive = ImageArchive::Open(source_, most_);
   ++passes_;
+  if (!archive) return archive.Failure();
   ImageEntry entry;
-  while (archive.Next(entry)) {
+  while (archive->Next(entry)) {
     if (entry.Path.empty() || entry.Path == "\\") continue;
     if (byKey_.emplace(Key(entry.Path), entries_.size()).second) entries_.push_back(entry);
     if (entry.File) paths_.push_back(entry.Path);
   }
-  if (!archive.Why().empty()) return archive.Why();
+  if (const tools::Outcome<> end = archive->Ended(); !end) return end;
   std::sort(paths_.begin(), paths_.end());
-  return "";
+  return tools::Done();
 }
 
 const ImageEntry* ImageDiscFiles::Find(const std::string& path) const {
@@ -151,12 +148,13 @@ ReadResult ImageDiscFiles::Pass(const std::string& path, uint64_t most,
                                 const std::function<void(std::span<const uint8_t>)>& piece) {
   const ImageEntry* wanted = Find(path);
   if (wanted == nullptr || !wanted->File) return ReadResult::Missing;
-  ImageArchive archive(source_, most_);
+  tools::Outcome<ImageArchive> archive = ImageArchive::Open(source_, most_);
   ++passes_;
+  if (!archive) return ReadResult::Unreadable;
   ImageEntry entry;
-  while (archive.Next(entry)) {
+  while (archive->Next(entry)) {
     if (entry.Path.empty() || Key(entry.Path) != Key(wanted->Path)) continue;
-    const bool read = archive.ReadData(most, [&](std::span<const uint8_t> bytes) {
+    const tools::Outcome<> read = archive->ReadData(most, [&](std::span<const uint8_t> bytes) {
       piece(bytes);
       return true;
     });

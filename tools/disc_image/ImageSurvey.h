@@ -15,6 +15,7 @@
 #include "DiscChecks.h"
 #include "Findings.h"
 #include "ImageBytes.h"
+#include "Outcome.h"
 
 namespace qrvl::discvalidator {
 
@@ -43,11 +44,8 @@ struct ImageSurvey {
 
 // Reads the volume descriptors and walks both trees (the Joliet one, the
 // one Windows reads, and the ISO 9660 one beneath it). Adds a finding for
-// each fault, a few of each kind. "" when the image has ISO 9660 volume
-// descriptors, else why it is no ISO 9660 image.
-std::string SurveyImage(const ImageBytes& bytes, ImageSurvey& survey, Findings& out);
-
-// "15.6 GiB", "9.0 MiB", "812 bytes".
-std::string ByteSize(uint64_t bytes);
+// each fault, a few of each kind. Fails, saying why, when the image has no
+// ISO 9660 volume descriptors.
+tools::Outcome<ImageSurvey> SurveyImage(const ImageBytes& bytes, Findings& out);
 
 }  // namespace qrvl::discvalidator

@@ -34,27 +34,16 @@ std::optional<fs::path> FindPart(const fs::path& folder, const std::string& part
 
 }  // namespace
 
-bool FolderDiscFiles::CanRead(std::string& why) const {
+tools::Outcome<> FolderDiscFiles::CanRead() const {
   std::error_code ec;
   const fs::file_status st = fs::status(root_, ec);
-  if (st.type() == fs::file_type::not_found) {
-    why = "there is no such folder";
-    return false;
-  }
-  if (ec) {
-    why = ec.message();  // a link that loops, a folder on the way that cannot be read
-    return false;
-  }
-  if (st.type() != fs::file_type::directory) {
-    why = "it is not a folder";
-    return false;
-  }
+  if (st.type() == fs::file_type::not_found) return tools::Fail("there is no such folder");
+  // A link that loops, a folder on the way that cannot be read.
+  if (ec) return tools::Fail(ec.message());
+  if (st.type() != fs::file_type::directory) return tools::Fail("it is not a folder");
   fs::directory_iterator it(root_, ec);
-  if (ec) {
-    why = ec.message();
-    return false;
-  }
-  return true;
+  if (ec) return tools::Fail(ec.message());
+  return tools::Done();
 }
 
 std::optional<fs::path> FolderDiscFiles::Resolve(const std::string& path, std::string& blocked) const {

@@ -11,6 +11,7 @@
 #include "Findings.h"
 #include "ImageBytes.h"
 #include "ImageSurvey.h"
+#include "Outcome.h"
 
 namespace qrvl::discvalidator {
 
@@ -19,8 +20,9 @@ void CheckImageLabels(const ImageSurvey& survey, Findings& out);
 
 // Every check of a whole disc on an image: its records, its labels and the
 // layout profile they select, the content root's checks, what Windows starts
-// from it, the programs at its root and the names the starter needs. "" when
-// the image could be read, else why not (a file that is no ISO 9660 image).
-std::string ValidateDiscImage(const ImageSource& image, DiscReport& report);
+// from it, the programs at its root and the names the starter needs. Fails,
+// saying why, when the image cannot be read (a file that is no ISO 9660
+// image).
+tools::Outcome<DiscReport> ValidateDiscImage(const ImageSource& image);
 
 }  // namespace qrvl::discvalidator

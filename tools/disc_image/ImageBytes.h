@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "Outcome.h"
+
 namespace qrvl::discvalidator {
 
 // Where an image is: a file's path, or bytes in memory when `Path` is empty.
@@ -17,25 +19,26 @@ struct ImageSource {
 
 class ImageBytes {
  public:
-  // Opens the source; `Why()` says what failed when `Opened()` is false.
-  explicit ImageBytes(const ImageSource& source);
+  // The source ready to be read; fails with the system's reason, or "it is
+  // not a file".
+  static tools::Outcome<ImageBytes> Open(const ImageSource& source);
   ~ImageBytes();
+  ImageBytes(ImageBytes&& other) noexcept;
   ImageBytes(const ImageBytes&) = delete;
   ImageBytes& operator=(const ImageBytes&) = delete;
+  ImageBytes& operator=(ImageBytes&&) = delete;
 
-  bool Opened() const { return opened_; }
-  const std::string& Why() const { return why_; }
   uint64_t Size() const { return size_; }
 
   // Fills `out` from `offset`; false when the image ends before or reading fails.
   [[nodiscard]] bool ReadAt(uint64_t offset, std::span<uint8_t> out) const;
 
  private:
-  int fd_ = -1;
+  ImageBytes(int fd, std::span<const uint8_t> memory, uint64_t size) : fd_(fd), memory_(memory), size_(size) {}
+
+  int fd_ = -1;  // -1: the bytes are in memory
   std::span<const uint8_t> memory_;
   uint64_t size_ = 0;
-  bool opened_ = false;
-  std::string why_;
 };
 
 }  // namespace qrvl::discvalidator
