@@ -197,6 +197,9 @@ TEST_F(WriteWholeFileTest, AFolderThatIsNotThereWritesNothing) {
   EXPECT_EQ(written.Message().rfind("cannot create " + path + ".part: ", 0), 0u) << written.Message();
   EXPECT_FALSE(FileExists(path));
   EXPECT_TRUE(Names().empty());
+  const Outcome<std::string> read = ReadWholeFile<std::string>(path);
+  EXPECT_FALSE(read);
+  EXPECT_EQ(read.Message(), "cannot read " + path + ": " + std::strerror(ENOENT));
 }
 
 // The user's own files beside a target: a "<name>.part" of theirs, and one
@@ -229,6 +232,18 @@ TEST_F(WriteWholeFileTest, ThePartFileHasANameOfItsOwnAndNeverFollowsALink) {
   ASSERT_TRUE(part->Write(std::vector<uint8_t>{'x'}));
   part.reset();
   EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(Content(target), "new");
+
+  // A target that came into being after the check: not replaced, and the
+  // part file goes.
+  created = PartFile::Create(target);
+  ASSERT_TRUE(created) << created.Message();
+  part = std::move(created).Value();
+  ASSERT_TRUE(part->Write(std::vector<uint8_t>{'y'}));
+  const Outcome<> refused = part->Commit(false);
+  EXPECT_FALSE(refused);
+  EXPECT_EQ(refused.Message(), target + " exists");
+  EXPECT_FALSE(fs::exists(part->Path()));
   EXPECT_EQ(Content(target), "new");
 }
 
