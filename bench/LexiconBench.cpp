@@ -88,13 +88,13 @@ std::string Sentence(Random& r, size_t most) {
 }
 
 // A text whose scrambled form ends with a blank cannot be stored: the entry's
-// texts get a letter more at their end until the builder takes it. False, with
-// the builder's error, when no letter helps.
-bool MakeStorable(LexiconEntry& e, lexiconbuilder::MemoFormat format, std::string& error) {
+// texts get a letter more at their end until the builder takes it. The
+// builder's error when no letter helps.
+tools::Outcome<> MakeStorable(LexiconEntry& e, lexiconbuilder::MemoFormat format) {
   for (char extra = 'a';; ++extra) {
-    lexiconbuilder::TableFiles probe;
-    if (lexiconbuilder::WriteLexiconTable({e}, format, {}, probe, error)) return true;
-    if (extra == 'z') return false;
+    const tools::Outcome<lexiconbuilder::TableFiles> probe = lexiconbuilder::WriteLexiconTable({e}, format, {});
+    if (probe) return tools::Done();
+    if (extra == 'z') return probe.Failure();
     for (std::string& text : e.Texts) text += extra;
   }
 }
@@ -104,6 +104,18 @@ struct Table {
   std::vector<bool> deleted;
   lexiconbuilder::TableFiles files;
 };
+
+// The bench's table written by the builder; false, with its error printed, when it refuses.
+bool WriteTable(Table& t, lexiconbuilder::MemoFormat format, const char* what) {
+  tools::Outcome<lexiconbuilder::TableFiles> files =
+      lexiconbuilder::WriteLexiconTable(t.entries, format, {2025, 6, 30});
+  if (!files) {
+    std::fprintf(stderr, "%s: %s\n", what, files.Message().c_str());
+    return false;
+  }
+  t.files = std::move(files).Value();
+  return true;
+}
 
 bool MakeTable(Table& t) {
   static const char* const kCategories[] = {"", "A", "A,B", "WW1,WW2", "B,C,D", "NL", "ZZ", "GR12"};
@@ -124,18 +136,13 @@ bool MakeTable(Table& t) {
     if (i % 20000 == 7) {  // a few memos
       for (size_t k = 0; k < 600 + i % 100; ++k) e.Blob.push_back(static_cast<uint8_t>(k % 25 == 0 ? 0 : 1 + k % 200));
     }
-    if (std::string error; !MakeStorable(e, lexiconbuilder::MemoFormat::DbaseIII, error)) {
-      std::fprintf(stderr, "cannot store entry %zu: %s\n", i, error.c_str());
+    if (const tools::Outcome<> storable = MakeStorable(e, lexiconbuilder::MemoFormat::DbaseIII); !storable) {
+      std::fprintf(stderr, "cannot store entry %zu: %s\n", i, storable.Message().c_str());
       return false;
     }
     t.entries.push_back(std::move(e));
   }
-  std::string error;
-  if (!lexiconbuilder::WriteLexiconTable(t.entries, lexiconbuilder::MemoFormat::DbaseIII, {2025, 6, 30}, t.files,
-                                         error)) {
-    std::fprintf(stderr, "lexicon builder: %s\n", error.c_str());
-    return false;
-  }
+  if (!WriteTable(t, lexiconbuilder::MemoFormat::DbaseIII, "lexicon builder")) return false;
   // Some deleted records, among them the first of a repeated word.
   t.deleted.assign(kRecords, false);
   const size_t header = bytes::ReadLe16(t.files.Dbf, 8);
@@ -454,8 +461,8 @@ bool MakeMediaTable(Table& t) {
     e.Word = "media" + std::to_string(i);
     for (std::string& text : e.Texts) text = "m" + std::to_string(i);
     e.BlobType = i % 2 == 0 ? "mp3" : "jpg";
-    if (std::string error; !MakeStorable(e, lexiconbuilder::MemoFormat::DbaseIV, error)) {
-      std::fprintf(stderr, "cannot store media entry %zu: %s\n", i, error.c_str());
+    if (const tools::Outcome<> storable = MakeStorable(e, lexiconbuilder::MemoFormat::DbaseIV); !storable) {
+      std::fprintf(stderr, "cannot store media entry %zu: %s\n", i, storable.Message().c_str());
       return false;
     }
     e.Blob.resize(kMediaBytes);
@@ -463,13 +470,7 @@ bool MakeMediaTable(Table& t) {
     t.entries.push_back(std::move(e));
   }
   t.deleted.assign(kMediaRecords, false);
-  std::string error;
-  if (!lexiconbuilder::WriteLexiconTable(t.entries, lexiconbuilder::MemoFormat::DbaseIV, {2025, 6, 30}, t.files,
-                                         error)) {
-    std::fprintf(stderr, "lexicon builder (media table): %s\n", error.c_str());
-    return false;
-  }
-  return true;
+  return WriteTable(t, lexiconbuilder::MemoFormat::DbaseIV, "lexicon builder (media table)");
 }
 
 std::vector<Lookup> MediaLookups() {

@@ -44,33 +44,33 @@ std::string Quoted(const std::vector<CsvRecord>& records) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  std::vector<CsvRecord> records;
-  std::string error;
-  if (!ParseCsv(text, records, error)) {
-    Check(!error.empty());
+  const tools::Outcome<std::vector<CsvRecord>> parsed = ParseCsv(text);
+  if (!parsed) {
+    Check(!parsed.Message().empty());
     return 0;
   }
-  std::vector<CsvRecord> again;
-  Check(ParseCsv(Quoted(records), again, error));
-  Check(again.size() == records.size());
-  for (size_t i = 0; i < records.size(); ++i) Check(again[i].Fields == records[i].Fields);
+  const std::vector<CsvRecord>& records = *parsed;
+  const tools::Outcome<std::vector<CsvRecord>> again = ParseCsv(Quoted(records));
+  Check(again.Ok());
+  Check(again->size() == records.size());
+  for (size_t i = 0; i < records.size(); ++i) Check((*again)[i].Fields == records[i].Fields);
 
-  std::vector<LexiconRow> rows;
-  if (!RowsFromCsv(records, rows, error)) return 0;
+  const tools::Outcome<std::vector<LexiconRow>> rows = RowsFromCsv(records);
+  if (!rows) return 0;
   std::vector<LexiconEntry> entries;
-  for (const LexiconRow& row : rows) {
-    LexiconEntry entry;
-    if (!MakeEntry(row, {}, entry, error)) return 0;
-    entries.push_back(std::move(entry));
+  for (const LexiconRow& row : *rows) {
+    tools::Outcome<LexiconEntry> entry = MakeEntry(row, {});
+    if (!entry) return 0;
+    entries.push_back(std::move(entry).Value());
   }
   for (const MemoFormat format : {MemoFormat::DbaseIII, MemoFormat::DbaseIV}) {
-    TableFiles files;
-    if (!WriteLexiconTable(entries, format, TableDate{}, files, error)) {
-      Check(error.rfind("line ", 0) == 0);
+    const tools::Outcome<TableFiles> files = WriteLexiconTable(entries, format, TableDate{});
+    if (!files) {
+      Check(files.Message().rfind("line ", 0) == 0);
       continue;
     }
     dbase::DbfTable table;
-    Check(dbase::DbfTable::Open(files.Dbf, table) == dbase::DbaseError::None);
+    Check(dbase::DbfTable::Open(files->Dbf, table) == dbase::DbaseError::None);
     Check(table.RecordCount() == entries.size());
   }
   return 0;

@@ -128,10 +128,9 @@ std::vector<lexiconbuilder::LexiconEntry> Entries() {
 
 lexiconbuilder::TableFiles Table(lexiconbuilder::MemoFormat format,
                                  const std::vector<lexiconbuilder::LexiconEntry>& entries = Entries()) {
-  lexiconbuilder::TableFiles files;
-  std::string error;
-  if (!lexiconbuilder::WriteLexiconTable(entries, format, {2025, 6, 30}, files, error)) Fail(error);
-  return files;
+  tools::Outcome<lexiconbuilder::TableFiles> files = lexiconbuilder::WriteLexiconTable(entries, format, {2025, 6, 30});
+  if (!files) Fail(files.Message());
+  return std::move(files).Value();
 }
 
 // A FoxPro memo file with block size 64 holding one memo at block 1 (big-endian numbers).

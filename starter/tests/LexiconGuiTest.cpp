@@ -72,15 +72,13 @@ class LexiconService : public StarterWorld {
   // The lexicon table beside the starter in `folder` (the world's course when not given).
   void WriteLexicon(const std::vector<LexiconEntry>& entries, std::string folder = {}) {
     if (folder.empty()) folder = world_.Path();
-    qrvl::lexiconbuilder::TableFiles files;
-    std::string error;
-    ASSERT_TRUE(
-        qrvl::lexiconbuilder::WriteLexiconTable(entries, qrvl::lexiconbuilder::MemoFormat::DbaseIV, {}, files, error))
-        << error;
+    const qrvl::tools::Outcome<qrvl::lexiconbuilder::TableFiles> files =
+        qrvl::lexiconbuilder::WriteLexiconTable(entries, qrvl::lexiconbuilder::MemoFormat::DbaseIV, {});
+    ASSERT_TRUE(files) << files.Message();
     const std::string table = TableIn(folder);
     ::CreateDirectoryA(table.substr(0, table.rfind('\\')).c_str(), nullptr);
-    WriteFile(table, std::string(files.Dbf.begin(), files.Dbf.end()));
-    WriteFile(MemoIn(folder), std::string(files.Memo.begin(), files.Memo.end()));
+    WriteFile(table, std::string(files->Dbf.begin(), files->Dbf.end()));
+    WriteFile(MemoIn(folder), std::string(files->Memo.begin(), files->Memo.end()));
   }
   // Starts Start.exe and waits for its lexicon window.
   HWND StartStarter() {

@@ -10,7 +10,6 @@ namespace qrvl::classoverview {
 
 namespace {
 
-
 bool IsControl(char32_t c) { return c < 32 || (c >= 0x7F && c <= 0x9F); }
 
 }  // namespace
@@ -28,36 +27,21 @@ std::string ShownText(std::string_view ansi) {
   return out;
 }
 
-#ifndef _WIN32
-namespace {
-
-// The length of the UTF-8 sequence at `s` (a character of 2 to 4 bytes, or
-// an ASCII byte), 0 when the bytes there are not UTF-8.
-size_t Utf8Length(std::string_view s) {
-  const auto b = static_cast<unsigned char>(s[0]);
-  const size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-  if (n == 0 || n > s.size() || (n == 2 && b < 0xC2)) return 0;
-  for (size_t i = 1; i < n; ++i)
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0;
-  return n;
-}
-
-}  // namespace
-#endif
-
 std::string ShownPath(std::string_view path) {
 #ifdef _WIN32
   return ShownText(path);
 #else
+  // A name with any byte that is no UTF-8 (overlong forms such as C0 AF for
+  // "/" among them) is shown as ANSI, whole: it was never UTF-8.
   std::string out;
   for (size_t i = 0; i < path.size();) {
-    const size_t n = Utf8Length(path.substr(i));
-    if (n == 0) return ShownText(path);
-    if (n == 1 && text::AnsiToUnicode(path[i]) < 32)
+    const text::Utf8Char c = text::ReadUtf8(path, i);
+    if (c.Length == 0) return ShownText(path);
+    if (c.Code < 32)
       out += ShownText(path.substr(i, 1));
     else
-      out += path.substr(i, n);
-    i += n;
+      out += path.substr(i, c.Length);
+    i += c.Length;
   }
   return out;
 #endif

@@ -18,8 +18,8 @@ constexpr int kDeepestFolder = 32;
 
 bool IsReportName(const fs::path& path) { return text::UpperAscii(path.extension().string()) == ".QRVLRPT"; }
 
-void Unreadable(FoundReports& found, const std::string& path, const std::string& why) {
-  found.Problems.push_back(UnreadFile{path, ReportProblem::Unreadable, why, ""});
+void Unreadable(FoundReports& found, const std::string& path, const std::string& reason) {
+  found.Problems.push_back(UnreadFile{path, ReportProblem::Unreadable, reason, ""});
 }
 
 // A link to a folder is not followed: it may lead back up (a loop) or out of

@@ -123,59 +123,54 @@ std::string Now() {
   return text;
 }
 
-// Every report, one at a time through one buffer.
+// Every report, one at a time.
 ClassOverview ReadClass(const FoundReports& found, const std::string& password) {
   ClassOverview overview;
   for (const UnreadFile& u : found.Problems) overview.AddUnread(u.Path, u.Problem, u.Why);
-  std::vector<uint8_t> bytes;
-  std::string why;
   for (const std::string& path : found.Reports) {
-    switch (tools::ReadRegularFile(path, kLargestReport, bytes, why)) {
-      case tools::ReadFailure::None: overview.Add(path, FileTime(path), ReadReportSummary(bytes, password)); break;
-      case tools::ReadFailure::TooLarge:
-        overview.AddUnread(path, ReportProblem::Unreadable,
-                           "it is larger than the " + std::to_string(kLargestReport) + " bytes read here");
-        break;
-      case tools::ReadFailure::NotAFile: overview.AddUnread(path, ReportProblem::Unreadable, "it " + why); break;
-      case tools::ReadFailure::Missing:
-      case tools::ReadFailure::Unreadable: overview.AddUnread(path, ReportProblem::Unreadable, why); break;
-    }
+    // Each report's bytes go when it has been read: only one is held at a time.
+    const tools::Outcome<std::vector<uint8_t>> bytes = tools::ReadRegularFile(path, kLargestReport);
+    if (bytes)
+      overview.Add(path, FileTime(path), ReadReportSummary(*bytes, password));
+    else
+      overview.AddUnread(path, ReportProblem::Unreadable, bytes.Message());
   }
-  // The largest report read is not kept while the page is written.
-  std::vector<uint8_t>().swap(bytes);
   overview.Finish();
   return overview;
 }
 
-// Written whole under a temporary name; empty `why` when that worked.
+// Written whole under a temporary name, to take the output's name when all
+// the outputs are complete.
 template <typename Write>
-std::unique_ptr<tools::PartFile> WriteOutput(const std::string& path, Write write, std::string& why) {
-  std::unique_ptr<tools::PartFile> part = tools::PartFile::Create(path, why);
-  if (!part) return nullptr;
+tools::Outcome<std::unique_ptr<tools::PartFile>> WriteOutput(const std::string& path, Write write) {
+  tools::Outcome<std::unique_ptr<tools::PartFile>> created = tools::PartFile::Create(path);
+  if (!created) return created;
+  std::unique_ptr<tools::PartFile> part = std::move(created).Value();
   BufferedOutput out([&part](std::span<const uint8_t> piece) { return part->Write(piece); });
-  if (!write(out) || !part->Close(why)) {
-    if (why.empty()) why = "cannot write " + part->Path();
-    return nullptr;
-  }
+  if (!write(out)) return tools::Fail("cannot write " + part->Path());
+  if (const tools::Outcome<> closed = part->Close(); !closed) return closed.Failure();
   return part;
+}
+
+// The page and, when asked for, the table, written whole before either takes its name.
+tools::Outcome<> WriteOutputs(const Options& o, const ClassOverview& overview, const PageFacts& facts) {
+  tools::Outcome<std::unique_ptr<tools::PartFile>> page =
+      WriteOutput(o.Page, [&](BufferedOutput& out) { return WritePage(overview, facts, out); });
+  if (!page) return page.Failure();
+  tools::Outcome<std::unique_ptr<tools::PartFile>> table = std::unique_ptr<tools::PartFile>();
+  if (!o.Table.empty()) table = WriteOutput(o.Table, [&](BufferedOutput& out) { return WriteTable(overview, out); });
+  if (!table) return table.Failure();
+  if (tools::Outcome<> committed = (*page)->Commit(o.Overwrite); !committed) return committed;
+  if (*table) return (*table)->Commit(o.Overwrite);
+  return tools::Done();
 }
 
 int Overview(const Options& o) {
   const FoundReports found = FindReports(o.Inputs);
   const ClassOverview overview = ReadClass(found, o.Password);
   const PageFacts facts{Now(), found.Reports.size()};
-  std::string why;
-  const auto page = WriteOutput(
-      o.Page, [&](BufferedOutput& out) { return WritePage(overview, facts, out); }, why);
-  if (!page) return kTool.Fail(kNotWritten, why);
-  std::unique_ptr<tools::PartFile> table;
-  if (!o.Table.empty()) {
-    table = WriteOutput(
-        o.Table, [&](BufferedOutput& out) { return WriteTable(overview, out); }, why);
-    if (!table) return kTool.Fail(kNotWritten, why);
-  }
-  if (!page->Commit(o.Overwrite, why) || (table && !table->Commit(o.Overwrite, why)))
-    return kTool.Fail(kNotWritten, why);
+  if (const tools::Outcome<> written = WriteOutputs(o, overview, facts); !written)
+    return kTool.Fail(kNotWritten, written.Message());
 
   for (const UnreadFile& u : overview.Unread()) {
     const std::string reason = u.Problem == ReportProblem::SameKeys

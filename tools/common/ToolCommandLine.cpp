@@ -26,8 +26,8 @@ bool Arguments::TakeValue(std::string& value) {
 
 Failed Arguments::Unknown() const { return Fail("unknown option " + current_); }
 
-int Tool::Fail(int code, const std::string& message) const {
-  std::fprintf(stderr, "%s: %s\n", Name, message.c_str());
+int Tool::Fail(int code, const std::string& line) const {
+  std::fprintf(stderr, "%s: %s\n", Name, line.c_str());
   return code;
 }
 

@@ -52,8 +52,8 @@ struct Tool {
   const char* Name;
   const char* Help;
 
-  // Prints "<name>: <message>" on stderr and gives back `code`.
-  int Fail(int code, const std::string& message) const;
+  // Prints "<name>: <line>" on stderr and gives back `code`.
+  int Fail(int code, const std::string& line) const;
 
   // Parses the command line, then prints the help (exit 0), or a usage error
   // followed by "(see --help)" (exit 2), or returns what `run` returns.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -58,10 +59,9 @@ int CreateExclusive(const std::string& path) {
   return ::_open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
 
-bool Rename(const std::string& from, const std::string& to, bool replace, std::string& why) {
-  if (::MoveFileExA(from.c_str(), to.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0)) return true;
-  why = WindowsMessage(::GetLastError());
-  return false;
+Outcome<> Rename(const std::string& from, const std::string& to, bool replace) {
+  if (::MoveFileExA(from.c_str(), to.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0)) return Done();
+  return Fail(WindowsMessage(::GetLastError()));
 }
 
 // A second name for the same file where the system allows it.
@@ -95,24 +95,19 @@ int CreateExclusive(const std::string& path) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 
-bool Rename(const std::string& from, const std::string& to, bool replace, std::string& why) {
+Outcome<> Rename(const std::string& from, const std::string& to, bool replace) {
   if (replace) {
-    if (::rename(from.c_str(), to.c_str()) == 0) return true;
-    why = SystemMessage(errno);
-    return false;
+    if (::rename(from.c_str(), to.c_str()) == 0) return Done();
+    return Fail(SystemMessage(errno));
   }
   // rename would replace silently; these refuse a name that exists in one step.
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
-    why = SystemMessage(errno);
-    return false;
-  }
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return Done();
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return Fail(SystemMessage(errno));
   if (::link(from.c_str(), to.c_str()) == 0) {
     ::unlink(from.c_str());
-    return true;
+    return Done();
   }
-  why = SystemMessage(errno);
-  return false;
+  return Fail(SystemMessage(errno));
 }
 
 bool Link(const std::string& from, const std::string& to) { return ::link(from.c_str(), to.c_str()) == 0; }
@@ -125,60 +120,73 @@ void CloseDescriptor(int fd) { ::close(fd); }
 
 #endif
 
+// One read: the bytes, or why not. `Refused`: not read for what the file is
+// (no regular file, too large), where the others were missing or unreadable.
+struct Attempt {
+  Outcome<std::vector<uint8_t>> Read;
+  bool Refused = false;
+};
+
+Attempt Refuse(const std::string& what) { return {Fail("it " + what), true}; }
+Attempt CannotRead(std::string why) { return {Fail(std::move(why)), false}; }
+Attempt TooLarge(uint64_t limit) { return Refuse("is larger than the " + ByteCount(limit) + " read here"); }
+
+Attempt ReadStream(std::FILE* f, uint64_t limit) {
+  std::vector<uint8_t> bytes;
+  // One byte more than allowed tells a file that is (or grew) too large.
+  char buffer[65536];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+    if (n > limit - bytes.size()) return TooLarge(limit);
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+  if (std::ferror(f) != 0) return CannotRead(SystemMessage(errno));
+  return {std::move(bytes)};
+}
+
+// The refusal of the file `fd` has open, before a byte of it is read; none
+// when it may be read.
+std::optional<Attempt> RefusalOf(int fd, uint64_t limit) {
+  // A link that leads to a device or a pipe.
+  if (!IsDiskFile(fd)) return Refuse("is a device, pipe or socket, not a file");
+  if (SizeOf(fd) > limit) return TooLarge(limit);
+  return std::nullopt;
+}
+
+// Reads what `fd` has open, and closes it.
+Attempt ReadOpened(int fd, uint64_t limit) {
+  if (std::optional<Attempt> refused = RefusalOf(fd, limit)) {
+    CloseDescriptor(fd);
+    return std::move(*refused);
+  }
+  const UniqueFile f(StreamOf(fd, "rb"));
+  if (!f) {
+    const int error = errno;
+    CloseDescriptor(fd);
+    return CannotRead(SystemMessage(error));
+  }
+  return ReadStream(f.get(), limit);
+}
+
+Attempt ReadUpTo(const std::string& path, uint64_t limit) {
+  const PathState state = Examine(path);
+  if (state.Kind == PathKind::Missing) return CannotRead("there is no such file");
+  if (state.Kind == PathKind::Folder || state.Kind == PathKind::Other) return Refuse(DescribeNonFile(state));
+  const int fd = OpenForReading(path);
+  if (fd < 0) return CannotRead(SystemMessage(errno));
+  return ReadOpened(fd, limit);
+}
+
 }  // namespace
 
-ReadFailure ReadRegularFile(const std::string& path, uint64_t limit, std::vector<uint8_t>& bytes, std::string& why) {
-  bytes.clear();
-  why.clear();
-  const PathState state = Examine(path);
-  if (state.Kind == PathKind::Missing) {
-    why = "there is no such file";
-    return ReadFailure::Missing;
-  }
-  if (state.Kind == PathKind::Folder || state.Kind == PathKind::Other) {
-    why = DescribeNonFile(state);
-    return ReadFailure::NotAFile;
-  }
-  const int fd = OpenForReading(path);
-  if (fd < 0) {
-    why = SystemMessage(errno);
-    return ReadFailure::Unreadable;
-  }
-  std::FILE* f = nullptr;
-  ReadFailure result = ReadFailure::None;
-  if (!IsDiskFile(fd)) {
-    // A link that leads to a device or a pipe.
-    why = "is a device, pipe or socket, not a file";
-    result = ReadFailure::NotAFile;
-  } else if (SizeOf(fd) > limit) {
-    result = ReadFailure::TooLarge;
-  } else if ((f = StreamOf(fd, "rb")) == nullptr) {
-    why = SystemMessage(errno);
-    result = ReadFailure::Unreadable;
-  } else {
-    // One byte more than allowed tells a file that is (or grew) too large.
-    char buffer[65536];
-    size_t n = 0;
-    while (result == ReadFailure::None && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-      if (n > limit - bytes.size()) {
-        result = ReadFailure::TooLarge;
-      } else {
-        bytes.insert(bytes.end(), buffer, buffer + n);
-      }
-    }
-    if (result == ReadFailure::None && std::ferror(f) != 0) {
-      why = SystemMessage(errno);
-      result = ReadFailure::Unreadable;
-    }
-  }
-  if (result == ReadFailure::TooLarge) why = "is larger than the " + ByteCount(limit) + " read here";
-  if (f != nullptr) {
-    std::fclose(f);
-  } else {
-    CloseDescriptor(fd);
-  }
-  if (result != ReadFailure::None) bytes.clear();
-  return result;
+Outcome<std::vector<uint8_t>> ReadRegularFile(const std::string& path, uint64_t limit) {
+  return ReadUpTo(path, limit).Read;
+}
+
+Outcome<std::vector<uint8_t>> ReadInputFile(const std::string& path, uint64_t limit) {
+  Attempt attempt = ReadUpTo(path, limit);
+  if (attempt.Read) return std::move(attempt.Read);
+  return Fail("cannot read " + path + (attempt.Refused ? ": " + attempt.Read.Message() : ""));
 }
 
 PathState Examine(const std::string& path) {
@@ -243,158 +251,185 @@ void PartFile::Remove() {
   std::remove(path_.c_str());
 }
 
-std::unique_ptr<PartFile> PartFile::Create(const std::string& target, std::string& why) {
+Outcome<std::unique_ptr<PartFile>> PartFile::Create(const std::string& target) {
   for (int n = 0; n < kMaxTemporaryNames; ++n) {
     const std::string path = NumberedName(target, n, ".part");
     const int fd = CreateExclusive(path);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      why = "cannot create " + path + ": " + SystemMessage(errno);
-      return nullptr;
+      return Fail("cannot create " + path + ": " + SystemMessage(errno));
     }
     std::FILE* f = StreamOf(fd, "wb");
     if (f == nullptr) {
-      why = "cannot create " + path + ": " + SystemMessage(errno);
+      const std::string why = "cannot create " + path + ": " + SystemMessage(errno);
       CloseDescriptor(fd);
       std::remove(path.c_str());
-      return nullptr;
+      return Fail(why);
     }
     return std::unique_ptr<PartFile>(new PartFile(target, path, f));
   }
-  why = "no free temporary name beside " + target + " (" + target + ".part and " +
-        std::to_string(kMaxTemporaryNames - 1) + " numbered ones exist)";
-  return nullptr;
+  return Fail("no free temporary name beside " + target + " (" + target + ".part and " +
+              std::to_string(kMaxTemporaryNames - 1) + " numbered ones exist)");
 }
 
 bool PartFile::Write(std::span<const uint8_t> bytes) {
   if (file_ == nullptr || failed_) return false;
-  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) Fail(errno);
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) NoteFailure(errno);
   return !failed_;
 }
 
-void PartFile::Fail(int error) {
+void PartFile::NoteFailure(int error) {
   failed_ = true;
   error_ = error;
 }
 
-bool PartFile::Close(std::string& why) {
+Outcome<> PartFile::Close() {
   if (file_ != nullptr) {
     // On the disk before it takes the target's name: a crash then leaves the old file or the whole new one.
-    if (!failed_ && (std::fflush(file_) != 0 || !SyncToDisk(file_))) Fail(errno);
-    if (std::fclose(file_) != 0 && !failed_) Fail(errno);
+    if (!failed_ && (std::fflush(file_) != 0 || !SyncToDisk(file_))) NoteFailure(errno);
+    if (std::fclose(file_) != 0 && !failed_) NoteFailure(errno);
     file_ = nullptr;
   }
-  if (failed_) why = "cannot write " + path_ + ": " + SystemMessage(error_);
-  return !failed_;
+  if (failed_) return Fail("cannot write " + path_ + ": " + SystemMessage(error_));
+  return Done();
 }
 
-bool PartFile::Commit(bool replace, std::string& why) {
-  if (!Close(why)) {
-    Remove();
-    return false;
+Outcome<> PartFile::Commit(bool replace) {
+  Outcome<> done = Close();
+  if (done) {
+    if (const Outcome<> moved = MoveOnto(path_, target_, replace); !moved) done = Fail(target_ + " " + moved.Message());
   }
-  std::string reason;
-  if (!MoveOnto(path_, target_, replace, reason)) {
-    why = target_ + " " + reason;
+  if (!done) {
     Remove();
-    return false;
+    return done;
   }
   committed_ = true;
-  return true;
+  return Done();
 }
 
-bool MoveOnto(const std::string& from, const std::string& to, bool replace, std::string& why) {
+Outcome<> MoveOnto(const std::string& from, const std::string& to, bool replace) {
   const PathState there = Examine(to);
-  if (there.Kind == PathKind::Folder || there.Kind == PathKind::Other || there.Kind == PathKind::Unknown) {
-    why = DescribeNonFile(there);
-    return false;
-  }
-  if (!replace && there.Kind != PathKind::Missing) {
-    why = "exists";
-    return false;
-  }
-  std::string reason;
-  if (!Rename(from, to, replace, reason)) {
-    why = "cannot be written: " + reason;
-    return false;
-  }
-  return true;
+  if (there.Kind == PathKind::Folder || there.Kind == PathKind::Other || there.Kind == PathKind::Unknown)
+    return Fail(DescribeNonFile(there));
+  if (!replace && there.Kind != PathKind::Missing) return Fail("exists");
+  if (const Outcome<> renamed = Rename(from, to, replace); !renamed)
+    return Fail("cannot be written: " + renamed.Message());
+  return Done();
 }
 
-bool WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes, bool replace) {
-  std::string why;
-  if (!replace && FileExists(path)) return false;
-  const std::unique_ptr<PartFile> part = PartFile::Create(path, why);
-  return part && part->Write(bytes) && part->Commit(replace, why);
+Outcome<> WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes, bool replace) {
+  if (!replace && FileExists(path)) return Fail(path + " exists");
+  const Outcome<std::unique_ptr<PartFile>> part = PartFile::Create(path);
+  if (!part) return part.Failure();
+  // A failed write shows when the file is closed.
+  (*part)->Write(bytes);
+  return (*part)->Commit(replace);
 }
 
 namespace {
 
-// A name beside `target` that nothing has yet, for keeping its old content.
-bool BackUp(const std::string& target, std::string& backup, std::string& why) {
+// Keeps the old content of `target` under a name beside it that nothing has
+// yet, and gives that name.
+Outcome<std::string> BackUp(const std::string& target) {
   for (int n = 0; n < kMaxTemporaryNames; ++n) {
-    backup = NumberedName(target, n, ".old");
+    const std::string backup = NumberedName(target, n, ".old");
     if (Examine(backup).Kind != PathKind::Missing) continue;
     // A second name keeps the old file in place until the new one replaces
     // it in one step; without hard links it is moved aside.
-    if (Link(target, backup)) return true;
-    std::string reason;
-    if (MoveOnto(target, backup, false, reason)) return true;
-    if (Examine(backup).Kind == PathKind::Missing) {
-      why = "cannot keep the old " + target + ": " + reason;
-      return false;
+    if (Link(target, backup)) return backup;
+    const Outcome<> moved = MoveOnto(target, backup, false);
+    if (moved) return backup;
+    if (Examine(backup).Kind == PathKind::Missing)
+      return Fail("cannot keep the old " + target + ": " + moved.Message());
+  }
+  return Fail("no free backup name beside " + target);
+}
+
+// Refuses, before anything is written, a target that is no file.
+Outcome<> AllFiles(const std::vector<FileToWrite>& files) {
+  for (const FileToWrite& f : files) {
+    const PathState state = Examine(f.Path);
+    if (state.Kind != PathKind::Missing && state.Kind != PathKind::File && state.Kind != PathKind::Link)
+      return Fail(f.Path + " " + DescribeNonFile(state) + ": nothing was written");
+  }
+  return Done();
+}
+
+// Each file written whole and closed under its temporary name.
+Outcome<std::vector<std::unique_ptr<PartFile>>> WriteParts(const std::vector<FileToWrite>& files) {
+  std::vector<std::unique_ptr<PartFile>> parts;
+  for (const FileToWrite& f : files) {
+    Outcome<std::unique_ptr<PartFile>> part = PartFile::Create(f.Path);
+    if (!part) return part.Failure();
+    parts.push_back(std::move(part).Value());
+    const bool written = parts.back()->Write(f.Bytes);
+    if (const Outcome<> closed = parts.back()->Close(); !closed) return closed.Failure();
+    if (!written) return Fail("cannot write " + parts.back()->Path());
+  }
+  return parts;
+}
+
+// The files that have taken their names, with where their old content is
+// kept; put back as they were when a later one fails.
+class Replacement {
+ public:
+  Replacement() = default;
+  Replacement(const Replacement&) = delete;
+  Replacement& operator=(const Replacement&) = delete;
+  ~Replacement() {
+    if (!finished_) Undo();
+  }
+
+  // The part file takes its target's name, the old file kept under a backup name.
+  Outcome<> Take(PartFile& part) {
+    Taken t{part.Target(), ""};
+    if (Examine(t.Target).Kind != PathKind::Missing) {
+      Outcome<std::string> backup = BackUp(t.Target);
+      if (!backup) return backup.Failure();
+      t.Backup = std::move(backup).Value();
+    }
+    taken_.push_back(t);  // undone from here on, whether or not the move succeeds
+    return part.Commit(true);
+  }
+
+  // All in place: the old contents go.
+  void Finish() {
+    for (const Taken& t : taken_) {
+      if (!t.Backup.empty()) std::remove(t.Backup.c_str());
+    }
+    finished_ = true;
+  }
+
+ private:
+  struct Taken {
+    std::string Target;
+    std::string Backup;  // none when there was no old file
+  };
+
+  void Undo() {
+    for (auto it = taken_.rbegin(); it != taken_.rend(); ++it) {
+      std::remove(it->Target.c_str());
+      if (!it->Backup.empty()) (void)MoveOnto(it->Backup, it->Target, true);
     }
   }
-  why = "no free backup name beside " + target;
-  return false;
-}
+
+  std::vector<Taken> taken_;
+  bool finished_ = false;
+};
 
 }  // namespace
 
-bool ReplaceFilesTogether(const std::vector<FileToWrite>& files, std::string& why) {
-  for (const FileToWrite& f : files) {
-    const PathState state = Examine(f.Path);
-    if (state.Kind != PathKind::Missing && state.Kind != PathKind::File && state.Kind != PathKind::Link) {
-      why = f.Path + " " + DescribeNonFile(state) + ": nothing was written";
-      return false;
-    }
-  }
-  std::vector<std::unique_ptr<PartFile>> parts;
-  for (const FileToWrite& f : files) {
-    parts.push_back(PartFile::Create(f.Path, why));
-    if (!parts.back()) return false;
-    const bool written = parts.back()->Write(f.Bytes);
-    if (!parts.back()->Close(why) || !written) return false;
-  }
+Outcome<> ReplaceFilesTogether(const std::vector<FileToWrite>& files) {
+  if (const Outcome<> allFiles = AllFiles(files); !allFiles) return allFiles;
+  Outcome<std::vector<std::unique_ptr<PartFile>>> parts = WriteParts(files);
+  if (!parts) return parts.Failure();
   // All complete: now they take their names, the old files kept until the end.
-  struct Done {
-    std::string Target;
-    std::string Backup;  // empty when there was no old file
-  };
-  std::vector<Done> done;
-  const auto undo = [&done] {
-    for (auto it = done.rbegin(); it != done.rend(); ++it) {
-      std::string ignored;
-      std::remove(it->Target.c_str());
-      if (!it->Backup.empty()) MoveOnto(it->Backup, it->Target, true, ignored);
-    }
-  };
-  for (std::unique_ptr<PartFile>& part : parts) {
-    Done d{part->Target(), ""};
-    if (Examine(d.Target).Kind != PathKind::Missing && !BackUp(d.Target, d.Backup, why)) {
-      undo();
-      return false;
-    }
-    done.push_back(d);  // undone from here on, whether or not the move succeeds
-    if (!part->Commit(true, why)) {
-      undo();
-      return false;
-    }
+  Replacement replacement;
+  for (std::unique_ptr<PartFile>& part : *parts) {
+    if (const Outcome<> taken = replacement.Take(*part); !taken) return taken;
   }
-  for (const Done& d : done) {
-    if (!d.Backup.empty()) std::remove(d.Backup.c_str());
-  }
-  return true;
+  replacement.Finish();
+  return Done();
 }
 
 bool IsPathSeparator(char c) {

@@ -9,43 +9,51 @@
 // its name in one step, never through a link and never over a folder.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "Outcome.h"
+
 namespace qrvl::tools {
 
-// The file's bytes appended to a cleared container of bytes or chars. False
-// when the file cannot be opened or a read fails.
+// Closes a C library file when it goes out of scope.
+struct CloseFile {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using UniqueFile = std::unique_ptr<std::FILE, CloseFile>;
+
+// The file's bytes as a container of bytes or chars; the failure is
+// "cannot read <path>: <the system's reason>".
 template <typename Bytes>
-bool ReadWholeFile(const std::string& path, Bytes& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  bytes.clear();
+Outcome<Bytes> ReadWholeFile(const std::string& path) {
+  const auto failed = [&path] { return Fail("cannot read " + path + ": " + std::strerror(errno)); };
+  const UniqueFile f(std::fopen(path.c_str(), "rb"));
+  if (!f) return failed();
+  Bytes bytes;
   char buffer[65536];
   size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-  const bool ok = std::ferror(f) == 0;
-  std::fclose(f);
-  return ok;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+  if (std::ferror(f.get()) != 0) return failed();
+  return bytes;
 }
 
-enum class ReadFailure {
-  None,
-  Missing,     // nothing of that name
-  NotAFile,    // a folder, a device, a pipe or a socket: not read
-  TooLarge,    // larger than the limit: not read
-  Unreadable,  // it cannot be opened or a read fails
-};
-
 // Reads a regular file of at most `limit` bytes. Anything else is refused
-// before a byte is read (a pipe is never waited on), and so is a larger file;
-// `why` then says what stands there ("is a folder", "is 5000000 bytes, more
-// than the 4096 read here", the system's message).
-ReadFailure ReadRegularFile(const std::string& path, uint64_t limit, std::vector<uint8_t>& bytes, std::string& why);
+// before a byte is read (a pipe is never waited on), and so is a larger file.
+// The failure says why, worded to follow the file's name: "there is no such
+// file", the system's message when it cannot be opened or read, and for a
+// refused one "it is a folder", "it is larger than the 4096 bytes read here".
+Outcome<std::vector<uint8_t>> ReadRegularFile(const std::string& path, uint64_t limit);
+
+// ReadRegularFile for a file the user named, whose failure is the whole line
+// a tool shows: "cannot read <path>", and when the file was refused for what
+// it is rather than missing or unreadable, ": it is a folder" and the like.
+Outcome<std::vector<uint8_t>> ReadInputFile(const std::string& path, uint64_t limit);
 
 // What stands at a path, found without opening it; a symbolic link is not
 // followed.
@@ -71,26 +79,28 @@ std::string DescribeNonFile(const PathState& state);
 // Commit, it is removed.
 class PartFile {
  public:
-  static std::unique_ptr<PartFile> Create(const std::string& target, std::string& why);
+  // The failure: "cannot create <path>: <reason>", or that no free name was found.
+  static Outcome<std::unique_ptr<PartFile>> Create(const std::string& target);
   ~PartFile();
   PartFile(const PartFile&) = delete;
   PartFile& operator=(const PartFile&) = delete;
 
   bool Write(std::span<const uint8_t> bytes);
-  // Flushes and closes it; false when a write failed or the data did not
-  // reach the file.
-  bool Close(std::string& why);
+  // Flushes and closes it; fails with "cannot write <path>: <reason>" when a
+  // write failed or the data did not reach the file.
+  Outcome<> Close();
   // Close, then the target's name: over a file or a link of that name when
   // `replace`, never over a folder or anything else; otherwise only when
-  // nothing has that name. The file is removed when this fails.
-  bool Commit(bool replace, std::string& why);
+  // nothing has that name ("<target> exists"). The file is removed when this
+  // fails.
+  Outcome<> Commit(bool replace);
 
   const std::string& Path() const { return path_; }
   const std::string& Target() const { return target_; }
 
  private:
   PartFile(std::string target, std::string path, std::FILE* file);
-  void Fail(int error);
+  void NoteFailure(int error);
   void Remove();
 
   std::string target_;
@@ -102,13 +112,16 @@ class PartFile {
 };
 
 // Moves `from` onto `to` in one step: with `replace` over a file or a link,
-// never over a folder or anything else; otherwise only where nothing is.
-bool MoveOnto(const std::string& from, const std::string& to, bool replace, std::string& why);
+// never over a folder or anything else; otherwise only where nothing is. The
+// failure says what is in the way, to follow `to`'s name: "exists", "is a
+// folder", "cannot be written: <reason>".
+Outcome<> MoveOnto(const std::string& from, const std::string& to, bool replace);
 
 // Writes `bytes` as `path` through a PartFile, so a failed write leaves no
 // half file under the name (and an earlier file of that name stays whole). An
-// existing file is replaced only when `replace`, a folder never.
-bool WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes, bool replace);
+// existing file is replaced only when `replace` ("<path> exists" otherwise), a
+// folder never.
+Outcome<> WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes, bool replace);
 
 // Files that belong together (a table and its memo file): each is written
 // whole through a PartFile, and only when all are complete do they take
@@ -120,7 +133,7 @@ struct FileToWrite {
   std::string Path;
   std::span<const uint8_t> Bytes;
 };
-bool ReplaceFilesTogether(const std::vector<FileToWrite>& files, std::string& why);
+Outcome<> ReplaceFilesTogether(const std::vector<FileToWrite>& files);
 
 // '/' everywhere; on Windows '\' as well.
 bool IsPathSeparator(char c);

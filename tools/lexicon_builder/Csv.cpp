@@ -8,19 +8,20 @@ class CsvParser {
  public:
   explicit CsvParser(std::string_view text) : text_(text) {}
 
-  bool Parse(std::vector<CsvRecord>& records, std::string& error) {
+  tools::Outcome<std::vector<CsvRecord>> Parse() {
+    std::vector<CsvRecord> records;
     if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
     while (pos_ < text_.size()) {
       if (AtLineEnd()) {  // an empty line
         SkipLineEnd();
         continue;
       }
-      CsvRecord record;
-      record.Line = line_;
-      if (!ParseRecord(record.Fields, error)) return false;
-      records.push_back(std::move(record));
+      const size_t line = line_;
+      tools::Outcome<std::vector<std::string>> fields = ParseRecord();
+      if (!fields) return fields.Failure();
+      records.push_back({line, std::move(fields).Value()});
     }
-    return true;
+    return records;
   }
 
  private:
@@ -32,33 +33,36 @@ class CsvParser {
     ++line_;
   }
 
-  bool ParseRecord(std::vector<std::string>& fields, std::string& error) {
+  tools::Outcome<std::vector<std::string>> ParseRecord() {
+    std::vector<std::string> fields;
     for (;;) {
-      std::string field;
-      if (pos_ < text_.size() && text_[pos_] == '"') {
-        if (!ParseQuoted(field, error)) return false;
-      } else {
-        while (pos_ < text_.size() && text_[pos_] != ',' && !AtLineEnd()) field += text_[pos_++];
-      }
-      fields.push_back(std::move(field));
-      if (pos_ >= text_.size()) return true;
+      tools::Outcome<std::string> field = ParseField();
+      if (!field) return field.Failure();
+      fields.push_back(std::move(field).Value());
+      if (pos_ >= text_.size()) return fields;
       if (text_[pos_] == ',') {
         ++pos_;
         continue;
       }
       SkipLineEnd();
-      return true;
+      return fields;
     }
   }
 
-  bool ParseQuoted(std::string& field, std::string& error) {
+  tools::Outcome<std::string> ParseField() {
+    if (pos_ < text_.size() && text_[pos_] == '"') return ParseQuoted();
+    std::string field;
+    while (pos_ < text_.size() && text_[pos_] != ',' && !AtLineEnd()) field += text_[pos_++];
+    return field;
+  }
+
+  tools::Outcome<std::string> ParseQuoted() {
     const size_t startLine = line_;
+    std::string field;
     ++pos_;  // the opening quote
     for (;;) {
-      if (pos_ >= text_.size()) {
-        error = "line " + std::to_string(startLine) + ": a quoted field is not closed";
-        return false;
-      }
+      if (pos_ >= text_.size())
+        return tools::Fail("line " + std::to_string(startLine) + ": a quoted field is not closed");
       const char c = text_[pos_++];
       if (c == '"') {
         if (pos_ < text_.size() && text_[pos_] == '"') {
@@ -66,11 +70,9 @@ class CsvParser {
           ++pos_;
           continue;
         }
-        if (pos_ < text_.size() && text_[pos_] != ',' && !AtLineEnd()) {
-          error = "line " + std::to_string(line_) + ": text after a closing quote";
-          return false;
-        }
-        return true;
+        if (pos_ < text_.size() && text_[pos_] != ',' && !AtLineEnd())
+          return tools::Fail("line " + std::to_string(line_) + ": text after a closing quote");
+        return field;
       }
       if (c == '\n' || (c == '\r' && (pos_ >= text_.size() || text_[pos_] != '\n'))) ++line_;
       field += c;
@@ -84,9 +86,6 @@ class CsvParser {
 
 }  // namespace
 
-bool ParseCsv(std::string_view text, std::vector<CsvRecord>& records, std::string& error) {
-  records.clear();
-  return CsvParser(text).Parse(records, error);
-}
+tools::Outcome<std::vector<CsvRecord>> ParseCsv(std::string_view text) { return CsvParser(text).Parse(); }
 
 }  // namespace qrvl::lexiconbuilder

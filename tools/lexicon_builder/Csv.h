@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Outcome.h"
+
 namespace qrvl::lexiconbuilder {
 
 struct CsvRecord {
@@ -16,8 +18,8 @@ struct CsvRecord {
 };
 
 // Empty lines are skipped; a UTF-8 byte order mark at the start is dropped.
-// False, with a message naming the line, for a quoted field that is not
+// Fails, with a message naming the line, for a quoted field that is not
 // closed or is followed by something other than a comma or a line end.
-bool ParseCsv(std::string_view text, std::vector<CsvRecord>& records, std::string& error);
+tools::Outcome<std::vector<CsvRecord>> ParseCsv(std::string_view text);
 
 }  // namespace qrvl::lexiconbuilder

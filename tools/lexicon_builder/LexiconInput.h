@@ -13,6 +13,7 @@
 
 #include "Csv.h"
 #include "LexiconTableWriter.h"
+#include "Outcome.h"
 
 namespace qrvl::lexiconbuilder {
 
@@ -23,18 +24,20 @@ struct LexiconRow {
   std::string Word, Text1, Text2, Text3, Categories, MediaPath, MediaType;  // UTF-8
 };
 
-bool RowsFromCsv(const std::vector<CsvRecord>& records, std::vector<LexiconRow>& rows, std::string& error);
+// The rows of the records, the header left out; fails, naming the line, for a
+// record that does not have the seven columns.
+tools::Outcome<std::vector<LexiconRow>> RowsFromCsv(const std::vector<CsvRecord>& records);
 
-// UTF-8 to ANSI (1252). False for bytes that are not UTF-8 and for characters
-// that 1252 does not have; the message names the character.
-bool Utf8ToAnsi(std::string_view utf8, std::string& ansi, std::string& error);
+// UTF-8 to ANSI (1252). Fails for bytes that are not UTF-8 and for characters
+// that 1252 does not have; the message names the byte or the character.
+tools::Outcome<std::string> Utf8ToAnsi(std::string_view utf8);
 
 // The row in the table's code pages, with the media file's bytes. The word,
 // the texts and the media type are stored in ANSI, the code page in which
 // the player sends and receives them and the lookup compares and answers them
 // without any conversion. The categories are stored in OEM because the lookup
 // converts them from OEM to ANSI before it compares them; categories that
-// OEM cannot hold are refused.
-bool MakeEntry(const LexiconRow& row, std::vector<uint8_t> media, LexiconEntry& entry, std::string& error);
+// OEM cannot hold are refused; the message names the line.
+tools::Outcome<LexiconEntry> MakeEntry(const LexiconRow& row, std::vector<uint8_t> media);
 
 }  // namespace qrvl::lexiconbuilder

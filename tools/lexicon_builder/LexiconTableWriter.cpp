@@ -94,11 +94,10 @@ uint32_t AppendMemo(Bytes& memo, MemoFormat format, const Bytes& data) {
 
 std::string At(const LexiconEntry& e) { return "line " + std::to_string(e.Line) + ": "; }
 
-bool Fits(const LexiconEntry& e, const std::string& value, size_t width, const char* what, std::string& error) {
-  if (value.size() <= width) return true;
-  error = At(e) + what + " has " + std::to_string(value.size()) + " bytes in the table's code page; the field holds " +
-          std::to_string(width);
-  return false;
+tools::Outcome<> Fits(const LexiconEntry& e, const std::string& value, size_t width, const char* what) {
+  if (value.size() <= width) return tools::Done();
+  return tools::Fail(At(e) + what + " has " + std::to_string(value.size()) +
+                     " bytes in the table's code page; the field holds " + std::to_string(width));
 }
 
 std::string ControlName(char c) {
@@ -115,59 +114,58 @@ std::string ControlName(char c) {
 // answers as they come: a control character in a word, a category or a media
 // type makes the record one that no request can reach or whose reply breaks
 // apart, and in an answer text it reaches the learner's screen.
-bool Carriable(const LexiconEntry& e, const std::string& value, const char* what, const char* why, std::string& error) {
+tools::Outcome<> Carriable(const LexiconEntry& e, const std::string& value, const char* what, const char* why) {
   const auto control = std::find_if(value.begin(), value.end(), text::IsControlByte);
-  if (control == value.end()) return true;
-  error = At(e) + what + " holds " + ControlName(*control) + " at character " +
-          std::to_string(control - value.begin() + 1) + ": " + why;
-  return false;
+  if (control == value.end()) return tools::Done();
+  return tools::Fail(At(e) + what + " holds " + ControlName(*control) + " at character " +
+                     std::to_string(control - value.begin() + 1) + ": " + why);
 }
 
-bool CheckEntry(const LexiconEntry& e, MemoFormat format, std::string& error) {
+// A field of the entry: it fits its width and holds no control character.
+tools::Outcome<> CheckField(const LexiconEntry& e, const std::string& value, size_t width, const char* what,
+                            const char* why) {
+  if (tools::Outcome<> fits = Fits(e, value, width, what); !fits) return fits;
+  return Carriable(e, value, what, why);
+}
+
+// An answer text: it fits, and holds no zero character nor any other control
+// character.
+tools::Outcome<> CheckText(const LexiconEntry& e, int i) {
   static const char* const kTextNames[3] = {"text1", "text2", "text3"};
+  if (tools::Outcome<> fits = Fits(e, e.Texts[i], kTextWidths[i], kTextNames[i]); !fits) return fits;
+  if (e.Texts[i].find('\0') != std::string::npos) return tools::Fail(At(e) + kTextNames[i] + " holds a zero character");
+  return Carriable(e, e.Texts[i], kTextNames[i], "the player shows answer texts as they are");
+}
+
+tools::Outcome<> CheckEntry(const LexiconEntry& e, MemoFormat format) {
   static const char* const kNotFound = "requests are split at tabs, and no lookup would find it";
-  if (text::Trim(e.Word).empty()) {
-    error = At(e) + "the word is empty";
-    return false;
-  }
-  if (!Fits(e, e.Word, kWordWidth, "the word", error)) return false;
-  if (!Carriable(e, e.Word, "the word", kNotFound, error)) return false;
-  for (int i = 0; i < 3; ++i) {
-    if (!Fits(e, e.Texts[i], kTextWidths[i], kTextNames[i], error)) return false;
-    if (e.Texts[i].find('\0') != std::string::npos) {
-      error = At(e) + kTextNames[i] + " holds a zero character";
-      return false;
-    }
-    if (!Carriable(e, e.Texts[i], kTextNames[i], "the player shows answer texts as they are", error)) return false;
-  }
-  if (!Fits(e, e.Categories, kCategoriesWidth, "the category list", error)) return false;
-  if (!Carriable(e, e.Categories, "the category list", kNotFound, error)) return false;
-  if (!Fits(e, e.BlobType, kBlobTypeWidth, "the media type", error)) return false;
-  if (!Carriable(e, e.BlobType, "the media type", "the reply to a lookup is split at tabs", error)) return false;
-  if (format == MemoFormat::DbaseIII && std::find(e.Blob.begin(), e.Blob.end(), kEndOfMemo) != e.Blob.end()) {
-    error = At(e) + "the media file holds the byte 0x1A, which ends a dBASE III memo; build with --dbase4";
-    return false;
-  }
-  return true;
+  if (text::Trim(e.Word).empty()) return tools::Fail(At(e) + "the word is empty");
+  tools::Outcome<> checked = CheckField(e, e.Word, kWordWidth, "the word", kNotFound);
+  for (int i = 0; checked && i < 3; ++i) checked = CheckText(e, i);
+  if (checked) checked = CheckField(e, e.Categories, kCategoriesWidth, "the category list", kNotFound);
+  if (checked)
+    checked = CheckField(e, e.BlobType, kBlobTypeWidth, "the media type", "the reply to a lookup is split at tabs");
+  if (checked && format == MemoFormat::DbaseIII && std::find(e.Blob.begin(), e.Blob.end(), kEndOfMemo) != e.Blob.end())
+    return tools::Fail(At(e) + "the media file holds the byte 0x1A, which ends a dBASE III memo; build with --dbase4");
+  return checked;
 }
 
 // The three texts scrambled as the lookup unscrambles them: one key buffer,
 // Veld2, Veld3, Veld4 in this order. The lookup removes trailing codes up to
 // 32 from the stored value, so a scrambled text may not end with one.
-bool ScrambledTexts(const LexiconEntry& e, std::string (&stored)[3], std::string& error) {
+tools::Outcome<std::array<std::string, 3>> ScrambledTexts(const LexiconEntry& e) {
   lexicon::KeyBuffer key = lexicon::NewKeyBuffer();
   lexicon::ZEUSScrambler scrambler;
+  std::array<std::string, 3> stored = e.Texts;
   for (int i = 0; i < 3; ++i) {
-    stored[i] = e.Texts[i];
     lexicon::ScrambleField(std::span<char>(stored[i].data(), stored[i].size()), key, scrambler);
     if (!stored[i].empty() && text::IsBlank(stored[i].back())) {
-      error = At(e) + "text" + std::to_string(i + 1) +
-              " would lose its last character: scrambled it ends with a blank or control character, which the "
-              "table drops; change the end of the text slightly";
-      return false;
+      return tools::Fail(At(e) + "text" + std::to_string(i + 1) +
+                         " would lose its last character: scrambled it ends with a blank or control character, "
+                         "which the table drops; change the end of the text slightly");
     }
   }
-  return true;
+  return stored;
 }
 
 std::string MemoReference(uint32_t block) {
@@ -176,29 +174,32 @@ std::string MemoReference(uint32_t block) {
   return std::string(10 - digits.size(), ' ') + digits;
 }
 
+// The entry's record, its texts as stored and its media at `block` (0: none).
+void AppendRecord(Bytes& dbf, const LexiconEntry& e, const std::array<std::string, 3>& stored, uint32_t block) {
+  dbf.push_back(' ');
+  AppendPadded(dbf, e.Word, kWordWidth);
+  for (int i = 0; i < 3; ++i) AppendPadded(dbf, stored[i], kTextWidths[i]);
+  AppendPadded(dbf, e.Categories, kCategoriesWidth);
+  AppendPadded(dbf, e.BlobType, kBlobTypeWidth);
+  AppendPadded(dbf, MemoReference(block), 10);
+}
+
 }  // namespace
 
-bool WriteLexiconTable(const std::vector<LexiconEntry>& entries, MemoFormat format, TableDate date, TableFiles& files,
-                       std::string& error) {
+tools::Outcome<TableFiles> WriteLexiconTable(const std::vector<LexiconEntry>& entries, MemoFormat format,
+                                             TableDate date) {
   const uint8_t version = format == MemoFormat::DbaseIII ? 0x83 : 0x8B;
-  Bytes dbf = DbfHeader(version, date, entries.size());
-  Bytes memo = MemoHeader(format);
+  TableFiles files{DbfHeader(version, date, entries.size()), MemoHeader(format)};
   for (const LexiconEntry& e : entries) {
-    std::string stored[3];
-    if (!CheckEntry(e, format, error) || !ScrambledTexts(e, stored, error)) return false;
-    const uint32_t block = e.Blob.empty() ? 0 : AppendMemo(memo, format, e.Blob);
-    dbf.push_back(' ');
-    AppendPadded(dbf, e.Word, kWordWidth);
-    for (int i = 0; i < 3; ++i) AppendPadded(dbf, stored[i], kTextWidths[i]);
-    AppendPadded(dbf, e.Categories, kCategoriesWidth);
-    AppendPadded(dbf, e.BlobType, kBlobTypeWidth);
-    AppendPadded(dbf, MemoReference(block), 10);
+    if (tools::Outcome<> checked = CheckEntry(e, format); !checked) return checked.Failure();
+    const tools::Outcome<std::array<std::string, 3>> stored = ScrambledTexts(e);
+    if (!stored) return stored.Failure();
+    const uint32_t block = e.Blob.empty() ? 0 : AppendMemo(files.Memo, format, e.Blob);
+    AppendRecord(files.Dbf, e, *stored, block);
   }
-  dbf.push_back(kEndOfTable);
-  bytes::PutLe32(memo, 0, static_cast<uint32_t>(memo.size() / kMemoBlockSize));
-  files.Dbf = std::move(dbf);
-  files.Memo = std::move(memo);
-  return true;
+  files.Dbf.push_back(kEndOfTable);
+  bytes::PutLe32(files.Memo, 0, static_cast<uint32_t>(files.Memo.size() / kMemoBlockSize));
+  return files;
 }
 
 }  // namespace qrvl::lexiconbuilder

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Outcome.h"
+
 namespace qrvl::lexiconbuilder {
 
 // One entry in the table's code pages, texts still plain.
@@ -41,9 +43,9 @@ inline constexpr size_t kTextWidths[3] = {254, 254, 100};
 inline constexpr size_t kCategoriesWidth = 40;
 inline constexpr size_t kBlobTypeWidth = 4;
 
-// Builds both files in memory. False, with a message naming the input line,
+// Builds both files in memory. Fails, with a message naming the input line,
 // for an entry that the table cannot hold so that it reads back unchanged.
-bool WriteLexiconTable(const std::vector<LexiconEntry>& entries, MemoFormat format, TableDate date, TableFiles& files,
-                       std::string& error);
+tools::Outcome<TableFiles> WriteLexiconTable(const std::vector<LexiconEntry>& entries, MemoFormat format,
+                                             TableDate date);
 
 }  // namespace qrvl::lexiconbuilder

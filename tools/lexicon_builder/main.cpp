@@ -85,52 +85,43 @@ struct Options {
   std::vector<std::string> Paths;  // the input file and the output folder
 };
 
-// A file's bytes, or the exit code and message when it cannot be read: a
-// device or a pipe is never read, a file above `limit` is refused.
-int ReadInput(const std::string& path, uint64_t limit, const std::string& where, std::vector<uint8_t>& bytes) {
-  std::string why;
-  switch (tools::ReadRegularFile(path, limit, bytes, why)) {
-    case tools::ReadFailure::None: return kOk;
-    case tools::ReadFailure::Missing:
-    case tools::ReadFailure::Unreadable: return kTool.Fail(kFileError, where + "cannot read " + path);
-    case tools::ReadFailure::NotAFile:
-    case tools::ReadFailure::TooLarge: break;
-  }
-  return kTool.Fail(kFileError, where + "cannot read " + path + ": it " + why);
+// The rows of the input's CSV text, or why there are none.
+tools::Outcome<std::vector<LexiconRow>> RowsOf(const std::vector<uint8_t>& csv) {
+  const tools::Outcome<std::vector<CsvRecord>> records = ParseCsv(std::string(csv.begin(), csv.end()));
+  if (!records) return records.Failure();
+  return RowsFromCsv(*records);
 }
 
 int Build(const Options& options) {
   const std::string& input = options.Paths[0];
   const std::string& output = options.Paths[1];
-  std::vector<uint8_t> csv;
-  if (const int code = ReadInput(input, kLargestInput, "", csv); code != kOk) return code;
-  std::vector<CsvRecord> records;
-  std::vector<LexiconRow> rows;
-  std::string error;
-  if (!ParseCsv(std::string(csv.begin(), csv.end()), records, error) || !RowsFromCsv(records, rows, error)) {
-    return kTool.Fail(kRefused, input + ": " + error);
-  }
+  // Input is read from regular files only, up to a limit: a device or a pipe is never read.
+  const tools::Outcome<std::vector<uint8_t>> csv = tools::ReadInputFile(input, kLargestInput);
+  if (!csv) return kTool.Fail(kFileError, csv.Message());
+  const tools::Outcome<std::vector<LexiconRow>> rows = RowsOf(*csv);
+  if (!rows) return kTool.Fail(kRefused, input + ": " + rows.Message());
   std::vector<LexiconEntry> entries;
   uint64_t mediaBytes = 0;
-  for (const LexiconRow& row : rows) {
+  for (const LexiconRow& row : *rows) {
     std::vector<uint8_t> media;
     if (!row.MediaPath.empty()) {
       const std::string path =
           IsAbsolute(row.MediaPath) ? row.MediaPath : tools::InFolder(FolderOf(input), row.MediaPath);
       const std::string where = input + ": line " + std::to_string(row.Line) + ": ";
-      if (const int code = ReadInput(path, kLargestMedia, where, media); code != kOk) return code;
+      tools::Outcome<std::vector<uint8_t>> read = tools::ReadInputFile(path, kLargestMedia);
+      if (!read) return kTool.Fail(kFileError, where + read.Message());
+      media = std::move(read).Value();
       if ((mediaBytes += media.size()) > kLargestMemo) {
         return kTool.Fail(kRefused, where + "the media files come to more than " + std::to_string(kLargestMemo) +
                                         " bytes, more than the memo file may hold");
       }
     }
-    LexiconEntry entry;
-    if (!MakeEntry(row, std::move(media), entry, error)) return kTool.Fail(kRefused, input + ": " + error);
-    entries.push_back(std::move(entry));
+    tools::Outcome<LexiconEntry> entry = MakeEntry(row, std::move(media));
+    if (!entry) return kTool.Fail(kRefused, input + ": " + entry.Message());
+    entries.push_back(std::move(entry).Value());
   }
-  TableFiles files;
-  if (!WriteLexiconTable(entries, options.Format, Today(), files, error))
-    return kTool.Fail(kRefused, input + ": " + error);
+  const tools::Outcome<TableFiles> files = WriteLexiconTable(entries, options.Format, Today());
+  if (!files) return kTool.Fail(kRefused, input + ": " + files.Message());
   if (entries.empty()) {
     std::fprintf(stderr,
                  "lexicon_builder: warning: %s holds no entries (it is empty, or holds a header only): the table "
@@ -141,9 +132,9 @@ int Build(const Options& options) {
   const std::string dbt = tools::InFolder(output, "Lexicon.DBT");
   // The table and its memo file only make sense together: both are written
   // whole before either replaces the old one, and a failure keeps the old pair.
-  std::string why;
-  if (!tools::ReplaceFilesTogether({{dbf, files.Dbf}, {dbt, files.Memo}}, why)) {
-    return kTool.Fail(kFileError, "cannot write the table: " + why + "; " + dbf + " and " + dbt + " are as they were");
+  if (const tools::Outcome<> written = tools::ReplaceFilesTogether({{dbf, files->Dbf}, {dbt, files->Memo}}); !written) {
+    return kTool.Fail(
+        kFileError, "cannot write the table: " + written.Message() + "; " + dbf + " and " + dbt + " are as they were");
   }
   std::printf("lexicon_builder: %s and %s written, records: %lu\n", dbf.c_str(), dbt.c_str(),
               static_cast<unsigned long>(entries.size()));

@@ -40,16 +40,15 @@ HWND FindLexiconWindow(int findTimeoutMs) {
   }
 }
 
-bool TPlayerWindow::Create(std::string& error) {
+tools::Outcome<> TPlayerWindow::Create() {
   try {
     RegisterWindowClass(kPlayerClass, nullptr, nullptr);
     // Top-level (the lexicon window checks "I"'s window among the top-level
     // windows), never shown.
     CreateHandle(kPlayerClass, "Quorvel player simulator", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 0, 0);
-    return true;
+    return tools::Done();
   } catch (const win::PlatformError& e) {
-    error = e.what();
-    return false;
+    return tools::Fail(e.what());
   }
 }
 
@@ -87,9 +86,8 @@ void SimulatorRun::Pump(int milliseconds, Done done) {
 }
 
 int SimulatorRun::Run(const std::vector<ScriptCommand>& commands) {
-  std::string error;
-  if (!window_.Create(error)) {
-    PrintLine(err_, "player_simulator: cannot make the player window: " + error);
+  if (const tools::Outcome<> created = window_.Create(); !created) {
+    PrintLine(err_, "player_simulator: cannot make the player window: " + created.Message());
     return kExitSetupFailed;
   }
   start_ = Clock::now();
@@ -152,12 +150,17 @@ void SimulatorRun::Record(const std::string& text, double tookMs, const std::opt
 }
 
 int SimulatorRun::Write(const std::string& written) {
-  std::string file, content;
-  SplitWriteCommand(Expand(written), file, content);  // the script was checked when read
+  // The script was checked when it was read: the command splits.
+  const tools::Outcome<WriteCommand> command = SplitWriteCommand(Expand(written));
+  if (!command) {
+    PrintLine(err_, "player_simulator: " + command.Message());
+    return kExitSetupFailed;
+  }
+  const std::string& file = command->File;
   win::UniqueFile f(
       ::CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   size_t done = 0;
-  const auto bytes = std::span(reinterpret_cast<const uint8_t*>(content.data()), content.size());
+  const auto bytes = std::span(reinterpret_cast<const uint8_t*>(command->Content.data()), command->Content.size());
   if (!f || !win::WriteAllBytes(f.Get(), bytes, done)) {
     PrintLine(err_, "player_simulator: cannot write " + file + ": " + win::SystemErrorText(::GetLastError()));
     return kExitSetupFailed;
@@ -172,9 +175,9 @@ int SimulatorRun::RunOne(const ScriptCommand& c) {
     case CommandKind::Expect:
     case CommandKind::ExpectPrefix:
     case CommandKind::ExpectNoReply: {
-      const std::string failure = CheckReply(c.Kind, Expand(c.Text), log_.LastReply());
-      if (failure.empty()) return kExitOk;
-      PrintLine(err_, "player_simulator: " + failure);
+      const tools::Outcome<> held = CheckReply(c.Kind, Expand(c.Text), log_.LastReply());
+      if (held) return kExitOk;
+      PrintLine(err_, "player_simulator: " + held.Message());
       return kExitExpectationFailed;
     }
     case CommandKind::ExpectNotice: return ExpectNotice(c.Text);
@@ -187,9 +190,9 @@ int SimulatorRun::RunOne(const ScriptCommand& c) {
 std::string SimulatorRun::Expand(const std::string& written) const {
   const std::string window = window_.HandleText();
   const std::string reply = log_.LastReply().value_or("");
-  std::string text, error;
-  ExpandText(written, Placeholders{window, reply}, text, error);  // checked when the script was read
-  return text;
+  // Checked when the script was read: what is written expands.
+  tools::Outcome<std::string> text = ExpandText(written, Placeholders{window, reply});
+  return text ? std::move(text).Value() : std::string();
 }
 
 int SimulatorRun::Send(const std::string& written) {
@@ -245,9 +248,8 @@ int SimulatorRun::ExpectNotice(const std::string& written) {
 
 int SimulatorRun::CloseWindow() {
   window_.Destroy();
-  std::string error;
-  if (!window_.Create(error)) {
-    PrintLine(err_, "player_simulator: cannot make a new player window: " + error);
+  if (const tools::Outcome<> created = window_.Create(); !created) {
+    PrintLine(err_, "player_simulator: cannot make a new player window: " + created.Message());
     return kExitSetupFailed;
   }
   return kExitOk;

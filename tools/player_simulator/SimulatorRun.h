@@ -29,8 +29,8 @@ struct ReplyTimes {
 class TPlayerWindow : public win::Window {
  public:
   TPlayerWindow(ReplyLog& log, std::FILE* out) : log_(log), out_(out) {}
-  // False when the window cannot be made; error says why.
-  bool Create(std::string& error);
+  // Fails, saying why, when the window cannot be made.
+  tools::Outcome<> Create();
   void Destroy() { DestroyHandle(); }
   // The handle in decimal, as {window} is replaced.
   std::string HandleText() const;

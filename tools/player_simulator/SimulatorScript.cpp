@@ -9,49 +9,42 @@ namespace {
 
 std::string Position(size_t i) { return "at character " + std::to_string(i + 1); }
 
-// Reads the escape whose backslash is at written[i]; advances i past it.
-bool ExpandEscape(std::string_view written, size_t& i, std::string& out, std::string& error) {
-  if (i + 1 >= written.size()) {
-    error = "a lone backslash ends the text (write \\\\ for a backslash)";
-    return false;
-  }
+// One escape: the byte it stands for and how many characters it takes.
+struct Escape {
+  char Byte;
+  size_t Length;
+};
+
+// Reads the escape whose backslash is at written[i].
+tools::Outcome<Escape> ReadEscape(std::string_view written, size_t i) {
+  if (i + 1 >= written.size()) return tools::Fail("a lone backslash ends the text (write \\\\ for a backslash)");
   const char c = written[i + 1];
   switch (c) {
-    case 't': out += '\t'; break;
-    case 'r': out += '\r'; break;
-    case 'n': out += '\n'; break;
-    case '\\': out += '\\'; break;
-    case '{': out += '{'; break;
+    case 't': return Escape{'\t', 2};
+    case 'r': return Escape{'\r', 2};
+    case 'n': return Escape{'\n', 2};
+    case '\\': return Escape{'\\', 2};
+    case '{': return Escape{'{', 2};
     case 'x': {
       const int hi = i + 2 < written.size() ? text::HexDigitValue(written[i + 2]) : -1;
       const int lo = i + 3 < written.size() ? text::HexDigitValue(written[i + 3]) : -1;
-      if (hi < 0 || lo < 0) {
-        error = "\\x needs two hexadecimal digits " + Position(i);
-        return false;
-      }
-      out += static_cast<char>(hi * 16 + lo);
-      i += 4;
-      return true;
+      if (hi < 0 || lo < 0) return tools::Fail("\\x needs two hexadecimal digits " + Position(i));
+      return Escape{static_cast<char>(hi * 16 + lo), 4};
     }
     default:
-      error = std::string("unknown escape \\") + c + " " + Position(i) + " (known: \\t \\r \\n \\\\ \\{ \\xHH)";
-      return false;
+      return tools::Fail(std::string("unknown escape \\") + c + " " + Position(i) +
+                         " (known: \\t \\r \\n \\\\ \\{ \\xHH)");
   }
-  i += 2;
-  return true;
 }
 
-bool ParseMilliseconds(std::string_view text, int& ms) {
+// Milliseconds for `what` (a command or an option), written as digits only.
+tools::Outcome<int> ParseMilliseconds(std::string_view what, std::string_view text) {
   int value = 0;
-  if (text.empty() || text[0] < '0' || text[0] > '9' || !text::TryParseInt32(text, value)) return false;
-  if (value > kMaxMilliseconds) return false;
-  ms = value;
-  return true;
-}
-
-std::string MillisecondsError(std::string_view what, std::string_view text) {
-  return std::string(what) + " takes milliseconds from 0 to " + std::to_string(kMaxMilliseconds) + ", not \"" +
-         std::string(text) + "\"";
+  if (text.empty() || text[0] < '0' || text[0] > '9' || !text::TryParseInt32(text, value) || value > kMaxMilliseconds) {
+    return tools::Fail(std::string(what) + " takes milliseconds from 0 to " + std::to_string(kMaxMilliseconds) +
+                       ", not \"" + std::string(text) + "\"");
+  }
+  return value;
 }
 
 struct CommandWord {
@@ -88,21 +81,76 @@ const CommandWord* MatchCommandWord(std::string_view line, std::string_view& res
   return nullptr;
 }
 
-bool CheckWritten(std::string_view written, std::string& error) {
-  std::string ignored;
-  return ExpandText(written, Placeholders{"0", ""}, ignored, error);
+tools::Outcome<> CheckWritten(std::string_view written) {
+  if (const tools::Outcome<std::string> expanded = ExpandText(written, Placeholders{"0", ""}); !expanded)
+    return expanded.Failure();
+  return tools::Done();
+}
+
+// The command a command word and the text after it make.
+tools::Outcome<ScriptCommand> CommandOf(const CommandWord& word, std::string_view rest) {
+  if (!word.TakesText && !rest.empty()) return tools::Fail(std::string(word.Word) + " takes nothing after it");
+  ScriptCommand c{word.Kind, std::string(rest), 0};
+  switch (word.Kind) {
+    case CommandKind::Wait: {
+      const tools::Outcome<int> ms = ParseMilliseconds("wait", rest);
+      if (!ms) return ms.Failure();
+      c.Milliseconds = *ms;
+      c.Text.clear();
+      break;
+    }
+    case CommandKind::Expect:
+    case CommandKind::ExpectPrefix:
+    case CommandKind::ExpectNotice:
+      if (rest.empty())
+        return tools::Fail(std::string(word.Word) + " needs a text (expect-no-reply checks that nothing came)");
+      [[fallthrough]];
+    case CommandKind::Send:
+      if (tools::Outcome<> written = CheckWritten(rest); !written) return written.Failure();
+      break;
+    case CommandKind::Write: {
+      const tools::Outcome<std::string> expanded = ExpandText(rest, Placeholders{"0", ""});
+      if (!expanded) return expanded.Failure();
+      if (const tools::Outcome<WriteCommand> split = SplitWriteCommand(*expanded); !split) return split.Failure();
+      break;
+    }
+    case CommandKind::ExpectNoReply:
+    case CommandKind::CloseWindow: break;
+  }
+  return c;
+}
+
+// An option's value, taken into the options.
+tools::Outcome<> SetOption(const std::string& option, const std::string& value, Options& options) {
+  if (option == "--script" || option == "--output") {
+    std::string& file = option == "--script" ? options.ScriptFile : options.OutputFile;
+    if (!file.empty() || value.empty()) return tools::Fail(option + " takes one file name");
+    file = value;
+    return tools::Done();
+  }
+  const tools::Outcome<int> ms = ParseMilliseconds(option, value);
+  if (!ms) return ms.Failure();
+  (option == "--timeout" ? options.TimeoutMs : options.FindTimeoutMs) = *ms;
+  return tools::Done();
+}
+
+bool TakesValue(const std::string& option) {
+  return option == "--script" || option == "--output" || option == "--timeout" || option == "--find-timeout";
 }
 
 }  // namespace
 
-bool ExpandText(std::string_view written, const Placeholders& placeholders, std::string& out, std::string& error) {
+tools::Outcome<std::string> ExpandText(std::string_view written, const Placeholders& placeholders) {
   const std::pair<std::string_view, std::string_view> names[] = {{"{window}", placeholders.Window},
                                                                  {"{reply}", placeholders.Reply}};
-  out.clear();
+  std::string out;
   size_t i = 0;
   while (i < written.size()) {
     if (written[i] == '\\') {
-      if (!ExpandEscape(written, i, out, error)) return false;
+      const tools::Outcome<Escape> escape = ReadEscape(written, i);
+      if (!escape) return escape.Failure();
+      out += escape->Byte;
+      i += escape->Length;
       continue;
     }
     bool replaced = false;
@@ -115,7 +163,7 @@ bool ExpandText(std::string_view written, const Placeholders& placeholders, std:
     }
     if (!replaced) out += written[i++];
   }
-  return true;
+  return out;
 }
 
 std::string ShowText(std::string_view bytes) {
@@ -138,134 +186,65 @@ std::string ShowText(std::string_view bytes) {
   return shown;
 }
 
-bool ParseScriptLine(std::string_view line, std::optional<ScriptCommand>& command, std::string& error) {
-  command.reset();
+tools::Outcome<std::optional<ScriptCommand>> ParseScriptLine(std::string_view line) {
+  using Line = std::optional<ScriptCommand>;
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // CR LF files
   const size_t first = line.find_first_not_of(" \t");
-  if (first == std::string_view::npos || line[first] == '#') return true;
+  if (first == std::string_view::npos || line[first] == '#') return Line();
 
   std::string_view rest;
   const CommandWord* word = MatchCommandWord(line, rest);
   if (!word) {
-    if (!CheckWritten(line, error)) return false;
-    command = ScriptCommand{CommandKind::Send, std::string(line), 0};
-    return true;
+    if (tools::Outcome<> written = CheckWritten(line); !written) return written.Failure();
+    return Line(ScriptCommand{CommandKind::Send, std::string(line), 0});
   }
-  if (!word->TakesText && !rest.empty()) {
-    error = std::string(word->Word) + " takes nothing after it";
-    return false;
-  }
-  ScriptCommand c{word->Kind, std::string(rest), 0};
-  switch (word->Kind) {
-    case CommandKind::Wait:
-      if (!ParseMilliseconds(rest, c.Milliseconds)) {
-        error = MillisecondsError("wait", rest);
-        return false;
-      }
-      c.Text.clear();
-      break;
-    case CommandKind::Expect:
-    case CommandKind::ExpectPrefix:
-    case CommandKind::ExpectNotice:
-      if (rest.empty()) {
-        error = std::string(word->Word) + " needs a text (expect-no-reply checks that nothing came)";
-        return false;
-      }
-      [[fallthrough]];
-    case CommandKind::Send:
-      if (!CheckWritten(rest, error)) return false;
-      break;
-    case CommandKind::Write: {
-      if (!CheckWritten(rest, error)) return false;
-      std::string expanded, file, content;
-      ExpandText(rest, Placeholders{"0", ""}, expanded, error);
-      if (!SplitWriteCommand(expanded, file, content)) {
-        error = "write needs a file name, a tab (\\t) and the content";
-        return false;
-      }
-      break;
-    }
-    case CommandKind::ExpectNoReply:
-    case CommandKind::CloseWindow: break;
-  }
-  command = std::move(c);
-  return true;
+  tools::Outcome<ScriptCommand> command = CommandOf(*word, rest);
+  if (!command) return command.Failure();
+  return Line(std::move(command).Value());
 }
 
-bool ParseScript(std::string_view content, std::string_view name, std::vector<ScriptCommand>& commands,
-                 std::string& error) {
+tools::Outcome<std::vector<ScriptCommand>> ParseScript(std::string_view content, std::string_view name) {
+  std::vector<ScriptCommand> commands;
   size_t lineNumber = 0;
   while (!content.empty()) {
     ++lineNumber;
     const size_t end = content.find('\n');
     const std::string_view line = content.substr(0, end);
     content = end == std::string_view::npos ? std::string_view() : content.substr(end + 1);
-    std::optional<ScriptCommand> command;
-    std::string lineError;
-    if (!ParseScriptLine(line, command, lineError)) {
-      error = std::string(name) + ":" + std::to_string(lineNumber) + ": " + lineError;
-      return false;
-    }
-    if (command) commands.push_back(std::move(*command));
+    tools::Outcome<std::optional<ScriptCommand>> command = ParseScriptLine(line);
+    if (!command) return tools::Fail(std::string(name) + ":" + std::to_string(lineNumber) + ": " + command.Message());
+    if (*command) commands.push_back(std::move(**command));
   }
-  return true;
+  return commands;
 }
 
-bool ParseArguments(const std::vector<std::string>& args, Options& options, std::string& error) {
-  options = Options{};
+tools::Outcome<Options> ParseArguments(const std::vector<std::string>& args) {
+  Options options;
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (optionsEnded || a.size() < 2 || a.compare(0, 2, "--") != 0) {
-      if (!CheckWritten(a, error)) {
-        error = "request " + std::to_string(options.Requests.size() + 1) + ": " + error;
-        return false;
-      }
+      if (tools::Outcome<> written = CheckWritten(a); !written)
+        return tools::Fail("request " + std::to_string(options.Requests.size() + 1) + ": " + written.Message());
       options.Requests.push_back(a);
-      continue;
-    }
-    if (a == "--") {
+    } else if (a == "--") {
       optionsEnded = true;
-      continue;
-    }
-    if (a == "--help") {
+    } else if (a == "--help") {
       options.Help = true;
-      continue;
-    }
-    if (a == "--stats") {
+    } else if (a == "--stats") {
       options.Stats = true;
-      continue;
-    }
-    if (a != "--script" && a != "--output" && a != "--timeout" && a != "--find-timeout") {
-      error = "unknown option " + a;
-      return false;
-    }
-    if (i + 1 >= args.size()) {
-      error = a + " needs a value";
-      return false;
-    }
-    const std::string& value = args[++i];
-    if (a == "--script" || a == "--output") {
-      std::string& file = a == "--script" ? options.ScriptFile : options.OutputFile;
-      if (!file.empty() || value.empty()) {
-        error = a + " takes one file name";
-        return false;
-      }
-      file = value;
-    } else if (!ParseMilliseconds(value, a == "--timeout" ? options.TimeoutMs : options.FindTimeoutMs)) {
-      error = MillisecondsError(a, value);
-      return false;
+    } else if (!TakesValue(a)) {
+      return tools::Fail("unknown option " + a);
+    } else if (i + 1 >= args.size()) {
+      return tools::Fail(a + " needs a value");
+    } else if (tools::Outcome<> set = SetOption(a, args[++i], options); !set) {
+      return set.Failure();
     }
   }
-  if (options.TimeoutMs == 0) {
-    error = "--timeout must be at least 1 ms";
-    return false;
-  }
-  if (!options.Help && options.Requests.empty() && options.ScriptFile.empty()) {
-    error = "nothing to do: give requests or --script FILE";
-    return false;
-  }
-  return true;
+  if (options.TimeoutMs == 0) return tools::Fail("--timeout must be at least 1 ms");
+  if (!options.Help && options.Requests.empty() && options.ScriptFile.empty())
+    return tools::Fail("nothing to do: give requests or --script FILE");
+  return options;
 }
 
 const char* UsageText() {
@@ -332,19 +311,19 @@ const char* UsageText() {
   return text.c_str();
 }
 
-std::string CheckReply(CommandKind kind, std::string_view expected, const std::optional<std::string>& lastReply) {
+tools::Outcome<> CheckReply(CommandKind kind, std::string_view expected, const std::optional<std::string>& lastReply) {
   const std::string got = lastReply ? "\"" + ShowText(*lastReply) + "\"" : std::string("no reply");
   switch (kind) {
     case CommandKind::Expect:
-      if (lastReply && *lastReply == expected) return {};
-      return "expected the reply \"" + ShowText(expected) + "\", got " + got;
+      if (lastReply && *lastReply == expected) return tools::Done();
+      return tools::Fail("expected the reply \"" + ShowText(expected) + "\", got " + got);
     case CommandKind::ExpectPrefix:
-      if (lastReply && lastReply->compare(0, expected.size(), expected) == 0) return {};
-      return "expected a reply beginning with \"" + ShowText(expected) + "\", got " + got;
+      if (lastReply && lastReply->compare(0, expected.size(), expected) == 0) return tools::Done();
+      return tools::Fail("expected a reply beginning with \"" + ShowText(expected) + "\", got " + got);
     case CommandKind::ExpectNoReply:
-      if (!lastReply) return {};
-      return "expected no reply, got " + got;
-    default: return "not an expectation about a reply";
+      if (!lastReply) return tools::Done();
+      return tools::Fail("expected no reply, got " + got);
+    default: return tools::Fail("not an expectation about a reply");
   }
 }
 
@@ -366,12 +345,11 @@ ReplyLog::Arrival ReplyLog::Receive(std::string text) {
   return Arrival::Reply;
 }
 
-bool SplitWriteCommand(std::string_view expanded, std::string& file, std::string& content) {
+tools::Outcome<WriteCommand> SplitWriteCommand(std::string_view expanded) {
   const size_t tab = expanded.find('\t');
-  if (tab == std::string_view::npos || tab == 0) return false;
-  file = std::string(expanded.substr(0, tab));
-  content = std::string(expanded.substr(tab + 1));
-  return true;
+  if (tab == std::string_view::npos || tab == 0)
+    return tools::Fail("write needs a file name, a tab (\\t) and the content");
+  return WriteCommand{std::string(expanded.substr(0, tab)), std::string(expanded.substr(tab + 1))};
 }
 
 std::optional<std::string> ReplyLog::TakeNotice() {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Outcome.h"
+
 namespace qrvl::simulator {
 
 enum ExitCode {
@@ -29,9 +31,9 @@ struct Placeholders {
 };
 
 // Turns written text into bytes: \t tab, \r, \n, \\ backslash, \{ a brace,
-// \xHH any byte, and the placeholders. False with a message naming the
+// \xHH any byte, and the placeholders. Fails with a message naming the
 // position when an escape is unknown or incomplete.
-bool ExpandText(std::string_view written, const Placeholders& placeholders, std::string& out, std::string& error);
+tools::Outcome<std::string> ExpandText(std::string_view written, const Placeholders& placeholders);
 
 // Bytes in the same written form, so that a printed reply can be pasted into
 // an expectation: tab, CR, LF and backslash as above, every other code below
@@ -58,12 +60,12 @@ struct ScriptCommand {
 // One line of a script. Blank lines and lines whose first non-blank
 // character is '#' give no command. A line that begins with a command word
 // and a blank (or is the word alone) is that command; any other line is a
-// request sent as written. False with a message when the line is wrong.
-bool ParseScriptLine(std::string_view line, std::optional<ScriptCommand>& command, std::string& error);
+// request sent as written (no command: nullopt). Fails with a message when
+// the line is wrong.
+tools::Outcome<std::optional<ScriptCommand>> ParseScriptLine(std::string_view line);
 
-// A whole script; errors are prefixed with "name:line: ".
-bool ParseScript(std::string_view content, std::string_view name, std::vector<ScriptCommand>& commands,
-                 std::string& error);
+// A whole script's commands in order; errors are prefixed with "name:line: ".
+tools::Outcome<std::vector<ScriptCommand>> ParseScript(std::string_view content, std::string_view name);
 
 inline constexpr int kDefaultTimeoutMs = 5000;
 inline constexpr int kMaxMilliseconds = 600000;
@@ -78,18 +80,24 @@ struct Options {
   bool Help = false;
 };
 
-bool ParseArguments(const std::vector<std::string>& args, Options& options, std::string& error);
+// The options of a command line (the arguments after the program's name), or
+// what is wrong with it.
+tools::Outcome<Options> ParseArguments(const std::vector<std::string>& args);
 
 const char* UsageText();
 
 // "write FILE TEXT": the file name is what comes before the first tab (written
-// as \t or as a tab), the content what follows. False when there is no tab or
+// as \t or as a tab), the content what follows. Fails when there is no tab or
 // no file name.
-bool SplitWriteCommand(std::string_view expanded, std::string& file, std::string& content);
+struct WriteCommand {
+  std::string File;
+  std::string Content;
+};
+tools::Outcome<WriteCommand> SplitWriteCommand(std::string_view expanded);
 
-// What an expectation says of the last reply: empty when it holds, otherwise
-// the message to print. expected is already expanded.
-std::string CheckReply(CommandKind kind, std::string_view expected, const std::optional<std::string>& lastReply);
+// Whether an expectation holds for the last reply; the failure is the message
+// to print. expected is already expanded.
+tools::Outcome<> CheckReply(CommandKind kind, std::string_view expected, const std::optional<std::string>& lastReply);
 
 // What arrived from the lexicon window. "EOF" is always a notice (the end of
 // a playback, which may arrive while a later request is being answered);

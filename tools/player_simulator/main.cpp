@@ -12,8 +12,8 @@ using namespace qrvl::simulator;
 
 namespace {
 
-int Usage(std::FILE* err, const std::string& error) {
-  std::fprintf(err, "player_simulator: %s\n(player_simulator --help tells how to use it)\n", error.c_str());
+int Usage(std::FILE* err, const std::string& problem) {
+  std::fprintf(err, "player_simulator: %s\n(player_simulator --help tells how to use it)\n", problem.c_str());
   return kExitUsage;
 }
 
@@ -22,10 +22,11 @@ int Run(const Options& options, std::FILE* out, std::FILE* err) {
   std::vector<ScriptCommand> commands;
   for (const std::string& r : options.Requests) commands.push_back({CommandKind::Send, r, 0});
   if (!options.ScriptFile.empty()) {
-    std::string content, error;
-    if (!qrvl::tools::ReadWholeFile(options.ScriptFile, content))
-      return Usage(err, "cannot read the script " + options.ScriptFile);
-    if (!ParseScript(content, options.ScriptFile, commands, error)) return Usage(err, error);
+    const qrvl::tools::Outcome<std::string> content = qrvl::tools::ReadWholeFile<std::string>(options.ScriptFile);
+    if (!content) return Usage(err, "cannot read the script " + options.ScriptFile);
+    const qrvl::tools::Outcome<std::vector<ScriptCommand>> script = ParseScript(*content, options.ScriptFile);
+    if (!script) return Usage(err, script.Message());
+    commands.insert(commands.end(), script->begin(), script->end());
   }
   HWND lexicon = FindLexiconWindow(options.FindTimeoutMs);
   if (!lexicon) {
@@ -39,9 +40,9 @@ int Run(const Options& options, std::FILE* out, std::FILE* err) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options;
-  std::string error;
-  if (!ParseArguments(std::vector<std::string>(argv + 1, argv + argc), options, error)) return Usage(stderr, error);
+  const qrvl::tools::Outcome<Options> parsed = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed) return Usage(stderr, parsed.Message());
+  const Options& options = *parsed;
   if (options.Help) {
     std::fputs(UsageText(), stdout);
     return kExitOk;

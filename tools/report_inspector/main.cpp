@@ -151,20 +151,21 @@ int ExtractOne(const ReportInspection& r, size_t index, const Options& o, std::s
   if (!MayWrite(name, path, o)) return kProblems;
   // Streamed from the archive into a file of its own beside the target,
   // which takes the target's name only when the data matched its CRC.
-  std::string why;
-  const std::unique_ptr<tools::PartFile> part = tools::PartFile::Create(path, why);
-  if (!part) return kTool.Fail(kCannotOpen, why);
+  tools::Outcome<std::unique_ptr<tools::PartFile>> created = tools::PartFile::Create(path);
+  if (!created) return kTool.Fail(kCannotOpen, created.Message());
+  const std::unique_ptr<tools::PartFile> part = std::move(created).Value();
   const qrvl::zip::ZipError error =
       ExtractEntry(r, index, [&part](std::span<const uint8_t> piece) { return part->Write(piece); });
   if (error == qrvl::zip::ZipError::OutputFailed) {
-    part->Close(why);
-    return kTool.Fail(kCannotOpen, why.empty() ? "cannot write " + part->Path() : why);
+    const tools::Outcome<> closed = part->Close();
+    return kTool.Fail(kCannotOpen, closed ? "cannot write " + part->Path() : closed.Message());
   }
   if (error != qrvl::zip::ZipError::None) {
     std::printf("not extracted: %s: %s\n", name.c_str(), EntryErrorText(error));
     return kProblems;
   }
-  if (!part->Commit(o.Overwrite, why)) return kTool.Fail(kCannotOpen, why);
+  if (const tools::Outcome<> committed = part->Commit(o.Overwrite); !committed)
+    return kTool.Fail(kCannotOpen, committed.Message());
   std::printf("extracted: %s (%s bytes) to %s\n", name.c_str(), std::to_string(e.Entry.UncompressedSize).c_str(),
               path.c_str());
   return kGood;
@@ -212,16 +213,9 @@ int Problems(const ReportInspection& r, const ReportContents& contents) {
 }
 
 int Inspect(const Options& o) {
-  std::vector<uint8_t> bytes;
-  std::string why;
-  switch (tools::ReadRegularFile(o.Report, kLargestReport, bytes, why)) {
-    case tools::ReadFailure::None: break;
-    case tools::ReadFailure::Missing:
-    case tools::ReadFailure::Unreadable: return kTool.Fail(kCannotOpen, "cannot read " + o.Report);
-    case tools::ReadFailure::NotAFile:
-    case tools::ReadFailure::TooLarge: return kTool.Fail(kCannotOpen, "cannot read " + o.Report + ": it " + why);
-  }
-  const ReportInspection r = InspectReport(bytes, o.Password);
+  const tools::Outcome<std::vector<uint8_t>> bytes = tools::ReadInputFile(o.Report, kLargestReport);
+  if (!bytes) return kTool.Fail(kCannotOpen, bytes.Message());
+  const ReportInspection r = InspectReport(*bytes, o.Password);
   if (r.State == ArchiveState::Unreadable)
     return kTool.Fail(kCannotOpen, o.Report + " is no report: not a zip archive");
   std::printf("report: %s\n", o.Report.c_str());

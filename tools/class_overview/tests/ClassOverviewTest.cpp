@@ -308,6 +308,22 @@ TEST(OverviewTextTest, TextsFromReports) {
             "2026-12-13 07:45");
 }
 
+// A path of this system is UTF-8 when every byte of it reads as UTF-8, and is
+// otherwise taken as ANSI as a whole; control bytes are written as \xNN.
+TEST(OverviewTextTest, PathsAreUtf8OnlyWhenAllOfThemIs) {
+  const std::pair<std::string, std::string> paths[] = {
+      {"class/anna.qrvlrpt", "class/anna.qrvlrpt"},
+      {"klas/\xC3\xA9\xC3\xA9n \xE2\x82\xAC.qrvlrpt", "klas/\xC3\xA9\xC3\xA9n \xE2\x82\xAC.qrvlrpt"},
+      {"klas/a\x01\tb", "klas/a\\x01\\x09b"},
+      {"klas/\xE9t\xE9", "klas/\xC3\xA9t\xC3\xA9"},                // Latin-1
+      {"a\xC3\xA9\xC0\xAF", "a\xC3\x83\xC2\xA9\xC3\x80\xC2\xAF"},  // an overlong "/" after a UTF-8 é
+      {"\xC1\x81", "\xC3\x81\\x81"},                               // overlong, and 0x81 has no character in 1252
+      {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},            // a surrogate
+      {"abc\xC3", "abc\xC3\x83"},                                  // cut short
+  };
+  for (const auto& [path, shown] : paths) EXPECT_EQ(ShownPath(path), shown) << testing::PrintToString(path);
+}
+
 TEST(TextTableTest, KeepsEachTextOnceThroughGrowthAndLongTexts) {
   TextTable table;
   const std::string longText(100000, 'x');  // longer than a chunk

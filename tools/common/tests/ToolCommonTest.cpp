@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -157,8 +158,8 @@ class WriteWholeFileTest : public testing::Test {
 
   static std::string Content(const fs::path& p) {
     if (!fs::is_regular_file(p)) return "<no file>";
-    std::string s;
-    return ReadWholeFile(p.string(), s) ? s : "<unreadable>";
+    const Outcome<std::string> read = ReadWholeFile<std::string>(p.string());
+    return read ? *read : "<unreadable>";
   }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
@@ -177,7 +178,9 @@ TEST_F(WriteWholeFileTest, ReplacesOnlyWhenAskedAndLeavesNoPartFile) {
   EXPECT_EQ(Content(path), std::string("one\0\x1a", 5));
   EXPECT_TRUE(FileExists(path));
 
-  EXPECT_FALSE(WriteWholeFile(path, second, false));
+  const Outcome<> kept = WriteWholeFile(path, second, false);
+  EXPECT_FALSE(kept);
+  EXPECT_EQ(kept.Message(), path + " exists");
   EXPECT_EQ(Content(path), std::string("one\0\x1a", 5)) << "kept when not to be replaced";
 
   ASSERT_TRUE(WriteWholeFile(path, second, true));
@@ -189,9 +192,14 @@ TEST_F(WriteWholeFileTest, ReplacesOnlyWhenAskedAndLeavesNoPartFile) {
 
 TEST_F(WriteWholeFileTest, AFolderThatIsNotThereWritesNothing) {
   const std::string path = (folder_ / "missing" / "out.bin").string();
-  EXPECT_FALSE(WriteWholeFile(path, std::vector<uint8_t>{1, 2, 3}, true));
+  const Outcome<> written = WriteWholeFile(path, std::vector<uint8_t>{1, 2, 3}, true);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(written.Message().rfind("cannot create " + path + ".part: ", 0), 0u) << written.Message();
   EXPECT_FALSE(FileExists(path));
   EXPECT_TRUE(Names().empty());
+  const Outcome<std::string> read = ReadWholeFile<std::string>(path);
+  EXPECT_FALSE(read);
+  EXPECT_EQ(read.Message(), "cannot read " + path + ": " + std::strerror(ENOENT));
 }
 
 // The user's own files beside a target: a "<name>.part" of theirs, and one
@@ -204,24 +212,38 @@ TEST_F(WriteWholeFileTest, ThePartFileHasANameOfItsOwnAndNeverFollowsALink) {
   std::error_code ec;
   fs::create_symlink(outside, folder_ / "x.1.part", ec);
   const bool linked = !ec;
-  std::string why;
-  std::unique_ptr<PartFile> part = PartFile::Create(target, why);
-  ASSERT_TRUE(part) << why;
+  Outcome<std::unique_ptr<PartFile>> created = PartFile::Create(target);
+  ASSERT_TRUE(created) << created.Message();
+  std::unique_ptr<PartFile> part = std::move(created).Value();
   EXPECT_EQ(part->Path(), (folder_ / (linked ? "x.2.part" : "x.1.part")).string());
   ASSERT_TRUE(part->Write(std::vector<uint8_t>{'n', 'e', 'w'}));
-  ASSERT_TRUE(part->Commit(false, why)) << why;
+  const Outcome<> committed = part->Commit(false);
+  ASSERT_TRUE(committed) << committed.Message();
   EXPECT_EQ(Content(target), "new");
   EXPECT_EQ(Content(folder_ / "x.part"), "the user's own");
   EXPECT_EQ(Content(outside), "elsewhere");
   EXPECT_FALSE(fs::exists(folder_ / (linked ? "x.2.part" : "x.1.part")));
 
   // Dropped without Commit: its file goes, nothing else.
-  part = PartFile::Create(target, why);
-  ASSERT_TRUE(part);
+  created = PartFile::Create(target);
+  ASSERT_TRUE(created) << created.Message();
+  part = std::move(created).Value();
   const std::string path = part->Path();
   ASSERT_TRUE(part->Write(std::vector<uint8_t>{'x'}));
   part.reset();
   EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(Content(target), "new");
+
+  // A target that came into being after the check: not replaced, and the
+  // part file goes.
+  created = PartFile::Create(target);
+  ASSERT_TRUE(created) << created.Message();
+  part = std::move(created).Value();
+  ASSERT_TRUE(part->Write(std::vector<uint8_t>{'y'}));
+  const Outcome<> refused = part->Commit(false);
+  EXPECT_FALSE(refused);
+  EXPECT_EQ(refused.Message(), target + " exists");
+  EXPECT_FALSE(fs::exists(part->Path()));
   EXPECT_EQ(Content(target), "new");
 }
 
@@ -237,18 +259,23 @@ TEST_F(WriteWholeFileTest, OnlyAFileIsEverReplaced) {
   struct Case {
     const char* name;
     bool replace;
-    bool written;
+    const char* why;  // after the path; empty when written
   };
   const Case cases[] = {
-      {"empty-folder", true, false}, {"folder", true, false}, {"file", false, false},
-      {"file", true, true},          {"new", false, true},
+      {"empty-folder", true, " is a folder"},
+      {"folder", true, " is a folder"},
+      {"file", false, " exists"},
+      {"file", true, ""},
+      {"new", false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + (c.replace ? " replaced" : ""));
     const std::string path = (folder_ / c.name).string();
     const std::string before = fs::is_regular_file(path) ? Content(path) : "";
-    EXPECT_EQ(WriteWholeFile(path, std::vector<uint8_t>{'n'}, c.replace), c.written);
-    if (c.written) {
+    const Outcome<> written = WriteWholeFile(path, std::vector<uint8_t>{'n'}, c.replace);
+    EXPECT_EQ(written.Ok(), *c.why == '\0');
+    EXPECT_EQ(written.Message(), *c.why == '\0' ? "" : path + c.why);
+    if (written) {
       EXPECT_EQ(Content(path), "n");
     } else if (fs::is_regular_file(path)) {
       EXPECT_EQ(Content(path), before);
@@ -259,43 +286,55 @@ TEST_F(WriteWholeFileTest, OnlyAFileIsEverReplaced) {
   if (!ec) {
     // A link is there even when what it points to is not: it is never taken for absent.
     EXPECT_TRUE(FileExists((folder_ / "dangling").string()));
-    EXPECT_FALSE(WriteWholeFile((folder_ / "dangling").string(), std::vector<uint8_t>{'n'}, false));
+    EXPECT_FALSE(WriteWholeFile((folder_ / "dangling").string(), std::vector<uint8_t>{'n'}, false).Ok());
     EXPECT_FALSE(fs::exists(folder_ / "no-such-target"));
   }
   for (const std::string& name : Names()) EXPECT_EQ(name.find(".part"), std::string::npos) << name;
 }
 
+// The reason a file was not read, and the line a tool shows for a file the
+// user named: the reason only for a file refused for what it is.
 TEST_F(WriteWholeFileTest, ReadRegularFileReadsFilesOnlyAndOnlyUpToItsLimit) {
   std::ofstream(folder_ / "ten") << "0123456789";
   fs::create_directories(folder_ / "folder");
   struct Case {
     std::string path;
     uint64_t limit;
-    ReadFailure result;
-    const char* why;  // a part of the reason
+    const char* why;  // empty when read
+    bool refused;
   };
   std::vector<Case> cases = {
-      {(folder_ / "ten").string(), 10, ReadFailure::None, ""},
-      {(folder_ / "ten").string(), 9, ReadFailure::TooLarge, "larger than the 9 bytes read here"},
-      {(folder_ / "missing").string(), 10, ReadFailure::Missing, "no such file"},
-      {(folder_ / "folder").string(), 10, ReadFailure::NotAFile, "is a folder"},
+      {(folder_ / "ten").string(), 10, "", false},
+      {(folder_ / "ten").string(), 9, "it is larger than the 9 bytes read here", true},
+      {(folder_ / "ten").string(), 1, "it is larger than the 1 byte read here", true},
+      {(folder_ / "missing").string(), 10, "there is no such file", false},
+      {(folder_ / "folder").string(), 10, "it is a folder", true},
   };
 #ifndef _WIN32
   // A pipe nobody writes to would block a plain open for ever; a device never ends.
+  constexpr const char* kDevice = "it is a device, pipe or socket, not a file";
   ASSERT_EQ(::mkfifo((folder_ / "pipe").c_str(), 0600), 0);
-  cases.push_back({(folder_ / "pipe").string(), 10, ReadFailure::NotAFile, "device, pipe or socket"});
-  cases.push_back({"/dev/zero", 10, ReadFailure::NotAFile, "device, pipe or socket"});
+  cases.push_back({(folder_ / "pipe").string(), 10, kDevice, true});
+  cases.push_back({"/dev/zero", 10, kDevice, true});
   std::error_code ec;
   fs::create_symlink("/dev/zero", folder_ / "zero-link", ec);
-  if (!ec) cases.push_back({(folder_ / "zero-link").string(), 10, ReadFailure::NotAFile, "device, pipe or socket"});
+  if (!ec) cases.push_back({(folder_ / "zero-link").string(), 10, kDevice, true});
 #endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    std::vector<uint8_t> bytes{1};
-    std::string why;
-    EXPECT_EQ(ReadRegularFile(c.path, c.limit, bytes, why), c.result);
-    EXPECT_NE(why.find(c.why), std::string::npos) << why;
-    EXPECT_EQ(bytes.size(), c.result == ReadFailure::None ? 10u : 0u);
+    const bool read = *c.why == '\0';
+    const Outcome<std::vector<uint8_t>> bytes = ReadRegularFile(c.path, c.limit);
+    ASSERT_EQ(bytes.Ok(), read);
+    EXPECT_EQ(bytes.Message(), c.why);
+    if (read) {
+      EXPECT_EQ(*bytes, std::vector<uint8_t>({'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'}));
+    }
+
+    const Outcome<std::vector<uint8_t>> input = ReadInputFile(c.path, c.limit);
+    ASSERT_EQ(input.Ok(), read);
+    if (!read) {
+      EXPECT_EQ(input.Message(), "cannot read " + c.path + (c.refused ? std::string(": ") + c.why : ""));
+    }
   }
 }
 
@@ -308,8 +347,8 @@ TEST_F(WriteWholeFileTest, FilesThatBelongTogetherAreReplacedTogether) {
   std::ofstream(table) << "old table";
   std::ofstream(memo) << "old memo";
   const std::vector<uint8_t> newTable(100, 't'), newMemo(5000, 'm');
-  std::string why;
-  ASSERT_TRUE(ReplaceFilesTogether({{table, newTable}, {memo, newMemo}}, why)) << why;
+  const Outcome<> replaced = ReplaceFilesTogether({{table, newTable}, {memo, newMemo}});
+  ASSERT_TRUE(replaced) << replaced.Message();
   EXPECT_EQ(Content(table), std::string(100, 't'));
   EXPECT_EQ(Content(memo), std::string(5000, 'm'));
   EXPECT_EQ(Names().size(), 2u);
@@ -317,8 +356,9 @@ TEST_F(WriteWholeFileTest, FilesThatBelongTogetherAreReplacedTogether) {
   std::ofstream(table) << "old table";
   const std::string folder = (folder_ / "F.DBT").string();
   fs::create_directories(folder);
-  EXPECT_FALSE(ReplaceFilesTogether({{table, newTable}, {folder, newMemo}}, why));
-  EXPECT_NE(why.find("F.DBT is a folder: nothing was written"), std::string::npos) << why;
+  const Outcome<> refused = ReplaceFilesTogether({{table, newTable}, {folder, newMemo}});
+  EXPECT_FALSE(refused);
+  EXPECT_EQ(refused.Message(), folder + " is a folder: nothing was written");
   EXPECT_EQ(Content(table), "old table");
   EXPECT_TRUE(fs::is_directory(folder));
   fs::remove(folder);
@@ -326,18 +366,28 @@ TEST_F(WriteWholeFileTest, FilesThatBelongTogetherAreReplacedTogether) {
 
 #ifndef _WIN32
   std::ofstream(memo, std::ios::trunc) << "old memo";
+  int message[2];
+  ASSERT_EQ(::pipe(message), 0);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     ::signal(SIGXFSZ, SIG_IGN);
     const struct rlimit limit = {1000, 1000};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    std::string childWhy;
-    ::_exit(ReplaceFilesTogether({{table, newTable}, {memo, newMemo}}, childWhy) ? 0 : 1);
+    const Outcome<> written = ReplaceFilesTogether({{table, newTable}, {memo, newMemo}});
+    const ssize_t told = ::write(message[1], written.Message().data(), written.Message().size());
+    ::_exit(written.Ok() || told < 0 ? 0 : 1);
   }
+  ::close(message[1]);
+  char told[200] = "";
+  const ssize_t length = ::read(message[0], told, sizeof told);
+  ::close(message[0]);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  // The memo's own failure, passed on as it was.
+  EXPECT_EQ(std::string(told, length > 0 ? static_cast<size_t>(length) : 0u),
+            "cannot write " + memo + ".part: " + std::strerror(EFBIG));
   EXPECT_EQ(Content(table), "old table");
   EXPECT_EQ(Content(memo), "old memo");
   EXPECT_EQ(Names().size(), 2u);

@@ -115,11 +115,11 @@ inline std::vector<lexiconbuilder::LexiconEntry> Entries() {
 
 inline void PutLexicon(MemoryDiscFiles& files, const std::vector<lexiconbuilder::LexiconEntry>& entries,
                        lexiconbuilder::MemoFormat format = lexiconbuilder::MemoFormat::DbaseIV) {
-  lexiconbuilder::TableFiles table;
-  std::string error;
-  if (!lexiconbuilder::WriteLexiconTable(entries, format, {2025, 6, 30}, table, error)) std::abort();
-  files.Files[kTable] = table.Dbf;
-  files.Files[kMemo] = table.Memo;
+  const tools::Outcome<lexiconbuilder::TableFiles> table =
+      lexiconbuilder::WriteLexiconTable(entries, format, {2025, 6, 30});
+  if (!table) std::abort();
+  files.Files[kTable] = table->Dbf;
+  files.Files[kMemo] = table->Memo;
 }
 
 inline constexpr const char* kUiLines[18] = {"texts",

@@ -27,9 +27,9 @@ TEST(Csv, Records) {
       {"", {}, {}},
   };
   for (const Case& c : cases) {
-    std::vector<CsvRecord> records;
-    std::string error;
-    ASSERT_TRUE(ParseCsv(c.text, records, error)) << c.text << ": " << error;
+    const qrvl::tools::Outcome<std::vector<CsvRecord>> parsed = ParseCsv(c.text);
+    ASSERT_TRUE(parsed) << c.text << ": " << parsed.Message();
+    const std::vector<CsvRecord>& records = *parsed;
     ASSERT_EQ(records.size(), c.records.size()) << c.text;
     for (size_t i = 0; i < records.size(); ++i) {
       EXPECT_EQ(records[i].Fields, c.records[i]) << c.text;
@@ -49,9 +49,8 @@ TEST(Csv, DamagedQuotesAreErrorsNamingTheLine) {
       {"\"", "line 1: a quoted field is not closed"},
   };
   for (const Case& c : cases) {
-    std::vector<CsvRecord> records;
-    std::string error;
-    EXPECT_FALSE(ParseCsv(c.text, records, error)) << c.text;
-    EXPECT_EQ(error, c.error) << c.text;
+    const qrvl::tools::Outcome<std::vector<CsvRecord>> parsed = ParseCsv(c.text);
+    EXPECT_FALSE(parsed) << c.text;
+    EXPECT_EQ(parsed.Message(), c.error) << c.text;
   }
 }

@@ -88,9 +88,10 @@ TEST(DbfreadCompat, BuiltTablesReadTheSameWithDbfread) {
       {3, "\xe9\xe9n", {"  one", "caf\xe9", ""}, "\x82t\x82", "", {}},
       {4, "leeg", {"", "", ""}, "", "", {'t', 'x', 't'}},
   };
-  TableFiles files;
-  std::string error;
-  ASSERT_TRUE(WriteLexiconTable(entries, MemoFormat::DbaseIII, TableDate{2025, 1, 2}, files, error)) << error;
+  const qrvl::tools::Outcome<TableFiles> written =
+      WriteLexiconTable(entries, MemoFormat::DbaseIII, TableDate{2025, 1, 2});
+  ASSERT_TRUE(written) << written.Message();
+  const TableFiles& files = *written;
 
   char folderTemplate[] = "/tmp/lexicon_dbfread_XXXXXX";
   ASSERT_NE(mkdtemp(folderTemplate), nullptr);

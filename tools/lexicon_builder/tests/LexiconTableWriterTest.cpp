@@ -39,10 +39,9 @@ std::vector<LexiconEntry> Entries(bool mediaWithEndByte) {
 }
 
 TableFiles Write(const std::vector<LexiconEntry>& entries, MemoFormat format) {
-  TableFiles files;
-  std::string error;
-  EXPECT_TRUE(WriteLexiconTable(entries, format, TableDate{2025, 6, 30}, files, error)) << error;
-  return files;
+  qrvl::tools::Outcome<TableFiles> files = WriteLexiconTable(entries, format, TableDate{2025, 6, 30});
+  EXPECT_TRUE(files) << files.Message();
+  return files ? std::move(files).Value() : TableFiles{};
 }
 
 }  // namespace
@@ -178,21 +177,18 @@ TEST(LexiconTableWriter, RefusesWhatWouldNotReadBackUnchanged) {
   for (const Case& c : cases) {
     LexiconEntry e{7, "huis", {"a", "b", "c"}, "A", "mp3", {1, 2, 3}};
     c.change(e, trailing);
-    TableFiles files;
-    std::string error;
-    EXPECT_FALSE(WriteLexiconTable({e}, c.format, TableDate{}, files, error)) << c.what;
+    const qrvl::tools::Outcome<TableFiles> files = WriteLexiconTable({e}, c.format, TableDate{});
+    EXPECT_FALSE(files) << c.what;
     if (c.error.empty()) {
-      EXPECT_EQ(error.rfind("line 7: text", 0), 0u) << c.what << ": " << error;
+      EXPECT_EQ(files.Message().rfind("line 7: text", 0), 0u) << c.what << ": " << files.Message();
     } else {
-      EXPECT_EQ(error, c.error) << c.what;
+      EXPECT_EQ(files.Message(), c.error) << c.what;
     }
-    EXPECT_TRUE(files.Dbf.empty()) << c.what;
   }
   // The same texts at their widths, and 0x1A in a dBASE IV memo, are fine.
   LexiconEntry e{7, std::string(50, 'w'), {std::string(254, 'x'), "b", "c"}, std::string(40, 'A'), "jpeg", {0x1A}};
-  TableFiles files;
-  std::string error;
-  EXPECT_TRUE(WriteLexiconTable({e}, MemoFormat::DbaseIV, TableDate{}, files, error)) << error;
+  const qrvl::tools::Outcome<TableFiles> files = WriteLexiconTable({e}, MemoFormat::DbaseIV, TableDate{});
+  EXPECT_TRUE(files) << files.Message();
 }
 
 TEST(LexiconTableWriter, EmptyLexiconIsAValidTable) {

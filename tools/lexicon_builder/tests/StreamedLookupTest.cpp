@@ -36,9 +36,7 @@ LexiconEntry MakeEntry(size_t i) {
   for (int k = 0; k < 3; ++k) e.Texts[k] = "text " + std::to_string(i) + "/" + std::to_string(k) + " " + e.Word;
   // A text whose scrambled form ends with a blank cannot be stored; change its end.
   for (char extra = 'a';; ++extra) {
-    TableFiles probe;
-    std::string error;
-    if (WriteLexiconTable({e}, MemoFormat::DbaseIV, {}, probe, error)) break;
+    if (WriteLexiconTable({e}, MemoFormat::DbaseIV, {}).Ok()) break;
     for (std::string& t : e.Texts) t += extra;
   }
   return e;
@@ -47,10 +45,9 @@ LexiconEntry MakeEntry(size_t i) {
 TableFiles BuilderTable(size_t count, MemoFormat format) {
   std::vector<LexiconEntry> entries;
   for (size_t i = 0; i < count; ++i) entries.push_back(MakeEntry(i));
-  TableFiles files;
-  std::string error;
-  EXPECT_TRUE(WriteLexiconTable(entries, format, {2025, 6, 30}, files, error)) << error;
-  return files;
+  qrvl::tools::Outcome<TableFiles> files = WriteLexiconTable(entries, format, {2025, 6, 30});
+  EXPECT_TRUE(files) << files.Message();
+  return files ? std::move(files).Value() : TableFiles{};
 }
 
 std::string Streamed(std::span<const uint8_t> bytes, const std::string& category, const std::string& word,

@@ -5,34 +5,32 @@
 #include "SimulatorScript.h"
 
 using namespace qrvl::simulator;
+using qrvl::tools::Outcome;
 
 namespace {
 
 std::string Expanded(std::string_view written) {
-  std::string out, error;
-  EXPECT_TRUE(ExpandText(written, Placeholders{"4242", "C:\\t\\~tempo1.mp3"}, out, error)) << written << ": " << error;
-  return out;
+  const Outcome<std::string> out = ExpandText(written, Placeholders{"4242", "C:\\t\\~tempo1.mp3"});
+  EXPECT_TRUE(out) << written << ": " << out.Message();
+  return out ? *out : "";
 }
 
 std::string ExpandError(std::string_view written) {
-  std::string out, error;
-  EXPECT_FALSE(ExpandText(written, Placeholders{"1", ""}, out, error)) << written;
-  return error;
+  const Outcome<std::string> out = ExpandText(written, Placeholders{"1", ""});
+  EXPECT_FALSE(out) << written;
+  return out.Message();
 }
 
 std::optional<ScriptCommand> Line(std::string_view line) {
-  std::optional<ScriptCommand> c;
-  std::string error;
-  EXPECT_TRUE(ParseScriptLine(line, c, error)) << line << ": " << error;
-  return c;
+  const Outcome<std::optional<ScriptCommand>> c = ParseScriptLine(line);
+  EXPECT_TRUE(c) << line << ": " << c.Message();
+  return c ? *c : std::nullopt;
 }
 
 std::string LineError(std::string_view line) {
-  std::optional<ScriptCommand> c;
-  std::string error;
-  EXPECT_FALSE(ParseScriptLine(line, c, error)) << line;
-  EXPECT_FALSE(c.has_value());
-  return error;
+  const Outcome<std::optional<ScriptCommand>> c = ParseScriptLine(line);
+  EXPECT_FALSE(c) << line;
+  return c.Message();
 }
 
 }  // namespace
@@ -139,44 +137,44 @@ TEST(ParseScriptLine, WrongLinesAreRefusedWithAReason) {
 }
 
 TEST(ParseScript, KeepsOrderAndNamesTheWrongLine) {
-  std::vector<ScriptCommand> commands;
-  std::string error;
-  ASSERT_TRUE(ParseScript("# open\r\n0\tI\ta\tb\t{window}\r\nexpect OK\r\n\r\nwait 10", "s.txt", commands, error))
-      << error;
+  const Outcome<std::vector<ScriptCommand>> script =
+      ParseScript("# open\r\n0\tI\ta\tb\t{window}\r\nexpect OK\r\n\r\nwait 10", "s.txt");
+  ASSERT_TRUE(script) << script.Message();
+  const std::vector<ScriptCommand>& commands = *script;
   ASSERT_EQ(commands.size(), 3u);
   EXPECT_EQ(commands[0].Kind, CommandKind::Send);
   EXPECT_EQ(commands[1].Kind, CommandKind::Expect);
   EXPECT_EQ(commands[2].Milliseconds, 10);
 
-  commands.clear();
-  EXPECT_FALSE(ParseScript("0\tV\ta\tb\nexpect OK\nwait soon\n", "s.txt", commands, error));
-  EXPECT_EQ(error.rfind("s.txt:3: wait takes", 0), 0u) << error;
+  const Outcome<std::vector<ScriptCommand>> wrong = ParseScript("0\tV\ta\tb\nexpect OK\nwait soon\n", "s.txt");
+  EXPECT_FALSE(wrong);
+  EXPECT_EQ(wrong.Message(), "s.txt:3: wait takes milliseconds from 0 to 600000, not \"soon\"");
 }
 
 TEST(ParseArguments, RequestsOptionsAndMistakes) {
-  Options o;
-  std::string error;
-  ASSERT_TRUE(ParseArguments(
-      {"0\\tV\\tx\\tx", "--timeout", "250", "--script", "run.txt", "--find-timeout", "3000", "--output", "out.txt"}, o,
-      error))
-      << error;
+  Outcome<Options> parsed = ParseArguments(
+      {"0\\tV\\tx\\tx", "--timeout", "250", "--script", "run.txt", "--find-timeout", "3000", "--output", "out.txt"});
+  ASSERT_TRUE(parsed) << parsed.Message();
+  Options o = *parsed;
   EXPECT_EQ(o.OutputFile, "out.txt");
   EXPECT_EQ(o.Requests, std::vector<std::string>{"0\\tV\\tx\\tx"});
   EXPECT_EQ(o.TimeoutMs, 250);
   EXPECT_EQ(o.FindTimeoutMs, 3000);
   EXPECT_EQ(o.ScriptFile, "run.txt");
   EXPECT_FALSE(o.Stats);
-  Options withStats;
-  ASSERT_TRUE(ParseArguments({"--stats", "0\\tV\\tx\\tx"}, withStats, error)) << error;
-  EXPECT_TRUE(withStats.Stats);
+  parsed = ParseArguments({"--stats", "0\\tV\\tx\\tx"});
+  ASSERT_TRUE(parsed) << parsed.Message();
+  EXPECT_TRUE(parsed->Stats);
 
-  ASSERT_TRUE(ParseArguments({"-5\\tT\\ta\\tb", "--", "--script"}, o, error)) << error;
-  EXPECT_EQ(o.Requests, (std::vector<std::string>{"-5\\tT\\ta\\tb", "--script"}));
-  EXPECT_EQ(o.TimeoutMs, kDefaultTimeoutMs);
-  EXPECT_EQ(o.FindTimeoutMs, 0);
+  parsed = ParseArguments({"-5\\tT\\ta\\tb", "--", "--script"});
+  ASSERT_TRUE(parsed) << parsed.Message();
+  EXPECT_EQ(parsed->Requests, (std::vector<std::string>{"-5\\tT\\ta\\tb", "--script"}));
+  EXPECT_EQ(parsed->TimeoutMs, kDefaultTimeoutMs);
+  EXPECT_EQ(parsed->FindTimeoutMs, 0);
 
-  ASSERT_TRUE(ParseArguments({"--help"}, o, error));
-  EXPECT_TRUE(o.Help);
+  parsed = ParseArguments({"--help"});
+  ASSERT_TRUE(parsed) << parsed.Message();
+  EXPECT_TRUE(parsed->Help);
 
   struct Wrong {
     std::vector<std::string> args;
@@ -193,25 +191,37 @@ TEST(ParseArguments, RequestsOptionsAndMistakes) {
       {{"ok", "bad\\"}, "request 2: a lone backslash"},
   };
   for (const Wrong& w : wrong) {
-    EXPECT_FALSE(ParseArguments(w.args, o, error));
-    EXPECT_NE(error.find(w.reason), std::string::npos) << error;
+    parsed = ParseArguments(w.args);
+    EXPECT_FALSE(parsed);
+    EXPECT_NE(parsed.Message().find(w.reason), std::string::npos) << parsed.Message();
   }
 }
 
 TEST(CheckReply, ComparesTheLastReply) {
   const std::optional<std::string> ok = "OK", none, data = "2\t3\t0\tmp3";
-  EXPECT_EQ(CheckReply(CommandKind::Expect, "OK", ok), "");
-  EXPECT_EQ(CheckReply(CommandKind::Expect, "O", ok), "expected the reply \"O\", got \"OK\"");
-  EXPECT_EQ(CheckReply(CommandKind::Expect, "OK", none), "expected the reply \"OK\", got no reply");
-  EXPECT_EQ(CheckReply(CommandKind::ExpectPrefix, "2\t3", data), "");
-  EXPECT_EQ(CheckReply(CommandKind::ExpectPrefix, "", data), "");
-  EXPECT_EQ(CheckReply(CommandKind::ExpectPrefix, "2\t4", data),
-            "expected a reply beginning with \"2\\t4\", got \"2\\t3\\t0\\tmp3\"");
-  EXPECT_EQ(CheckReply(CommandKind::ExpectPrefix, "OK and more", ok),
-            "expected a reply beginning with \"OK and more\", got \"OK\"");
-  EXPECT_NE(CheckReply(CommandKind::ExpectPrefix, "x", none), "");
-  EXPECT_EQ(CheckReply(CommandKind::ExpectNoReply, "", none), "");
-  EXPECT_EQ(CheckReply(CommandKind::ExpectNoReply, "", ok), "expected no reply, got \"OK\"");
+  struct Case {
+    CommandKind kind;
+    const char* expected;
+    const std::optional<std::string>& reply;
+    const char* failure;  // empty when it holds
+  };
+  const Case cases[] = {
+      {CommandKind::Expect, "OK", ok, ""},
+      {CommandKind::Expect, "O", ok, "expected the reply \"O\", got \"OK\""},
+      {CommandKind::Expect, "OK", none, "expected the reply \"OK\", got no reply"},
+      {CommandKind::ExpectPrefix, "2\t3", data, ""},
+      {CommandKind::ExpectPrefix, "", data, ""},
+      {CommandKind::ExpectPrefix, "2\t4", data, "expected a reply beginning with \"2\\t4\", got \"2\\t3\\t0\\tmp3\""},
+      {CommandKind::ExpectPrefix, "OK and more", ok, "expected a reply beginning with \"OK and more\", got \"OK\""},
+      {CommandKind::ExpectPrefix, "x", none, "expected a reply beginning with \"x\", got no reply"},
+      {CommandKind::ExpectNoReply, "", none, ""},
+      {CommandKind::ExpectNoReply, "", ok, "expected no reply, got \"OK\""},
+  };
+  for (const Case& c : cases) {
+    const Outcome<> held = CheckReply(c.kind, c.expected, c.reply);
+    EXPECT_EQ(held.Ok(), *c.failure == '\0') << c.expected;
+    EXPECT_EQ(held.Message(), c.failure) << c.expected;
+  }
 }
 
 TEST(ReplyLog, EofIsANoticeEvenWhileARequestIsAnswered) {
@@ -249,12 +259,12 @@ TEST(ReplyLog, CountsRepliesThatWentAstray) {
 }
 
 TEST(SplitWriteCommand, FileBeforeTheFirstTabContentAfter) {
-  std::string file, content;
-  ASSERT_TRUE(SplitWriteCommand("C:\\r.txt\tline 1\tstill content", file, content));
-  EXPECT_EQ(file, "C:\\r.txt");
-  EXPECT_EQ(content, "line 1\tstill content");
-  EXPECT_FALSE(SplitWriteCommand("no tab at all", file, content));
-  EXPECT_FALSE(SplitWriteCommand("\tno file", file, content));
+  const Outcome<WriteCommand> split = SplitWriteCommand("C:\\r.txt\tline 1\tstill content");
+  ASSERT_TRUE(split) << split.Message();
+  EXPECT_EQ(split->File, "C:\\r.txt");
+  EXPECT_EQ(split->Content, "line 1\tstill content");
+  EXPECT_FALSE(SplitWriteCommand("no tab at all"));
+  EXPECT_FALSE(SplitWriteCommand("\tno file"));
 }
 
 TEST(UsageText, NamesTheClassTheSimulatorLooksFor) {
