@@ -26,9 +26,9 @@ std::optional<std::string> FileContent(const std::string& path) {
 
 // A line the simulator printed, back as the bytes it stands for.
 std::string Unshown(const std::string& shown) {
-  std::string bytes, error;
-  EXPECT_TRUE(qrvl::simulator::ExpandText(shown, {}, bytes, error)) << error;
-  return bytes;
+  const qrvl::tools::Outcome<std::string> bytes = qrvl::simulator::ExpandText(shown, {});
+  EXPECT_TRUE(bytes) << bytes.Message();
+  return bytes ? *bytes : std::string();
 }
 
 // The player simulator beside Start.exe, with its script and its output in

@@ -30,16 +30,6 @@ void PrintLine(std::FILE* f, const std::string& line) {
 
 }  // namespace
 
-HWND FindLexiconWindow(int findTimeoutMs) {
-  const std::string caption = lexicon::LexiconCaption();
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(findTimeoutMs);
-  for (;;) {
-    if (HWND h = ::FindWindowA(lexicon::kLexiconWindowClass, caption.c_str())) return h;
-    if (RemainingMs(deadline) == 0) return nullptr;
-    ::Sleep(50);  // the starter is still starting: look again
-  }
-}
-
 tools::Outcome<> TPlayerWindow::Create() {
   try {
     RegisterWindowClass(kPlayerClass, nullptr, nullptr);

@@ -16,10 +16,6 @@
 
 namespace qrvl::simulator {
 
-// The lexicon window as the player finds it: by class name and caption.
-// Looks again until findTimeoutMs has passed; null when it never appears.
-HWND FindLexiconWindow(int findTimeoutMs);
-
 struct ReplyTimes {
   std::chrono::steady_clock::time_point Came, Handled;
 };

@@ -1,10 +1,12 @@
 // player_simulator: plays the course player's part towards a running
 // Start.exe, for publishers checking a course and for our tests.
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "ToolFiles.h"
+#include "PlayerClient.h"
 #include "SimulatorRun.h"
 #include "SimulatorScript.h"
 
@@ -28,7 +30,7 @@ int Run(const Options& options, std::FILE* out, std::FILE* err) {
     if (!script) return Usage(err, script.Message());
     commands.insert(commands.end(), script->begin(), script->end());
   }
-  HWND lexicon = FindLexiconWindow(options.FindTimeoutMs);
+  HWND lexicon = WaitForLexiconWindow(std::chrono::milliseconds(options.FindTimeoutMs));
   if (!lexicon) {
     std::fputs("player_simulator: the lexicon window was not found: is the course's Start.exe running?\n", err);
     return kExitLexiconNotFound;
