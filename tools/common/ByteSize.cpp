@@ -24,8 +24,7 @@ std::string Scaled(uint64_t bytes, std::initializer_list<const char*> units) {
 std::string ByteCount(uint64_t bytes) { return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes"); }
 
 std::string ByteSize(uint64_t bytes) {
-  // "1 bytes" as the disc tools have always written it.
-  if (bytes < 1024) return std::to_string(bytes) + " bytes";
+  if (bytes < 1024) return ByteCount(bytes);
   return Scaled(bytes, {"KiB", "MiB", "GiB", "TiB"});
 }
 

@@ -22,9 +22,7 @@ constexpr uint32_t kFirstDescriptor = 16;
 constexpr uint32_t kMostDescriptors = 64;
 // Where a volume descriptor holds its root folder's record.
 constexpr size_t kRootRecord = 156;
-// Joliet holds at most 64 UTF-16 characters in a name; Windows a path of 259
-// characters after the drive ("D:").
-constexpr size_t kJolietLength = 64;
+// Windows takes a path of 259 characters after the drive ("D:").
 constexpr size_t kLongestPath = 257;
 // Of each kind of fault, this many are listed; the rest are counted.
 constexpr uint64_t kShownPerKind = 8;

@@ -3,6 +3,7 @@
 // components they carry, and the names as the disc's file system holds them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ void CheckAutorun(DiscFiles& files, Findings& out);
 // 32-bit Windows programs, each carrying the two player components as zip
 // archives in resources 1 and 2, both of one version that the program names.
 void CheckDiscPrograms(DiscFiles& files, Findings& out);
+
+// Joliet holds at most 64 UTF-16 characters in a name.
+inline constexpr size_t kJolietLength = 64;
 
 // Which names a disc image holds, as Windows reads them.
 enum class NameTree {

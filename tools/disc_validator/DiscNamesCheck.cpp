@@ -18,8 +18,6 @@ namespace qrvl::discvalidator {
 
 namespace {
 
-// Joliet holds at most 64 UTF-16 characters in a name.
-constexpr size_t kJolietLength = 64;
 constexpr size_t kIsoLevel2Length = 31;
 
 // The code points of UTF-8 text, each byte that starts no character read as

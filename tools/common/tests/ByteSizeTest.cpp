@@ -16,7 +16,7 @@ TEST(ByteSize, EachFormAtTheEdgesOfItsUnits) {
     const char* shortSize;
   } cases[] = {
       {0, "0 bytes", "0 bytes", "0 bytes"},
-      {1, "1 byte", "1 bytes", "1 byte"},
+      {1, "1 byte", "1 byte", "1 byte"},
       {2, "2 bytes", "2 bytes", "2 bytes"},
       {1023, "1023 bytes", "1023 bytes", "1023 bytes"},
       {1024, "1024 bytes", "1.0 KiB", "1.0 KB"},
