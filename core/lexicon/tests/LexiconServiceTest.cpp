@@ -279,8 +279,9 @@ TEST(LexiconServiceDispatch, ResultBytesAreStoredAndReadBack) {
   // A store that fails is "*", keeps what was there, and leaves no upload.
   world.disk.FailAt = world.disk.Steps + 2;
   EXPECT_EQ(world.service.StoreResultBytes("ex2", ServiceBytes("lost?")).Value, "*");
-  ASSERT_TRUE(Listing(world.service));
-  EXPECT_EQ(Listing(world.service)->size(), 3u);
+  const auto listed = Listing(world.service);
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(listed->size(), 3u);
   EXPECT_EQ(world.disk.Files.size(), 1u);
 }
 
@@ -301,8 +302,9 @@ TEST(LexiconServiceDispatch, ASavedReportGoesOnFromItsBytes) {
   EXPECT_EQ(world.service.Session().Key1(), "pupil");
   EXPECT_EQ(world.service.Session().Key2(), "lesson");
   EXPECT_EQ(world.service.Ask("0\tL\tx\tx", kWeb).Value, "\"a\tb\"");
-  ASSERT_TRUE(Listing(world.service));
-  EXPECT_EQ(Listing(world.service)->size(), 2u);
+  const auto listed = Listing(world.service);
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(listed->size(), 2u);
   EXPECT_EQ(world.disk.Files.size(), 1u);  // the copy; the upload is gone
 }
 
